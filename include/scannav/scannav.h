@@ -1,0 +1,87 @@
+/*
+ * scannav host entries: the C ABI.
+ *
+ * Every argument is passed by pointer, in the documented order. Types:
+ * int32_t (integer), int16_t, int8_t (1-byte integer and logical), float
+ * (real 4), double (real 8). Text arguments are blank-padded fixed-width
+ * buffers without a terminating NUL.
+ *
+ * Each entry is also exported with a trailing underscore (sctime_, ...), so a
+ * host compiled with gfortran links to it directly; text arguments of those
+ * aliases take their hidden lengths at the end, as gfortran passes them.
+ *
+ * No entry throws or aborts on bad input; entries without a status argument
+ * document what they do with values outside their domain.
+ *
+ * The library is not reentrant: the C entries share one process-wide working
+ * storage and must be called from one thread at a time.
+ */
+#ifndef SCANNAV_SCANNAV_H
+#define SCANNAV_SCANNAV_H
+
+#include <stdint.h>
+
+#include "scannav/records.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(__GNUC__)
+#define SCANNAV_API __attribute__((visibility("default")))
+#else
+#define SCANNAV_API
+#endif
+
+/* ---- Calendar and time conversions ------------------------------------
+ * Leap rule: a year divisible by 4 is a leap year (no century rule).
+ * Day of year 1 = 1 January. A day number is the Julian day number of the
+ * civil date plus the fraction of the day since midnight (seconds / 86400).
+ */
+
+/* True (1) when year is divisible by 4, else 0. */
+SCANNAV_API int8_t leapchk(const int32_t* year);
+
+/* Day of year of a date. month outside 1..12 is clamped to 1..12 (the day
+ * of month is not checked and counts on linearly). */
+SCANNAV_API void ymd2day(const int32_t* year, const int32_t* month, const int32_t* dom,
+                         int32_t* doy);
+
+/* Month and day of month of a day of year. A day of year <= 31 is returned
+ * as January's day unchanged (also when <= 0); one beyond the year's end
+ * (365 or 366) is taken as December's day, counted on past the 31st. */
+SCANNAV_API void yd2ymd(const int32_t* year, const int32_t* doy, int32_t* month, int32_t* dom);
+
+/* Day number of year, day of year (any integer, counted on linearly) and
+ * seconds of day. */
+SCANNAV_API void yds2jul(const int32_t* year, const int32_t* doy, const double* sec, double* jd);
+
+/* Year, day of year and seconds of day of a day number. */
+SCANNAV_API void jul2yds(const double* jd, int32_t* year, int32_t* doy, double* sec);
+
+/* Adds days and seconds (either may be negative or of any size) to year,
+ * day of year and seconds of day, in place; the result has seconds in
+ * [0, 86400) and the day of year counted within the resulting year. */
+SCANNAV_API void ydsadd(int32_t* year, int32_t* doy, double* sec, const int32_t* days,
+                        const double* secs);
+
+/* Year, day of year and milliseconds of day of the spacecraft's four-word
+ * time code: day count w1*8 + w2/128 from 13 January 1993, milliseconds from
+ * the low 7 bits of w2 and the 10-bit words w3 and w4. */
+SCANNAV_API void sctime(const int16_t code[4], int32_t* year, int32_t* doy, int32_t* msec);
+
+/* ---- Matrix helpers ---------------------------------------------------- */
+
+/* b = transpose of the 3 x 3 matrix a (column-major). a and b must not
+ * overlap. */
+SCANNAV_API void xpose(const float a[9], float b[9]);
+
+/* Earth-sun distance, astronomical units, at day of year iday and hours of
+ * day. */
+SCANNAV_API double earthsundist(const int32_t* iday, const double* hours);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* SCANNAV_SCANNAV_H */

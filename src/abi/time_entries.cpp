@@ -1,0 +1,50 @@
+// C entries of the calendar and time conversions (see scannav.h).
+#include "entry.h"
+#include "time/time.h"
+
+extern "C" {
+
+int8_t leapchk(const int32_t* year) {
+  if (!scannav::all_present(year)) return 0;
+  return scannav::leapchk(*year) ? 1 : 0;
+}
+
+void ymd2day(const int32_t* year, const int32_t* month, const int32_t* dom, int32_t* doy) {
+  if (!scannav::all_present(year, month, dom, doy)) return;
+  scannav::guarded([&] { scannav::ymd2day(*year, *month, *dom, *doy); });
+}
+
+void yd2ymd(const int32_t* year, const int32_t* doy, int32_t* month, int32_t* dom) {
+  if (!scannav::all_present(year, doy, month, dom)) return;
+  scannav::guarded([&] { scannav::yd2ymd(*year, *doy, *month, *dom); });
+}
+
+void yds2jul(const int32_t* year, const int32_t* doy, const double* sec, double* jd) {
+  if (!scannav::all_present(year, doy, sec, jd)) return;
+  scannav::guarded([&] { scannav::yds2jul(*year, *doy, *sec, *jd); });
+}
+
+void jul2yds(const double* jd, int32_t* year, int32_t* doy, double* sec) {
+  if (!scannav::all_present(jd, year, doy, sec)) return;
+  scannav::guarded([&] { scannav::jul2yds(*jd, *year, *doy, *sec); });
+}
+
+void ydsadd(int32_t* year, int32_t* doy, double* sec, const int32_t* days, const double* secs) {
+  if (!scannav::all_present(year, doy, sec, days, secs)) return;
+  scannav::guarded([&] { scannav::ydsadd(*year, *doy, *sec, *days, *secs); });
+}
+
+void sctime(const int16_t code[4], int32_t* year, int32_t* doy, int32_t* msec) {
+  if (!scannav::all_present(code, year, doy, msec)) return;
+  scannav::guarded([&] { scannav::sctime(code, *year, *doy, *msec); });
+}
+
+}  // extern "C"
+
+SCANNAV_FORTRAN_ALIAS(leapchk);
+SCANNAV_FORTRAN_ALIAS(ymd2day);
+SCANNAV_FORTRAN_ALIAS(yd2ymd);
+SCANNAV_FORTRAN_ALIAS(yds2jul);
+SCANNAV_FORTRAN_ALIAS(jul2yds);
+SCANNAV_FORTRAN_ALIAS(ydsadd);
+SCANNAV_FORTRAN_ALIAS(sctime);

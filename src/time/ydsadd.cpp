@@ -1,0 +1,52 @@
+// ydsadd: normalising addition of days and seconds to a time.
+//
+// Given and returned: year, doy   int32, year and day of year
+//                     sec         double, seconds of day
+// Given:              days        int32, days to add (any sign and size)
+//                     secs        double, seconds to add (any sign and size)
+// Notes: 1. J = julian_day(year, 1, doy + days); S = sec + secs;
+//           J += trunc(S / 86400); R = S mod 86400 (sign of S); a negative R
+//           borrows one day. The new year is that of J and doy counts within it.
+//        2. The seconds of the result lie in [0, 86400): a remainder so
+//           close below 0 that R + 86400 rounds to 86400 becomes 0 s of the
+//           next day.
+//        3. A non-finite S, or one beyond +-1e9 days, is outside the
+//           calendar: year, doy and sec are left unchanged.
+// Called: julian_day, julian_to_ymd
+#include <cmath>
+
+#include "companion.h"
+#include "time.h"
+
+namespace scannav {
+
+namespace {
+constexpr double kSecondsPerDay = 86400.0;
+constexpr double kMaxDays = 1e9;  // offsets the calendar can hold
+constexpr int64_t kMaxDayCount = 1000000000;
+}  // namespace
+
+void ydsadd(int32_t& year, int32_t& doy, double& sec, int32_t days, double secs) {
+  const double s = sec + secs;
+  const double whole_days = std::trunc(s / kSecondsPerDay);
+  if (!(std::fabs(whole_days) <= kMaxDays)) return;  // also rejects NaN
+  const int64_t d = int64_t{doy} + days;
+  if (d > kMaxDayCount || d < -kMaxDayCount) return;
+  int64_t j = julian_day(year, 1, static_cast<int32_t>(d)) + static_cast<int64_t>(whole_days);
+  double r = std::fmod(s, kSecondsPerDay);
+  if (r < 0.0) {
+    j -= 1;
+    r += kSecondsPerDay;
+    if (r >= kSecondsPerDay) {  // -tiny + 86400 rounded up
+      j += 1;
+      r = 0.0;
+    }
+  }
+  int32_t month = 0;
+  int32_t dom = 0;
+  julian_to_ymd(static_cast<int32_t>(j), year, month, dom);
+  doy = static_cast<int32_t>(j - julian_day(year, 1, 1) + 1);
+  sec = r;
+}
+
+}  // namespace scannav

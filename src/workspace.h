@@ -1,0 +1,34 @@
+// The working storage of the library.
+//
+// Everything the routines keep between calls lives in one Workspace,
+// allocated once with fixed capacity (16000 lines and frames) and never
+// reallocated: no call allocates memory. Routines receive the pieces they
+// use, by reference, never the whole workspace.
+//
+// The C entries share one process-wide workspace (process_workspace()), so a
+// host sees the persistence each routine describes. A scannav::Navigator owns
+// its own, which keeps navigators in one process independent of each other.
+#ifndef SCANNAV_WORKSPACE_H
+#define SCANNAV_WORKSPACE_H
+
+#include "array.h"
+#include "message.h"
+#include "scannav/records.h"
+#include "tlm.h"
+
+namespace scannav {
+
+struct Workspace {
+  Workspace();
+
+  gconst constants;  // filled on construction (init_constants), again by initnav
+  tlm telemetry;     // processed telemetry of the current scene (navtlm)
+};
+
+// The workspace of the C entries, created on first use and kept for the
+// whole process.
+Workspace& process_workspace();
+
+}  // namespace scannav
+
+#endif  // SCANNAV_WORKSPACE_H

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs the built library into a scratch prefix and links it the ways a
+# host does: the exported symbols, a C host through pkg-config, a C++ host
+# through find_package, and a gfortran host when gfortran is present.
+set -euo pipefail
+build=$1 prefix=$2 src=$3
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+lib=$(find "$prefix" -name 'libscannav.so' | head -n 1)
+libdir=$(dirname "$lib")
+work=$prefix/work
+mkdir -p "$work"
+
+# 1. Exports: exactly the entries of the version script, nothing else.
+want=$(grep -oE '\b[a-z0-9_]+;' "$src/src/abi/exports.map" | tr -d ';' | sort)
+got=$(nm -D --defined-only "$lib" | awk '$2 ~ /^[TWDBR]$/ {print $3}' | sed 's/@.*//' | sort)
+if [ "$want" != "$got" ]; then
+  echo "exported symbols differ from src/abi/exports.map:"
+  diff <(echo "$want") <(echo "$got") || true
+  exit 1
+fi
+
+# 2. C host through pkg-config.
+export PKG_CONFIG_PATH=$libdir/pkgconfig
+cc -std=c11 -Wall -Wextra -Werror -o "$work/c_host" "$here/c_host.c" $(pkg-config --cflags --libs scannav)
+LD_LIBRARY_PATH=$libdir "$work/c_host"
+
+# 3. C++ host through find_package.
+cmake -S "$here/cxx_host" -B "$work/cxx" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$work/cxx" >/dev/null
+LD_LIBRARY_PATH=$libdir "$work/cxx/cxx_host"
+
+# 4. gfortran host.
+if command -v gfortran >/dev/null 2>&1; then
+  gfortran -Wall -o "$work/f_host" "$here/f_host.f90" -L"$libdir" -lscannav
+  LD_LIBRARY_PATH=$libdir "$work/f_host"
+else
+  echo "gfortran not present: Fortran host skipped"
+fi
+echo "install hosts: ok"

@@ -14,6 +14,8 @@
 #include "array.h"
 #include "message.h"
 #include "scannav/records.h"
+#include "smoothing/smoothing.h"
+#include "tilt/tilt.h"
 #include "tlm.h"
 
 namespace scannav {
@@ -23,6 +25,8 @@ struct Workspace {
 
   gconst constants;  // filled on construction (init_constants), again by initnav
   tlm telemetry;     // processed telemetry of the current scene (navtlm)
+  runfit3t_work smoothing{};  // running cubic fit windows (runfit3t)
+  tiltcomp_work tilt{};       // tilt fit buffers (tiltcomp)
 };
 
 // The workspace of the C entries, created on first use and kept for the

@@ -13,6 +13,7 @@
 
 #include "array.h"
 #include "message.h"
+#include "orbit/orbit_tle.h"
 #include "scannav/records.h"
 #include "tlm.h"
 
@@ -23,6 +24,7 @@ struct Workspace {
 
   gconst constants;  // filled on construction (init_constants), again by initnav
   tlm telemetry;     // processed telemetry of the current scene (navtlm)
+  Eci2ecefStorage eci2ecef_storage;  // first-call switch of eci2ecef
 };
 
 // The workspace of the C entries, created on first use and kept for the

@@ -70,6 +70,26 @@ SCANNAV_API void ydsadd(int32_t* year, int32_t* doy, double* sec, const int32_t*
  * the low 7 bits of w2 and the 10-bit words w3 and w4. */
 SCANNAV_API void sctime(const int16_t code[4], int32_t* year, int32_t* doy, int32_t* msec);
 
+/* ---- Orbit interpolation ----------------------------------------------- */
+
+/* Position (km) and velocity (km/s) at time t by the cubic that matches the
+ * states (t0, p0, v0) and (t1, p1, v1) in position and velocity (cubic
+ * Hermite interpolation). Arguments:
+ *   t0        time of the first state, s (any origin, the same for t1, t)
+ *   p0, v0    first position (km) and velocity (km/s), 3 components each
+ *   t1        time of the second state, s
+ *   p1, v1    second position and velocity
+ *   t         time wanted, s
+ *   position  out: position at t, km
+ *   velocity  out: velocity at t, km/s
+ * t outside [t0, t1] extrapolates the cubic; t1 < t0 is allowed. When
+ * t1 - t0 is zero or not finite, position and velocity are set to zero.
+ * Outputs may be the same arrays as inputs. A null pointer: nothing is
+ * written. */
+SCANNAV_API void intpos(const double* t0, const float p0[3], const float v0[3], const double* t1,
+                        const float p1[3], const float v1[3], const double* t, float position[3],
+                        float velocity[3]);
+
 /* ---- Matrix helpers ---------------------------------------------------- */
 
 /* b = transpose of the 3 x 3 matrix a (column-major). a and b must not

@@ -62,7 +62,9 @@ TEST(ParameterFields, Integers) {
   for (const auto& c : cases) {
     int32_t v = 0;
     EXPECT_EQ(read_integer_field(Field(c.text).c, v), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(v, c.want) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.want) << c.text;
+    }
   }
 }
 

@@ -14,6 +14,7 @@
 #include "array.h"
 #include "message.h"
 #include "scannav/records.h"
+#include "time/time.h"
 #include "tlm.h"
 
 namespace scannav {
@@ -23,6 +24,7 @@ struct Workspace {
 
   gconst constants;  // filled on construction (init_constants), again by initnav
   tlm telemetry;     // processed telemetry of the current scene (navtlm)
+  proctim2_storage proctim{};  // tag flags and seconds of the scene's frames (proctim2)
 };
 
 // The workspace of the C entries, created on first use and kept for the

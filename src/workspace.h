@@ -14,6 +14,7 @@
 #include "array.h"
 #include "message.h"
 #include "scannav/records.h"
+#include "telemetry/telemetry.h"
 #include "tlm.h"
 
 namespace scannav {
@@ -23,6 +24,7 @@ struct Workspace {
 
   gconst constants;  // filled on construction (init_constants), again by initnav
   tlm telemetry;     // processed telemetry of the current scene (navtlm)
+  navtlm_storage tilt_state;  // tilt states and ranges of the current scene (navtlm)
 };
 
 // The workspace of the C entries, created on first use and kept for the

@@ -14,6 +14,7 @@
 #include "array.h"
 #include "message.h"
 #include "scannav/records.h"
+#include "telemetry/telemetry.h"
 #include "time/time.h"
 #include "tlm.h"
 
@@ -24,6 +25,7 @@ struct Workspace {
 
   gconst constants;  // filled on construction (init_constants), again by initnav
   tlm telemetry;     // processed telemetry of the current scene (navtlm)
+  navtlm_storage tilt_state;  // tilt states and ranges of the current scene (navtlm)
   proctim2_storage proctim{};  // tag flags and seconds of the scene's frames (proctim2)
 };
 

@@ -15,6 +15,8 @@
 #include "message.h"
 #include "orbit/orbit_tle.h"
 #include "scannav/records.h"
+#include "telemetry/telemetry.h"
+#include "time/time.h"
 #include "tlm.h"
 
 namespace scannav {
@@ -25,6 +27,8 @@ struct Workspace {
   gconst constants;  // filled on construction (init_constants), again by initnav
   tlm telemetry;     // processed telemetry of the current scene (navtlm)
   Eci2ecefStorage eci2ecef_storage;  // first-call switch of eci2ecef
+  navtlm_storage tilt_state;  // tilt states and ranges of the current scene (navtlm)
+  proctim2_storage proctim{};  // tag flags and seconds of the scene's frames (proctim2)
 };
 
 // The workspace of the C entries, created on first use and kept for the

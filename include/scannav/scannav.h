@@ -124,6 +124,54 @@ SCANNAV_API void getorbit_(const int32_t* year, const int32_t* day, const int32_
  * library's constants. */
 SCANNAV_API void eci2ecef(const double* jd, const double eci[6], double ecef[6]);
 
+/* ---- Housekeeping conversion -----------------------------------------
+ * Table-driven conversion of housekeeping telemetry to engineering values.
+ * Blocks are raw bytes, big-endian fields. The units of each channel are the
+ * host's to interpret by channel number. The block buffers carry no length:
+ * a buffer shorter than the size stated below is the caller's to avoid (the
+ * entries read every byte position their tables name).
+ * With a null pointer among the arguments an entry writes nothing.
+ */
+
+/* Instrument housekeeping block to engineering values.
+ *   block   in   88 bytes: 44 big-endian 16-bit words, of which only the low
+ *                (second) byte of each is used.
+ *   values  out  32 floats: analog channels 1..32, raw low byte times the
+ *                channel's scale plus its offset (single precision).
+ *   states  out  22 one-byte integers: status bits 1..22, each 0 or 1. */
+SCANNAV_API void conv_ins(const uint8_t block[88], float values[32], int8_t states[22]);
+
+/* Attitude-control state-of-health block to engineering values.
+ *   block   in   at least 632 bytes (byte positions 1..632 are read).
+ *   values  in/out 40 floats: channels 1..38 in engineering units (single
+ *                precision; IEEE fields scaled without offset, integer fields
+ *                scaled and offset); values[38] and values[39] (channels 39
+ *                and 40) have no reader and keep what the caller passed in.
+ *   states  out  40 one-byte integers: status fields 1..40; channels 1..3
+ *                are 2-bit fields (0..3), the others whole bytes, whose values
+ *                0x80..0xFF come out as -128..-1 (the byte's bit pattern). */
+SCANNAV_API void conv_soh(const uint8_t* block, float values[40], int8_t states[40]);
+
+/* ---- Orbit interpolation ----------------------------------------------- */
+
+/* Position (km) and velocity (km/s) at time t by the cubic that matches the
+ * states (t0, p0, v0) and (t1, p1, v1) in position and velocity (cubic
+ * Hermite interpolation). Arguments:
+ *   t0        time of the first state, s (any origin, the same for t1, t)
+ *   p0, v0    first position (km) and velocity (km/s), 3 components each
+ *   t1        time of the second state, s
+ *   p1, v1    second position and velocity
+ *   t         time wanted, s
+ *   position  out: position at t, km
+ *   velocity  out: velocity at t, km/s
+ * t outside [t0, t1] extrapolates the cubic; t1 < t0 is allowed. When
+ * t1 - t0 is zero or not finite, position and velocity are set to zero.
+ * Outputs may be the same arrays as inputs. A null pointer: nothing is
+ * written. */
+SCANNAV_API void intpos(const double* t0, const float p0[3], const float v0[3], const double* t1,
+                        const float p1[3], const float v1[3], const double* t, float position[3],
+                        float velocity[3]);
+
 /* ---- Matrix helpers ---------------------------------------------------- */
 
 /* b = transpose of the 3 x 3 matrix a (column-major). a and b must not

@@ -76,7 +76,8 @@ void fitrng(const float* meas, int nrec, int nquant, const int32_t* flag, int np
     i1 = i2;
     fndflg(flag, nrec, i1 + 1, i2);
   }
-  if (f(nrec) == 1 || nper != 1) segment(m, nquant, nper, i1, prev, i1, anchor(i1) + 1, nsamp, fo, ff);
+  if (f(nrec) == 1 || nper != 1)
+    segment(m, nquant, nper, i1, prev, i1, anchor(i1) + 1, nsamp, fo, ff);
 }
 
 }  // namespace scannav

@@ -10,7 +10,7 @@
 //           time    double(nrec*nper), time of every sample, s, increasing
 //           toff    float(nrec), measurement time of a record minus the time of its first sample, s
 // Work:     fitval  float(nquant, nfp*nper), one window's fitted values (nfp = min(nfpts, nrec))
-//           work    runfit3t_work: newtim double(nfp), flglcl int32(nfp*nper)
+//           work    runfit3t_storage: newtim double(nfp), flglcl int32(nfp*nper)
 // Given and returned:
 //           fitout  float(nquant, nrec*nper), smoothed value of every quantity at every sample;
 //                   samples that end with fitflg 1 keep the caller's content
@@ -46,15 +46,15 @@ namespace scannav {
 
 namespace {
 
-constexpr int kMinFitPoints = 4;           // records a cubic needs
-constexpr double kMinSpacing = 0.1f;       // s; the single-precision 0.1, compared in double
-constexpr float kMaxConditioning = 100.0f; // span^3 * sqrt(inverse(4,4)), dimensionless
-constexpr int kOrder = 4;                  // cubic: 4 coefficients
+constexpr int kMinFitPoints = 4;            // records a cubic needs
+constexpr double kMinSpacing = 0.1f;        // s; the single-precision 0.1, compared in double
+constexpr float kMaxConditioning = 100.0f;  // span^3 * sqrt(inverse(4,4)), dimensionless
+constexpr int kOrder = 4;                   // cubic: 4 coefficients
 
 // Power sums of the used record times and, per quantity, the moment sums.
 struct FitSums {
   int nsum = 0;
-  double sumt[7] = {};  // sumt[k] = sum of t^k, k = 1..6 (sumt[0] unused)
+  double sumt[7] = {};                          // sumt[k] = sum of t^k, k = 1..6 (sumt[0] unused)
   double summ[kFitMaxQuantities][kOrder] = {};  // [q][k] = sum of t^k * y, k = 0..3
   double t1 = 0.0, tp = 0.0;  // first and last used time, s from the window's first sample
 };
@@ -103,7 +103,10 @@ void fit3t(View2<const float> meas, int nfp, int nquant, View1<const int32_t> fl
            View1<int32_t> flglcl, View1<double> newtim) {
   const int nsamp = nfp * nper;
   for (int k = 1; k <= nsamp; ++k) flglcl(k) = 1;
-  for (int r = 1; r <= nfp; ++r) newtim(r) = (time((r - 1) * nper + 1) + toff(r)) - time(1);
+  // Measurement time of record r from the window's first sample, double.
+  for (int r = 1; r <= nfp; ++r) {
+    newtim(r) = (time((r - 1) * nper + 1) + static_cast<double>(toff(r))) - time(1);
+  }
 
   FitSums s;
   accumulate(meas, flag, View1<const double>(newtim.data(), nfp), nfp, nquant, s);
@@ -146,8 +149,10 @@ bool enough_good(View1<const int32_t> flag, int istfit, int nfp) {
   int ngood1 = 0, ngood2 = 0;
   for (int r = istfit; r <= istfit + nfp - 1; ++r) {
     if (flag(r) != 0) continue;
-    if (r <= mid) ++ngood1;
-    else ++ngood2;
+    if (r <= mid)
+      ++ngood1;
+    else
+      ++ngood2;
   }
   return ngood1 + ngood2 >= kMinFitPoints && ngood1 >= 2 && ngood2 >= 2;
 }
@@ -161,8 +166,8 @@ void blend(int h, int isttim, int nquant, View2<const float> fitval, View1<const
     const int s = isttim + i - 1;
     const float fi = static_cast<float>(i);
     for (int q = 1; q <= nquant; ++q) {
-      fitout(q, s) = fitflg(s) == 0 ? fitout(q, s) * (1.0f - w * fi) + fitval(q, i) * w * fi
-                                    : fitval(q, i);
+      fitout(q, s) =
+          fitflg(s) == 0 ? fitout(q, s) * (1.0f - w * fi) + fitval(q, i) * w * fi : fitval(q, i);
     }
     fitflg(s) = 0;
   }
@@ -200,7 +205,7 @@ bool setup_ok(int nfp, int nskip, int nquant, int nper) {
 
 void runfit3t(int nfpts, int nskip, float* fitval, const float* meas, int nrec, int nquant,
               const int32_t* flag, int nper, const double* time, const float* toff, float* fitout,
-              int32_t* fitflg, int& iret, runfit3t_work& work) {
+              int32_t* fitflg, int& iret, runfit3t_storage& work) {
   const int nfp = std::min(nfpts, nrec);
   const int nskp = nskip;
   iret = 0;

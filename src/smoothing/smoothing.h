@@ -27,9 +27,9 @@ constexpr int kFitMaxQuantities = 20;
 
 // Working arrays of runfit3t and fit3t; nothing in them is carried from one
 // call to the next.
-struct runfit3t_work {
-  Array1<double, kFitMaxRecords> newtim;  // record measurement times from the window's first sample, s
-  Array1<int32_t, kFitMaxSamples> flglcl; // 0 for every window sample fit3t evaluated
+struct runfit3t_storage {
+  Array1<double, kFitMaxRecords> newtim;   // measurement times from the window's first sample, s
+  Array1<int32_t, kFitMaxSamples> flglcl;  // 0 for every window sample fit3t evaluated
 };
 
 // Running least-squares cubic fit in time of nquant quantities over windows
@@ -43,7 +43,7 @@ struct runfit3t_work {
 // capacity), with a message and the outputs untouched; 0 otherwise.
 void runfit3t(int nfpts, int nskip, float* fitval, const float* meas, int nrec, int nquant,
               const int32_t* flag, int nper, const double* time, const float* toff, float* fitout,
-              int32_t* fitflg, int& iret, runfit3t_work& work);
+              int32_t* fitflg, int& iret, runfit3t_storage& work);
 
 // ---- Segment fit ------------------------------------------------------
 

@@ -7,7 +7,7 @@
 //           time       double(nlines), line times, s
 //           gaclac     int32, 1 GAC (5 lines per frame), anything else LAC (1 line per frame)
 //           qc         navqc; not read
-// Work:     work       tiltcomp_work: fit buffers; fit: runfit3t_work
+// Work:     work       tiltcomp_storage: fit buffers; fit: runfit3t_storage
 // Returned: tiltpr     float(nlines), tilt angle, degrees, within -20..20
 //           tiltfl     int32(nlines), 0 angle of a static line, 1 no usable angle, 2 smoothed
 // Notes:
@@ -41,16 +41,20 @@ namespace scannav {
 
 namespace {
 
-constexpr float kTiltLimit = 20.0f;       // degrees
-constexpr float kMinRate = -1.0f;         // deg/s along the change (so 1 deg/s against it)
-constexpr float kMaxRate = 10.0f;         // deg/s along the change
+constexpr float kTiltLimit = 20.0f;  // degrees
+constexpr float kMinRate = -1.0f;    // deg/s along the change (so 1 deg/s against it)
+constexpr float kMaxRate = 10.0f;    // deg/s along the change
 constexpr int kStatic = 0, kUnusable = 1, kMoving = 2;
 
 class TiltScene {
  public:
-  TiltScene(int nlines, const double* time, float* tiltpr, int32_t* tiltfl, tiltcomp_work& work,
-            runfit3t_work& fit)
-      : n_(nlines), time_(time, nlines), pr_(tiltpr, nlines), fl_(tiltfl, nlines), w_(work),
+  TiltScene(int nlines, const double* time, float* tiltpr, int32_t* tiltfl, tiltcomp_storage& work,
+            runfit3t_storage& fit)
+      : n_(nlines),
+        time_(time, nlines),
+        pr_(tiltpr, nlines),
+        fl_(tiltfl, nlines),
+        w_(work),
         fit_(fit) {}
 
   void load(const tlm& telemetry, int gaclac);
@@ -69,9 +73,16 @@ class TiltScene {
     pr_(j) = w_.tout(j - fit_start_ + 1);
     fl_(j) = kMoving - w_.tfl(j - fit_start_ + 1);
   }
-  void copy(int s, int j) {
-    pr_(j) = pr_(s);
-    fl_(j) = fl_(s);
+  // Lines first..last take the last fit (use_fit) or the angle and flag of line source.
+  void serve(int first, int last, bool use_fit, int source) {
+    for (int j = first; j <= last; ++j) {
+      if (use_fit) {
+        take(j);
+      } else {
+        pr_(j) = pr_(source);
+        fl_(j) = fl_(source);
+      }
+    }
   }
   void whole_scene();
   void rate_check(int i2, int i3);
@@ -81,8 +92,8 @@ class TiltScene {
   View1<const double> time_;
   View1<float> pr_;
   View1<int32_t> fl_;
-  tiltcomp_work& w_;
-  runfit3t_work& fit_;
+  tiltcomp_storage& w_;
+  runfit3t_storage& fit_;
   int fit_start_ = 1;  // first line of the last fit range
 };
 
@@ -125,8 +136,8 @@ int TiltScene::fit(int a, int b) {
     w_.tdif(i) = 0.0f;
   }
   int iret = 0;
-  runfit3t(kTiltFitWindow, kTiltFitStep, w_.tlcl.data(), &pr_(a), ntilt, 1, &fl_(a), 1,
-           &time_(a), w_.tdif.data(), w_.tout.data(), w_.tfl.data(), iret, fit_);
+  runfit3t(kTiltFitWindow, kTiltFitStep, w_.tlcl.data(), &pr_(a), ntilt, 1, &fl_(a), 1, &time_(a),
+           w_.tdif.data(), w_.tout.data(), w_.tfl.data(), iret, fit_);
   fit_start_ = a;
   return iret;
 }
@@ -153,8 +164,9 @@ void TiltScene::rate_check(int i2, int i3) {
       fl_(j) = kUnusable;
       continue;
     }
-    const float dang = static_cast<float>(sgn) * (pr_(j) - pr_(jp));  // degrees, single
-    const float rate = static_cast<float>(dang / (time_(j) - time_(jp)));  // deg/s, double division
+    // Angle difference in single precision, divided in double, rate rounded to single: deg/s.
+    const float dang = static_cast<float>(sgn) * (pr_(j) - pr_(jp));
+    const float rate = static_cast<float>(static_cast<double>(dang) / (time_(j) - time_(jp)));
     if (kMinRate <= rate && rate <= kMaxRate) {
       fl_(j) = kStatic;
       gottwo = true;
@@ -199,24 +211,17 @@ void TiltScene::run() {
   const int n1 = count_moving(1, in1 - 1);
   release_moving(1, in3 - 1);
   int iret = fit(1, in3);
-  for (int j = 1; j <= in1 - 1; ++j) {
-    if (n1 >= 1 && iret == 0) take(j);
-    else copy(in1, j);
-  }
-  for (int j = in1 + 1; j <= in2 - 1; ++j) {
-    if (pr_(in1) == pr_(in2)) copy(in1, j);
-    else take(j);
-  }
+  serve(1, in1 - 1, n1 >= 1 && iret == 0, in1);
+  serve(in1 + 1, in2 - 1, pr_(in1) != pr_(in2), in1);
 
   // Middle: every gap between static lines up to the last three; in4 only grows.
   while (in4 != -1) {
-    if (pr_(in3) == pr_(in2)) {
-      for (int j = in2 + 1; j <= in3 - 1; ++j) copy(in2, j);
-    } else {
+    const bool change = pr_(in3) != pr_(in2);
+    if (change) {
       rate_check(in2, in3);
       fit(in2, in3);
-      for (int j = in2 + 1; j <= in3 - 1; ++j) take(j);
     }
+    serve(in2 + 1, in3 - 1, change, in2);
     in1 = in2;
     in2 = in3;
     in3 = in4;
@@ -227,14 +232,8 @@ void TiltScene::run() {
   const int n2 = count_moving(in3 + 1, n_);
   release_moving(in2, n_);
   iret = fit(in1, n_);
-  for (int j = in2 + 1; j <= in3 - 1; ++j) {
-    if (pr_(in2) == pr_(in3)) copy(in2, j);
-    else take(j);
-  }
-  for (int j = in3 + 1; j <= n_; ++j) {
-    if (n2 >= 1 && iret == 0) take(j);
-    else copy(in3, j);
-  }
+  serve(in2 + 1, in3 - 1, pr_(in2) != pr_(in3), in2);
+  serve(in3 + 1, n_, n2 >= 1 && iret == 0, in3);
   limit();
 }
 
@@ -242,7 +241,7 @@ void TiltScene::run() {
 
 void tiltcomp(int nlines, const tlm& telemetry, const double* /*timref*/, const double* time,
               int gaclac, const navqc& /*qc*/, float* tiltpr, int32_t* tiltfl,
-              tiltcomp_work& work, runfit3t_work& fit) {
+              tiltcomp_storage& work, runfit3t_storage& fit) {
   if (nlines < 1) return;
   if (nlines > kMaxLines) {
     message("TILTCOMP: more than 16000 lines, tilt not determined");

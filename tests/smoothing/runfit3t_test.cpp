@@ -28,8 +28,8 @@ struct Cubic {
 
 // c + k (t - r1)(t - r2)(t - r3): a cubic that agrees with c at r1, r2, r3.
 Cubic perturbed(const Cubic& c, double k, double r1, double r2, double r3) {
-  return {c.a0 - k * r1 * r2 * r3, c.a1 + k * (r1 * r2 + r1 * r3 + r2 * r3), c.a2 - k * (r1 + r2 + r3),
-          c.a3 + k};
+  return {c.a0 - k * r1 * r2 * r3, c.a1 + k * (r1 * r2 + r1 * r3 + r2 * r3),
+          c.a2 - k * (r1 + r2 + r3), c.a3 + k};
 }
 
 // Records 1..nrec of nquant quantities, nper samples each, samples dt seconds apart from 0.
@@ -40,7 +40,9 @@ struct Series {
   std::vector<double> time;
   std::vector<float> toff;
   Series(int nrec_, int nper_, int nquant_, double dt)
-      : nrec(nrec_), nper(nper_), nquant(nquant_),
+      : nrec(nrec_),
+        nper(nper_),
+        nquant(nquant_),
         meas(static_cast<size_t>(std::max(nrec * nquant, 1)), 1000.0f),
         flag(static_cast<size_t>(std::max(nrec, 1)), 0),
         time(static_cast<size_t>(std::max(nrec * nper, 1))),
@@ -50,7 +52,8 @@ struct Series {
   double meas_time(int r) const { return time[static_cast<size_t>((r - 1) * nper)] + toff[r - 1]; }
   // Usable records take the cubic's value at their measurement time; the others keep 1000.
   void put(int q, const Cubic& c, const std::vector<int>& records) {
-    for (int r : records) meas[static_cast<size_t>((r - 1) * nquant + q - 1)] = static_cast<float>(c(meas_time(r)));
+    for (int r : records)
+      meas[static_cast<size_t>((r - 1) * nquant + q - 1)] = static_cast<float>(c(meas_time(r)));
   }
   void use_only(const std::vector<int>& records) {
     std::fill(flag.begin(), flag.end(), 1);
@@ -66,7 +69,7 @@ struct Smoothed {
 };
 
 Smoothed smooth(const Series& s, int nfpts, int nskip) {
-  static const auto work = std::make_unique<runfit3t_work>();
+  static const auto work = std::make_unique<runfit3t_storage>();
   const int nfp = std::min(nfpts, s.nrec);
   std::vector<float> fitval(static_cast<size_t>(std::max(s.nquant * nfp * s.nper, 1)));
   Smoothed r;
@@ -100,7 +103,7 @@ void expect_regions(const Series& s, const Smoothed& r, const std::vector<Region
       }
       const double t = s.time[i];
       const double w = g.old == nullptr ? 1.0 : static_cast<double>(k - g.i0) / g.h;
-      const double want = (g.old == nullptr ? 0.0 : (*g.old)(t) * (1.0 - w)) + (*g.now)(t) * w;
+      const double want = (g.old == nullptr ? 0.0 : (*g.old)(t) * (1.0 - w)) + (*g.now)(t)*w;
       EXPECT_EQ(r.flg[i], 0) << "sample " << k;
       EXPECT_NEAR(r.out[i], want, 2e-5) << "sample " << k << " t " << t;
     }
@@ -110,7 +113,10 @@ void expect_regions(const Series& s, const Smoothed& r, const std::vector<Region
 const Cubic kBase{1.0, 0.1, -0.002, 0.00001};
 
 TEST(Runfit3t, RefusesImpossibleLayoutsWithoutTouchingOutputs) {
-  struct Case { int nfpts, nrec, nskip, nper, nquant; std::string text; } cases[] = {
+  struct Case {
+    int nfpts, nrec, nskip, nper, nquant;
+    std::string text;
+  } cases[] = {
       {9, 3, 2, 1, 1, kSetupMessage},  // window clipped to 3 records
       {3, 10, 2, 1, 1, kSetupMessage},
       {9, 10, 0, 1, 1, " Error in setup of runfit3t: step and samples per record must be > 0\n"},
@@ -130,7 +136,8 @@ TEST(Runfit3t, RefusesImpossibleLayoutsWithoutTouchingOutputs) {
     EXPECT_EQ(r.iret, -1);
     EXPECT_EQ(r.text, c.text);
     EXPECT_TRUE(std::all_of(r.out.begin(), r.out.end(), [](float v) { return v == kUntouched; }));
-    EXPECT_TRUE(std::all_of(r.flg.begin(), r.flg.end(), [](int32_t f) { return f == kUntouchedFlag; }));
+    EXPECT_TRUE(
+        std::all_of(r.flg.begin(), r.flg.end(), [](int32_t f) { return f == kUntouchedFlag; }));
   }
   // 3200 records of 5 samples fill the 16000-sample window exactly: accepted.
   const Series full(3200, 5, 1, 0.2);
@@ -140,7 +147,10 @@ TEST(Runfit3t, RefusesImpossibleLayoutsWithoutTouchingOutputs) {
 }
 
 TEST(Runfit3t, ReproducesACubicAtEverySampleBetweenFirstAndLastMeasurement) {
-  struct Case { int nrec, nfpts, nskip, nper; float toff; } cases[] = {
+  struct Case {
+    int nrec, nfpts, nskip, nper;
+    float toff;
+  } cases[] = {
       {4, 9, 2, 1, 0.0f},    // one window of the 4 records there are
       {10, 10, 3, 1, 0.0f},  // nrec = nfp: one window, no blending
       {20, 10, 5, 1, 0.0f},
@@ -149,7 +159,8 @@ TEST(Runfit3t, ReproducesACubicAtEverySampleBetweenFirstAndLastMeasurement) {
   };
   const Cubic second{7.25, 0.0, 0.0, 0.0};  // identical values
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.nrec) + "/" + std::to_string(c.nfpts) + "/" + std::to_string(c.nskip));
+    SCOPED_TRACE(std::to_string(c.nrec) + "/" + std::to_string(c.nfpts) + "/" +
+                 std::to_string(c.nskip));
     Series s(c.nrec, c.nper, 2, 0.2 * 5 / c.nper);  // records 1 s apart
     std::vector<int> all(static_cast<size_t>(c.nrec));
     for (int r = 1; r <= c.nrec; ++r) all[static_cast<size_t>(r - 1)] = r;
@@ -195,12 +206,13 @@ TEST(Runfit3t, WindowLayoutWithExtraEndWindow) {
   // only 11..13 were produced before.
   // Window 3: samples 15..34, fitted over samples 21..33; blend zone 15..28 (h = 14), where
   // 21..23 were produced before; sample 34 lies after the last measurement.
-  expect_regions(s, r, {{1, 10, nullptr, &c1},
-                        {11, 13, &c1, &c2, 10, 10},
-                        {14, 20, nullptr, &c2},
-                        {21, 23, &c2, &c3, 14, 14},
-                        {24, 33, nullptr, &c3},
-                        {34, 34, nullptr, nullptr}});
+  expect_regions(s, r,
+                 {{1, 10, nullptr, &c1},
+                  {11, 13, &c1, &c2, 10, 10},
+                  {14, 20, nullptr, &c2},
+                  {21, 23, &c2, &c3, 14, 14},
+                  {24, 33, nullptr, &c3},
+                  {34, 34, nullptr, nullptr}});
 }
 
 // 20 records, window 10, step 5: windows at 1, 6 and 11, no extra window, blends of 5.
@@ -215,12 +227,13 @@ TEST(Runfit3t, WindowLayoutWithoutExtraWindow) {
   s.put(1, c3, {17, 19});
   const Smoothed r = smooth(s, 10, 5);
   ASSERT_EQ(r.iret, 0);
-  expect_regions(s, r, {{1, 6, nullptr, &c1},
-                        {7, 9, &c1, &c2, 5, 5},
-                        {10, 11, nullptr, &c2},
-                        {12, 14, &c2, &c3, 10, 5},
-                        {15, 19, nullptr, &c3},
-                        {20, 20, nullptr, nullptr}});
+  expect_regions(s, r,
+                 {{1, 6, nullptr, &c1},
+                  {7, 9, &c1, &c2, 5, 5},
+                  {10, 11, nullptr, &c2},
+                  {12, 14, &c2, &c3, 10, 5},
+                  {15, 19, nullptr, &c3},
+                  {20, 20, nullptr, nullptr}});
 }
 
 // 14 records, window 10, step 2, two samples per record: windows 1..10, 3..12, 5..14. The
@@ -242,12 +255,13 @@ TEST(Runfit3t, WindowAfterASkippedWindowIsNotBlended) {
 // used. With four records, losing one leaves too few; with five, the spacing counts from the
 // last record used, not from the skipped one.
 TEST(Runfit3t, SpacingRuleSkipsRecordsCloserThanATenthOfASecond) {
-  struct Case { std::vector<double> times; bool fitted; } cases[] = {
-      {{0.0, 0.05, 0.25, 0.45}, false},
-      {{0.0, 0.1, 0.3, 0.5}, false},
+  struct Case {
+    std::vector<double> times;
+    bool fitted;
+  } cases[] = {
+      {{0.0, 0.05, 0.25, 0.45}, false},      {{0.0, 0.1, 0.3, 0.5}, false},
       {{0.0, 0.100000001, 0.3, 0.5}, false},  // above the double 0.1, below the float 0.1
-      {{0.0, 0.1000002, 0.3, 0.5}, true},
-      {{0.0, 0.05, 0.12, 0.3, 0.5}, true},
+      {{0.0, 0.1000002, 0.3, 0.5}, true},    {{0.0, 0.05, 0.12, 0.3, 0.5}, true},
   };
   for (const auto& c : cases) {
     const int n = static_cast<int>(c.times.size());
@@ -264,8 +278,10 @@ TEST(Runfit3t, SpacingRuleSkipsRecordsCloserThanATenthOfASecond) {
     for (int k = 1; k <= n; ++k) {
       const size_t i = static_cast<size_t>(k - 1);
       EXPECT_EQ(r.flg[i], c.fitted ? 0 : 1) << "sample " << k;
-      if (c.fitted) EXPECT_NEAR(r.out[i], kBase(c.times[i]), 2e-5) << "sample " << k;
-      else EXPECT_EQ(r.out[i], kUntouched) << "sample " << k;
+      if (c.fitted)
+        EXPECT_NEAR(r.out[i], kBase(c.times[i]), 2e-5) << "sample " << k;
+      else
+        EXPECT_EQ(r.out[i], kUntouched) << "sample " << k;
     }
   }
 }
@@ -275,7 +291,10 @@ TEST(Runfit3t, SpacingRuleSkipsRecordsCloserThanATenthOfASecond) {
 // conditioning number is 10^3 sqrt(sum 1/P_i^2). Above 100 the window is not used and the
 // inversion message comes once per quantity.
 TEST(Runfit3t, IllConditionedWindowIsRejected) {
-  struct Case { double e; bool rejected; } cases[] = {{0.019, true}, {0.022, false}};
+  struct Case {
+    double e;
+    bool rejected;
+  } cases[] = {{0.019, true}, {0.022, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.e);
     const std::vector<double> t = {0.0, 10 * c.e, 10 * (1 - c.e), 10.0};

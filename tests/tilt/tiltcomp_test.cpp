@@ -24,7 +24,10 @@ struct Scene {
   std::vector<float> val;
   std::vector<double> time;
   int gaclac = 0;
-  explicit Scene(int n) : flag(static_cast<size_t>(n), U), val(static_cast<size_t>(n), 0.0f), time(static_cast<size_t>(n)) {
+  explicit Scene(int n)
+      : flag(static_cast<size_t>(n), U),
+        val(static_cast<size_t>(n), 0.0f),
+        time(static_cast<size_t>(n)) {
     for (int l = 1; l <= n; ++l) time[static_cast<size_t>(l - 1)] = 0.5 * (l - 1);
   }
   Scene(const std::vector<int32_t>& f, float angle) : Scene(static_cast<int>(f.size())) {
@@ -50,15 +53,17 @@ struct Tilt {
 // output arrays hold exactly nlines entries.
 Tilt determine(const Scene& sc, int nlines = -1) {
   static const auto telemetry = std::make_unique<tlm>();
-  static const auto work = std::make_unique<tiltcomp_work>();
-  static const auto fit = std::make_unique<runfit3t_work>();
+  static const auto work = std::make_unique<tiltcomp_storage>();
+  static const auto fit = std::make_unique<runfit3t_storage>();
   if (nlines < 0) nlines = sc.n();
   const int nper = sc.gaclac == 1 ? 5 : 1;
   *telemetry = tlm{};
   telemetry->ntlm = (sc.n() + nper - 1) / nper;
   for (int l = 1; l <= sc.n(); ++l) {
-    telemetry->tilt.flag((l - 1) % nper + 1, (l - 1) / nper + 1) = sc.flag[static_cast<size_t>(l - 1)];
-    telemetry->tilt.val((l - 1) % nper + 1, (l - 1) / nper + 1) = sc.val[static_cast<size_t>(l - 1)];
+    telemetry->tilt.flag((l - 1) % nper + 1, (l - 1) / nper + 1) =
+        sc.flag[static_cast<size_t>(l - 1)];
+    telemetry->tilt.val((l - 1) % nper + 1, (l - 1) / nper + 1) =
+        sc.val[static_cast<size_t>(l - 1)];
   }
   const double timref[3] = {2024.0, 100.0, 0.0};
   const navqc qc{};
@@ -82,7 +87,10 @@ std::string repeat(const char* line, int n) {
 // with only two static lines in the scene. In GAC the lines fill the slots of the frames in
 // order; slots past the last line are not lines and must not be written. gaclac 2 is LAC.
 TEST(Tiltcomp, UnusableLinesTakeTheAngleOfTheStaticStretch) {
-  struct Case { std::vector<int32_t> flags; int nlines; } cases[] = {
+  struct Case {
+    std::vector<int32_t> flags;
+    int nlines;
+  } cases[] = {
       {{U, U, S, U, S, U, S, S, S, U, S, U, U, S, S}, 13},
       {{U, S, U, U, S, U, U, U, U, S}, 6},
   };
@@ -115,13 +123,18 @@ TEST(Tiltcomp, AllStaticSceneKeepsItsAnglesAndReportsTheShortHeadAndTailFits) {
 // c(t) = a + k (t - 3)(t - 3.5)(t - 4), which passes through the static lines: the head fit
 // (lines 1-9) and the tail fit (7-14) reproduce it. Values beyond 20 degrees are limited.
 TEST(Tiltcomp, MovingLinesAtHeadAndTailTakeTheFit) {
-  struct Case { int gaclac; float a; double k; } cases[] = {{0, 2.0f, 0.1}, {1, 2.0f, 0.1}, {0, 19.0f, -0.1}};
+  struct Case {
+    int gaclac;
+    float a;
+    double k;
+  } cases[] = {{0, 2.0f, 0.1}, {1, 2.0f, 0.1}, {0, 19.0f, -0.1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.gaclac) + " " + std::to_string(c.a));
     Scene sc(14);
     sc.gaclac = c.gaclac;
     auto cubic = [&](double t) { return c.a + c.k * (t - 3.0) * (t - 3.5) * (t - 4.0); };
-    for (int l = 1; l <= 14; ++l) sc.set(l, l >= 7 && l <= 9 ? S : M, static_cast<float>(cubic(0.5 * (l - 1))));
+    for (int l = 1; l <= 14; ++l)
+      sc.set(l, l >= 7 && l <= 9 ? S : M, static_cast<float>(cubic(0.5 * (l - 1))));
     const Tilt r = determine(sc);
     EXPECT_EQ(r.text, "");
     for (int l = 1; l <= 14; ++l) {
@@ -142,9 +155,13 @@ TEST(Tiltcomp, MovingLinesAtHeadAndTailTakeTheFit) {
 // 0) by the tail fit over lines 4-10. The moving lines lie on c(t) = 3 + 0.1 (t - p)(t - q)
 // (t - r), which passes through the static lines of the fit range, so they get c, flag 2.
 TEST(Tiltcomp, ChangeNextToTheFirstOrLastStaticLineTakesTheHeadOrTailFit) {
-  struct Case { std::string name; int first_moving, zero_line; double p, q, r; } cases[] = {
-      {"first gap", 2, 1, 2.5, 3.0, 4.0},   // c(0) = 3 - 0.1 * 30 = 0
-      {"last gap", 6, 10, 1.5, 2.0, 8.5},   // c(4.5) = 3 - 0.1 * 3 * 2.5 * 4 = 0
+  struct Case {
+    std::string name;
+    int first_moving, zero_line;
+    double p, q, r;
+  } cases[] = {
+      {"first gap", 2, 1, 2.5, 3.0, 4.0},  // c(0) = 3 - 0.1 * 30 = 0
+      {"last gap", 6, 10, 1.5, 2.0, 8.5},  // c(4.5) = 3 - 0.1 * 3 * 2.5 * 4 = 0
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,8 +169,10 @@ TEST(Tiltcomp, ChangeNextToTheFirstOrLastStaticLineTakesTheHeadOrTailFit) {
     auto moving = [&](int l) { return l >= c.first_moving && l < c.first_moving + 4; };
     Scene sc(10);
     for (int l = 1; l <= 10; ++l) {
-      if (moving(l)) sc.set(l, M, static_cast<float>(cubic(0.5 * (l - 1))));
-      else sc.set(l, S, l == c.zero_line ? 0.0f : 3.0f);
+      if (moving(l))
+        sc.set(l, M, static_cast<float>(cubic(0.5 * (l - 1))));
+      else
+        sc.set(l, S, l == c.zero_line ? 0.0f : 3.0f);
     }
     const Tilt r = determine(sc);
     for (int l = 1; l <= 10; ++l) {
@@ -179,9 +198,12 @@ TEST(Tiltcomp, TiltChangeIsRateCheckedAndSmoothed) {
     Scene sc(n);
     auto ramp = [&](int l) { return 10.0 * (l - 10) / (m + 1); };
     for (int l = 1; l <= n; ++l) {
-      if (l <= 10) sc.set(l, S, 0.0f);
-      else if (l > 10 + m) sc.set(l, S, 10.0f);
-      else sc.set(l, M, static_cast<float>(ramp(l)));
+      if (l <= 10)
+        sc.set(l, S, 0.0f);
+      else if (l > 10 + m)
+        sc.set(l, S, 10.0f);
+      else
+        sc.set(l, M, static_cast<float>(ramp(l)));
     }
     const int spike = 10 + m / 2;
     sc.val[static_cast<size_t>(spike - 1)] += 8.0f;
@@ -205,7 +227,14 @@ TEST(Tiltcomp, TiltChangeIsRateCheckedAndSmoothed) {
 // 3-line range of the change cannot be fitted: line 4 gets flag 1 and keeps its reading.
 // Without a line in between, the earlier static line is flagged 1.
 TEST(Tiltcomp, RateCheckLimitsAndAdjacentChange) {
-  struct Case { std::string name; float b; bool has_line; float reading; double dt; int32_t want3; } cases[] = {
+  struct Case {
+    std::string name;
+    float b;
+    bool has_line;
+    float reading;
+    double dt;
+    int32_t want3;
+  } cases[] = {
       {"10 deg/s along", 5.0f, true, 5.0f, 0.5, 0},
       {"10.5 deg/s along", 5.0f, true, 5.25f, 0.5, 1},
       {"1 deg/s against", 5.0f, true, -0.5f, 0.5, 0},
@@ -251,7 +280,8 @@ TEST(Tiltcomp, FewerThanTwoStaticLinesFitsTheWholeScene) {
     return 5.0 + 4.0 * u - 6.0 * u * u + 3.0 * u * u * u;
   };
   Scene sc(n);
-  for (int l = 1; l <= n; ++l) sc.set(l, l == 120 ? S : M, static_cast<float>(cubic(0.5 * (l - 1))));
+  for (int l = 1; l <= n; ++l)
+    sc.set(l, l == 120 ? S : M, static_cast<float>(cubic(0.5 * (l - 1))));
   Tilt r = determine(sc);
   EXPECT_EQ(r.text, messages);
   for (int l = 1; l <= n; ++l) {
@@ -269,8 +299,14 @@ TEST(Tiltcomp, FewerThanTwoStaticLinesFitsTheWholeScene) {
 
 TEST(Tiltcomp, AnglesBeyondTwentyDegreesAreLimitedAndFlagged) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  struct Case { float angle, want; int32_t flag; } cases[] = {
-      {20.0f, 20.0f, 0}, {20.5f, 20.0f, 1}, {-20.0f, -20.0f, 0}, {-21.0f, -20.0f, 1}, {nan, 0.0f, 1}};
+  struct Case {
+    float angle, want;
+    int32_t flag;
+  } cases[] = {{20.0f, 20.0f, 0},
+               {20.5f, 20.0f, 1},
+               {-20.0f, -20.0f, 0},
+               {-21.0f, -20.0f, 1},
+               {nan, 0.0f, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.angle);
     const Tilt r = determine(Scene({S, S, S, S, S}, c.angle));

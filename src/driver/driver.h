@@ -1,0 +1,77 @@
+// Scene navigation driver and configuration: the parameter files.
+//
+// navctl.dat and navqc.dat are text files of value lines, one value per
+// line in the record's word order, read from columns 1-12; a line whose
+// first character is '!' is a comment. Reals without a decimal point carry
+// 4 implied decimals ("15" reads 0.0015, "15." reads 15.0).
+#ifndef SCANNAV_DRIVER_H
+#define SCANNAV_DRIVER_H
+
+#include <cstdint>
+#include <cstdio>
+
+#include "scannav/records.h"
+
+namespace scannav {
+
+// Characters of a parameter-file line that are read; the rest is cut.
+constexpr int kParameterLineLength = 80;
+
+// Next line of unit whose first character is not comment, cut or blank
+// padded to 80 characters (no terminating NUL). status 0 when a line was
+// returned, -1 at end of file or on a read error.
+void inline_(std::FILE* unit, char comment, char line[kParameterLineLength], int& status);
+
+// Reads navctl from "$NAVCTL/navctl.dat". status 0 when all 88 values were
+// read, -1 otherwise (with a message); values read before a failure are
+// stored, the other words keep their content.
+void readctl(navctl& ctl, int& status);
+
+// Reads navqc from "$NAVQC/navqc.dat"; as readctl, 25 values.
+void readqc(navqc& qc, int& status);
+
+// ---- Parameter fields (shared by readctl and readqc) --------------------
+
+enum class WordKind { integer, real };
+
+// A run of count consecutive record words of one kind.
+struct WordRun {
+  WordKind kind;
+  int count;
+};
+
+// Reads the 12-column value field of line as an integer (optionally signed
+// digits; blanks ignored; all blanks read 0). False when it is not one.
+bool read_integer_field(const char line[kParameterLineLength], int32_t& value);
+
+// Reads the 12-column value field of line as a real with 4 implied
+// decimals: optionally signed digits with an optional decimal point and an
+// optional exponent (E, D or Q and an optionally signed integer, or a signed
+// integer alone); blanks ignored; all blanks read 0; the decimal value is
+// rounded once to single precision. False when it is not a finite real.
+bool read_real_field(const char line[kParameterLineLength], float& value);
+
+// Number of words described by a table of runs.
+template <int N>
+constexpr int words_of(const WordRun (&runs)[N]) {
+  int n = 0;
+  for (const WordRun& r : runs) n += r.count;
+  return n;
+}
+
+// Reads the words of a record described by runs, one value line each (via
+// inline_ with comment '!'), storing each word as soon as it is read. True
+// when every word was read.
+bool read_parameter_words(std::FILE* unit, const WordRun* runs, int nruns, void* record);
+
+// Reads a parameter file: the name (a "$VARIABLE/file" reference, expanded
+// with expand_env_path in a blank-padded buffer of name_length characters),
+// then every word of the record. Returns 0 when all were read, -1 otherwise,
+// printing open_failure when the file cannot be opened and short_file when
+// it ends or a field is unreadable first.
+int read_parameter_file(const char* name, int name_length, const WordRun* runs, int nruns, void* record,
+                        const char* open_failure, const char* short_file);
+
+}  // namespace scannav
+
+#endif  // SCANNAV_DRIVER_H

@@ -12,6 +12,7 @@
 #define SCANNAV_WORKSPACE_H
 
 #include "array.h"
+#include "driver/driver.h"
 #include "message.h"
 #include "orbit/orbit_tle.h"
 #include "scannav/records.h"
@@ -33,6 +34,7 @@ struct Workspace {
   proctim2_storage proctim{};  // tag flags and seconds of the scene's frames (proctim2)
   runfit3t_storage smoothing{};  // running cubic fit windows (runfit3t)
   tiltcomp_storage tilt_fit{};   // tilt fit buffers (tiltcomp)
+  zelnav_storage scene{};        // per-line arrays of the scene driver (zelnav)
 };
 
 // The workspace of the C entries, created on first use and kept for the

@@ -12,6 +12,7 @@
 #define SCANNAV_WORKSPACE_H
 
 #include "array.h"
+#include "attitude/sensors.h"
 #include "message.h"
 #include "scannav/records.h"
 #include "time/time.h"
@@ -25,6 +26,8 @@ struct Workspace {
   gconst constants;  // filled on construction (init_constants), again by initnav
   tlm telemetry;     // processed telemetry of the current scene (navtlm)
   proctim2_storage proctim{};  // tag flags and seconds of the scene's frames (proctim2)
+  earcomp_storage earth_sensors{};  // horizon-scanner spans and fit buffer (earcomp)
+  suncomp_storage sun_sensors{};    // sun-sensor spans, smoothed readings and vectors (suncomp)
 };
 
 // The workspace of the C entries, created on first use and kept for the

@@ -12,6 +12,7 @@
 #define SCANNAV_WORKSPACE_H
 
 #include "array.h"
+#include "attitude/horizon.h"
 #include "message.h"
 #include "scannav/records.h"
 #include "time/time.h"
@@ -25,6 +26,7 @@ struct Workspace {
   gconst constants;  // filled on construction (init_constants), again by initnav
   tlm telemetry;     // processed telemetry of the current scene (navtlm)
   proctim2_storage proctim{};  // tag flags and seconds of the scene's frames (proctim2)
+  calcom_storage calcom{};     // horizon-scanner calibration table, loaded once (earcal)
 };
 
 // The workspace of the C entries, created on first use and kept for the

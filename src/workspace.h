@@ -29,7 +29,7 @@ struct Workspace {
 
   gconst constants;  // filled on construction (init_constants), again by initnav
   tlm telemetry;     // processed telemetry of the current scene (navtlm)
-  Eci2ecefStorage eci2ecef_storage;  // first-call switch of eci2ecef
+  eci2ecef_storage earth_fixed{};  // first-call switch of eci2ecef
   navtlm_storage tilt_state;  // tilt states and ranges of the current scene (navtlm)
   proctim2_storage proctim{};  // tag flags and seconds of the scene's frames (proctim2)
   runfit3t_storage smoothing{};  // running cubic fit windows (runfit3t)

@@ -15,6 +15,7 @@
 #include "attitude/horizon.h"
 #include "message.h"
 #include "scannav/records.h"
+#include "telemetry/telemetry.h"
 #include "time/time.h"
 #include "tlm.h"
 
@@ -25,6 +26,7 @@ struct Workspace {
 
   gconst constants;  // filled on construction (init_constants), again by initnav
   tlm telemetry;     // processed telemetry of the current scene (navtlm)
+  navtlm_storage tilt_state;  // tilt states and ranges of the current scene (navtlm)
   proctim2_storage proctim{};  // tag flags and seconds of the scene's frames (proctim2)
   calcom_storage calcom{};     // horizon-scanner calibration table, loaded once (earcal)
 };

@@ -98,6 +98,26 @@ SCANNAV_API void conv_ins(const uint8_t block[88], float values[32], int8_t stat
  *                0x80..0xFF come out as -128..-1 (the byte's bit pattern). */
 SCANNAV_API void conv_soh(const uint8_t* block, float values[40], int8_t states[40]);
 
+/* ---- Orbit interpolation ----------------------------------------------- */
+
+/* Position (km) and velocity (km/s) at time t by the cubic that matches the
+ * states (t0, p0, v0) and (t1, p1, v1) in position and velocity (cubic
+ * Hermite interpolation). Arguments:
+ *   t0        time of the first state, s (any origin, the same for t1, t)
+ *   p0, v0    first position (km) and velocity (km/s), 3 components each
+ *   t1        time of the second state, s
+ *   p1, v1    second position and velocity
+ *   t         time wanted, s
+ *   position  out: position at t, km
+ *   velocity  out: velocity at t, km/s
+ * t outside [t0, t1] extrapolates the cubic; t1 < t0 is allowed. When
+ * t1 - t0 is zero or not finite, position and velocity are set to zero.
+ * Outputs may be the same arrays as inputs. A null pointer: nothing is
+ * written. */
+SCANNAV_API void intpos(const double* t0, const float p0[3], const float v0[3], const double* t1,
+                        const float p1[3], const float v1[3], const double* t, float position[3],
+                        float velocity[3]);
+
 /* ---- Matrix helpers ---------------------------------------------------- */
 
 /* b = transpose of the 3 x 3 matrix a (column-major). a and b must not

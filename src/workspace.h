@@ -12,6 +12,7 @@
 #define SCANNAV_WORKSPACE_H
 
 #include "array.h"
+#include "attitude/estimator.h"
 #include "attitude/horizon.h"
 #include "message.h"
 #include "orbit/orbit_tle.h"
@@ -35,6 +36,7 @@ struct Workspace {
   runfit3t_storage smoothing{};  // running cubic fit windows (runfit3t)
   tiltcomp_storage tilt_fit{};   // tilt fit buffers (tiltcomp)
   calcom_storage calcom{};     // horizon-scanner calibration table, loaded once (earcal)
+  attdet_storage attdet{};     // attitude filter covariance, carried between calls (attdet)
 };
 
 // The workspace of the C entries, created on first use and kept for the

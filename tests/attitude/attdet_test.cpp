@@ -39,6 +39,15 @@ Mat rows_of(const float m[9]) {
   return out;
 }
 
+// The previous-line attitude that the process model over tau carries into
+// a (its inverse: D^-1 = [1 k; -k 1] / (1 + k^2) on yaw and roll, k =
+// 0.00106 rad/s x tau).
+std::array<float, 3> carried_back(const Angles& a, float tau) {
+  const double k = 0.00106 * tau;
+  return {static_cast<float>((a[0] + k * a[1]) / (1 + k * k)), static_cast<float>((a[1] - k * a[0]) / (1 + k * k)),
+          static_cast<float>(a[2])};
+}
+
 // What the sensors of one line report, and the true nadir behind it.
 struct Measurements {
   float sun_bod[3];
@@ -174,10 +183,7 @@ TEST_F(AttdetFixture, PredictedStepFollowsLargeAttitudeForwardAndBackward) {
     st = attdet_storage{};
     const float zero[3] = {0, 0, 0};
     step(m, zero, 0.0f, kUsable, kUsable, kUsable);  // covariance of a measured line
-    const double k = 0.00106 * tau;
-    const float prev[3] = {static_cast<float>((truth[0] + k * truth[1]) / (1 + k * k)),
-                           static_cast<float>((truth[1] - k * truth[0]) / (1 + k * k)), static_cast<float>(truth[2])};
-    step(m, prev, tau, kUsable, kUsable, kUsable);
+    step(m, carried_back(truth, tau).data(), tau, kUsable, kUsable, kUsable);
     expect_attitude(truth, kAngleTol, "delta_t " + std::to_string(tau));
   }
 }
@@ -192,12 +198,7 @@ TEST_F(AttdetFixture, UncertainLargePredictionIsCorrected) {
   const Measurements m = measure(truth);
   const float zero[3] = {0, 0, 0};
   step(m, zero, 0.0f, kFlagged, kFlagged, kFlagged);
-  const float tau = 30.0f;
-  const double k = 0.00106 * tau;
-  const float prev[3] = {static_cast<float>((predicted[0] + k * predicted[1]) / (1 + k * k)),
-                         static_cast<float>((predicted[1] - k * predicted[0]) / (1 + k * k)),
-                         static_cast<float>(predicted[2])};
-  step(m, prev, tau, kUsable, kUsable, kUsable);
+  step(m, carried_back(predicted, 30.0f).data(), 30.0f, kUsable, kUsable, kUsable);
   expect_attitude(truth, kAngleTol, "corrected prediction");
 }
 
@@ -263,11 +264,7 @@ TEST_F(AttdetFixture, NadirOnlyLineObservesRollAndPitch) {
     for (float& v : m.sun_bod) v = 1e30f;  // flagged: never read
     const float zero[3] = {0, 0, 0};
     step(m, zero, 0.0f, kUsable, kUsable, kUsable);
-    const double kk = 0.00106 * k.tau;
-    const float prev[3] = {static_cast<float>((k.truth[0] + kk * k.truth[1]) / (1 + kk * kk)),
-                           static_cast<float>((k.truth[1] - kk * k.truth[0]) / (1 + kk * kk)),
-                           static_cast<float>(k.truth[2])};
-    step(m, prev, k.tau, kFlagged, kUsable, kUsable);
+    step(m, carried_back(k.truth, k.tau).data(), k.tau, kFlagged, kUsable, kUsable);
     expect_attitude(k.truth, kAngleTol, "delta_t " + std::to_string(k.tau));
   }
 }

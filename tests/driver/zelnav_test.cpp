@@ -491,5 +491,18 @@ TEST_F(ZelnavFiles, LevelOneWritesTheFilesAfterFailuresToo) {
   EXPECT_EQ(lines("tilt.out").size(), 12u);
 }
 
+TEST_F(ZelnavFiles, AFileThatCannotBeOpenedIsReportedAndSkipped) {
+  ctl_.prtlvl = 1;
+  std::filesystem::create_directory("zelnav.out");  // a directory cannot be opened for writing
+  SceneBuilder s;
+  s.nframes = 12;
+  const std::string msg = run(s.frames(), *make_table(TruthOrbit{}, 42900.0, 43800.0));
+  EXPECT_EQ(count(msg, " ZELNAV: unable to open the file zelnav.out\n"), 1);
+  EXPECT_EQ(out_.nlines, 12);
+  EXPECT_EQ(out_.line(12).flag_nav, 0);
+  EXPECT_EQ(lines("navblk.out").size(), 12u);
+  EXPECT_EQ(lines("tilt.out").size(), 12u);
+}
+
 }  // namespace
 }  // namespace scannav::test

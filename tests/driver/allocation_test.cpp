@@ -1,0 +1,149 @@
+// A zelnav call allocates no memory: the global operator new and delete of
+// the test program are replaced by counting versions (counting only while a
+// count is open, on the counting thread), and full scenes are navigated
+// after a first warm-up call. The warm-up lets the C library set up what it
+// keeps for the whole process (the buffer of standard output).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "../bench/bench_scene.h"
+#include "scannav/navigator.h"
+
+namespace {
+
+thread_local bool counting = false;
+thread_local long allocations = 0;
+
+[[gnu::noinline]] void* counted_alloc(std::size_t n, std::size_t align) {
+  if (counting) ++allocations;
+  if (n == 0) n = 1;
+  void* p = align > alignof(std::max_align_t) ? std::aligned_alloc(align, (n + align - 1) / align * align)
+                                              : std::malloc(n);
+  return p;
+}
+
+// Out of line, so that the compiler does not pair this free with a new.
+[[gnu::noinline]] void counted_free(void* p) { std::free(p); }
+
+}  // namespace
+
+void* operator new(std::size_t n) {
+  if (void* p = counted_alloc(n, 0)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, std::align_val_t a) {
+  if (void* p = counted_alloc(n, static_cast<std::size_t>(a))) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted_alloc(n, 0); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return counted_alloc(n, 0); }
+void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+  return counted_alloc(n, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+  return counted_alloc(n, static_cast<std::size_t>(a));
+}
+void operator delete(void* p) noexcept { counted_free(p); }
+void operator delete[](void* p) noexcept { counted_free(p); }
+void operator delete(void* p, std::size_t) noexcept { counted_free(p); }
+void operator delete[](void* p, std::size_t) noexcept { counted_free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { counted_free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { counted_free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { counted_free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { counted_free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { counted_free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { counted_free(p); }
+
+namespace scannav::test {
+namespace {
+
+// Standard output sent to /dev/null while it lives (the scene messages).
+class QuietStdout {
+ public:
+  QuietStdout() {
+    std::fflush(stdout);
+    saved_ = ::dup(1);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::close(null);
+  }
+  ~QuietStdout() {
+    std::fflush(stdout);
+    ::dup2(saved_, 1);
+    ::close(saved_);
+  }
+
+ private:
+  int saved_;
+};
+
+struct AllocationCase {
+  const char* name;
+  bool gac, rough;
+  int attsrc;
+  bool orbit;  // false: an orbit table that ends before the scene (orbit exit)
+};
+
+TEST(ZelnavAllocation, NoAllocationInACall) {
+  const char* src = std::getenv("SCANNAV_SOURCE_DIR");
+  const std::string data = std::string(src == nullptr ? "." : src) + "/data";
+  const AllocationCase cases[] = {
+      {"LAC spacecraft", false, false, 0, true},
+      {"GAC spacecraft", true, false, 0, true},
+      {"LAC spacecraft with faults", false, true, 0, true},
+      {"LAC orbit exit", false, false, 0, false},
+  };
+  for (const AllocationCase& c : cases) {
+    const bench::FullScene scene{c.gac, c.rough};
+    const auto frames = scene.frames();
+    const auto table = c.orbit ? scene.table() : bench::make_table(bench::CircularOrbit{}, 0.0, 3600.0);
+    navctl ctl{};
+    navqc qc{};
+    ASSERT_TRUE(bench::load_parameters(data, c.attsrc, ctl, qc));
+    auto blk = std::make_unique<navblk[]>(SCANNAV_MAX_LINES);
+    auto tb = std::make_unique<tiltblk>();
+    int32_t nlines = 0, tnode_ms = 0;
+    float xlon_node = 0.0f;
+    Navigator nav;
+    long counted = -1;
+    {
+      QuietStdout quiet;
+      const auto call = [&] {
+        nav.zelnav(qc, ctl, frames.data(), static_cast<int32_t>(frames.size()), *table, nlines, blk.get(), *tb,
+                   xlon_node, tnode_ms);
+      };
+      call();  // warm-up
+      allocations = 0;
+      counting = true;
+      call();
+      counting = false;
+      counted = allocations;
+    }
+    EXPECT_EQ(nlines, SCANNAV_MAX_LINES) << c.name;
+    EXPECT_EQ(blk[0].flag_orb, c.orbit ? 0 : 1) << c.name;
+    EXPECT_EQ(counted, 0) << c.name << ": allocations in a zelnav call";
+  }
+}
+
+// The counter itself works: a vector's storage is counted.
+TEST(ZelnavAllocation, CounterSeesAnAllocation) {
+  allocations = 0;
+  counting = true;
+  auto v = std::make_unique<std::vector<int>>(1000);
+  counting = false;
+  EXPECT_EQ(allocations, 2);
+}
+
+}  // namespace
+}  // namespace scannav::test

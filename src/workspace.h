@@ -12,6 +12,7 @@
 #define SCANNAV_WORKSPACE_H
 
 #include "array.h"
+#include "attitude/sensors.h"
 #include "message.h"
 #include "orbit/orbit_tle.h"
 #include "scannav/records.h"
@@ -33,6 +34,8 @@ struct Workspace {
   proctim2_storage proctim{};  // tag flags and seconds of the scene's frames (proctim2)
   runfit3t_storage smoothing{};  // running cubic fit windows (runfit3t)
   tiltcomp_storage tilt_fit{};   // tilt fit buffers (tiltcomp)
+  earcomp_storage earth_sensors{};  // horizon-scanner spans and fit buffer (earcomp)
+  suncomp_storage sun_sensors{};    // sun-sensor spans, smoothed readings and vectors (suncomp)
 };
 
 // The workspace of the C entries, created on first use and kept for the

@@ -13,6 +13,7 @@
 
 #include "array.h"
 #include "attitude/sensors.h"
+#include "attitude/horizon.h"
 #include "message.h"
 #include "orbit/orbit_tle.h"
 #include "scannav/records.h"
@@ -36,6 +37,7 @@ struct Workspace {
   tiltcomp_storage tilt_fit{};   // tilt fit buffers (tiltcomp)
   earcomp_storage earth_sensors{};  // horizon-scanner spans and fit buffer (earcomp)
   suncomp_storage sun_sensors{};    // sun-sensor spans, smoothed readings and vectors (suncomp)
+  calcom_storage calcom{};     // horizon-scanner calibration table, loaded once (earcal)
 };
 
 // The workspace of the C entries, created on first use and kept for the

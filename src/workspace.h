@@ -12,6 +12,7 @@
 #define SCANNAV_WORKSPACE_H
 
 #include "array.h"
+#include "attitude/estimator.h"
 #include "attitude/sensors.h"
 #include "attitude/horizon.h"
 #include "message.h"
@@ -38,6 +39,7 @@ struct Workspace {
   earcomp_storage earth_sensors{};  // horizon-scanner spans and fit buffer (earcomp)
   suncomp_storage sun_sensors{};    // sun-sensor spans, smoothed readings and vectors (suncomp)
   calcom_storage calcom{};     // horizon-scanner calibration table, loaded once (earcal)
+  attdet_storage attdet{};     // attitude filter covariance, carried between calls (attdet)
 };
 
 // The workspace of the C entries, created on first use and kept for the

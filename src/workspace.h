@@ -12,6 +12,7 @@
 #define SCANNAV_WORKSPACE_H
 
 #include "array.h"
+#include "attitude/attitude_driver.h"
 #include "attitude/estimator.h"
 #include "attitude/sensors.h"
 #include "attitude/horizon.h"
@@ -40,6 +41,7 @@ struct Workspace {
   suncomp_storage sun_sensors{};    // sun-sensor spans, smoothed readings and vectors (suncomp)
   calcom_storage calcom{};     // horizon-scanner calibration table, loaded once (earcal)
   attdet_storage attdet{};     // attitude filter covariance, carried between calls (attdet)
+  attcmp_storage attitude{};   // attitude stage: sensor vectors, scanner readings, variances (attcmp)
 };
 
 // The workspace of the C entries, created on first use and kept for the

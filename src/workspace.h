@@ -13,6 +13,7 @@
 
 #include "array.h"
 #include "message.h"
+#include "orbit/orbit_determination.h"
 #include "scannav/records.h"
 #include "telemetry/telemetry.h"
 #include "time/time.h"
@@ -27,6 +28,7 @@ struct Workspace {
   tlm telemetry;     // processed telemetry of the current scene (navtlm)
   navtlm_storage tilt_state;  // tilt states and ranges of the current scene (navtlm)
   proctim2_storage proctim{};  // tag flags and seconds of the scene's frames (proctim2)
+  orbit_determination_storage orbit_determination{};  // orbit control values and GPS/step arrays (orbcomp)
 };
 
 // The workspace of the C entries, created on first use and kept for the

@@ -11,13 +11,15 @@
 #include <cstdint>
 
 #include "array.h"
+#include "companion.h"
 #include "scannav/records.h"
 
 namespace scannav {
 
-constexpr int kMaxGpsVectors = 16000;                 // GPS vectors of a pass
-constexpr int kMaxOrbitSteps = SCANNAV_ORBIT_ENTRIES;  // one-minute propagation steps
-constexpr int kElements = 6;                           // a, e, i, RAAN, argp, M
+constexpr int kMaxGpsVectors = kOrbitGpsCapacity;   // GPS vectors of a pass
+constexpr int kMaxOrbitSteps = kOrbitStepCapacity;   // one-minute propagation steps
+constexpr int kElements = kOrbitElementCount;        // a, e, i, RAAN, argp, M
+static_assert(kMaxOrbitSteps <= SCANNAV_ORBIT_ENTRIES, "every step fits in the orbit table");
 
 // The control values of the group &orbctl (file orbctl.nml), with their
 // defaults. Every value persists between calls: the file sets only what it
@@ -34,6 +36,20 @@ struct orbctl_values {
   int32_t li = 21;                         // passed to propagate_orbit (degree)
   int32_t mi = 21;                         // passed to propagate_orbit (order)
   int32_t ndmax = 7;                       // largest element age, days (units of tdifmax)
+};
+
+// Working storage of orbcomp, kept between calls (fixed capacity, 16000
+// GPS vectors and 16000 steps). Column k of a (6, n) array is entry k:
+// position x, y, z (km) then velocity (km/s).
+struct orbit_determination_storage {
+  orbctl_values ctl;                                // control values, the aged s0 included
+  Array2<double, 6, kMaxGpsVectors> gpsvec;         // GPS vectors, earth-fixed
+  Array1<int32_t, kMaxGpsVectors> nsig;             // their tracking counts
+  Array1<double, kMaxGpsVectors> gpsec;             // their times, s from 00:00 of the data day
+  Array1<double, kMaxOrbitSteps> tsap;              // step times, s from 00:00 of the epoch day
+  Array2<double, 6, kMaxOrbitSteps> asap;           // inertial states at the steps
+  Array2<double, 6, kMaxOrbitSteps> vecs;           // earth-fixed states at the GPS times, then at the steps
+  Array3<double, 3, kElements, kMaxGpsVectors> driv;  // d(position c of vector k) / d(element j)
 };
 
 // ---- GPS extraction -----------------------------------------------------
@@ -58,6 +74,24 @@ int read_orbctl(const char* path, orbctl_values& ctl);
 // Prints the group, one variable a line, in the name = value form that
 // read_orbctl reads.
 void echo_orbctl(const orbctl_values& ctl);
+
+// ---- Orbit determination ------------------------------------------------
+
+// The orbit of a pass: reads "$ORBCTL/orbctl.nml" (echoed), the GPS vectors
+// of the frames, the stored elements valid for the data; propagates them,
+// fits them to the GPS vectors when the control values ask for it, fills
+// table with earth-fixed states at one-minute steps and writes refined
+// elements back to "$ELEMENTS/elements.dat". status is not cleared on entry
+// (the caller passes 0); non-zero on failure (see orbcomp.cpp).
+void orbcomp(const nav_frame* frames, int nframes, orbit_table& table, int& status, orbit_determination_storage& st);
+
+// One fit iteration's corrections c (a km, e, i, RAAN, argp deg, argument
+// of latitude deg) limited and applied to the elements el (a, e, i, RAAN,
+// argp, M): when |c(1)| > maxupd(1) or |c(6)| > maxupd(6), c(2..5) = 0,
+// else each of c(2..5) is clamped to +-maxupd(k); c(2) is raised to -el(2)
+// when e would go negative; then el(k) += c(k), k = 1..5, and el(6) +=
+// c(6) - c(5). c holds the limited values on return.
+void apply_corrections(const double maxupd[kElements], double c[kElements], double el[kElements]);
 
 }  // namespace scannav
 

@@ -19,6 +19,7 @@
 #ifndef SCANNAV_SCANNAV_H
 #define SCANNAV_SCANNAV_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "scannav/records.h"
@@ -69,6 +70,107 @@ SCANNAV_API void ydsadd(int32_t* year, int32_t* doy, double* sec, const int32_t*
  * time code: day count w1*8 + w2/128 from 13 January 1993, milliseconds from
  * the low 7 bits of w2 and the 10-bit words w3 and w4. */
 SCANNAV_API void sctime(const int16_t code[4], int32_t* year, int32_t* doy, int32_t* msec);
+
+/* ---- Orbit number from NORAD two-line elements -----------------------
+ * Element files: $NORAD/selDDDYY.dat (NORAD names the directory; DDD the
+ * day of year, three digits; YY the year less 1900 up to 1999, less 2000
+ * from 2000 on), text lines of up to 69 characters in the two-line element
+ * format. The spacecraft's set is the one whose catalogue number (line 1,
+ * columns 3-7) equals the setting SCANNAV_NORAD_ID: exactly five digits
+ * (leading zeros allowed); when the variable is not set, 99999 is used.
+ */
+
+/* Revolution (orbit) number at a time.
+ *   year    year, 1901..2099
+ *   day     day of year
+ *   msec    milliseconds of day
+ *   orbit   out: revolution number (truncated toward zero); 0 unless
+ *           status is 0
+ *   status  out: 0 success;
+ *           1 no element file dated within the 30 days up to the requested
+ *             day, the spacecraft not in the file, the file unreadable (a
+ *             line longer than 69 characters, a truncated line or a field
+ *             that cannot be read in any element set), SCANNAV_NORAD_ID not
+ *             five digits, or the year outside 1901..2099;
+ *           2 the element set gives no orbit: mean motion <= 1e-10 rev/day,
+ *             eccentricity outside [0, 1), epoch day outside [0, 367) or a
+ *             period or count that is not a finite positive number
+ *   line1   out: 69 characters, blank padded, no NUL: the last line examined
+ *           as the first line of a set (the spacecraft's on success)
+ *   line2   out: 69 characters: the line read after it
+ * Messages on standard output say which failure occurred. The newest file
+ * of the 30 days is used; days before 1 January continue from 31 December
+ * of the year before (day 366 in a year divisible by 4). */
+SCANNAV_API void getorbit(const int32_t* year, const int32_t* day, const int32_t* msec,
+                          int32_t* orbit, int32_t* status, char line1[69], char line2[69]);
+
+/* The gfortran form of getorbit: line1_len and line2_len are the hidden
+ * lengths of the two texts; each text receives the 69 characters, cut to its
+ * length or blank padded beyond 69. */
+SCANNAV_API void getorbit_(const int32_t* year, const int32_t* day, const int32_t* msec,
+                           int32_t* orbit, int32_t* status, char* line1, char* line2,
+                           size_t line1_len, size_t line2_len);
+
+/* ---- Earth-fixed conversion ---------------------------------------------- */
+
+/* Earth-fixed state of an inertial state vector.
+ *   jd    day number: Julian day number of the civil date plus the fraction
+ *         of the day since midnight (2451545.5 = 1 January 2000, 12:00 UTC)
+ *   eci   inertial position x, y, z (km) and velocity (km/s)
+ *   ecef  out: earth-fixed position (km) and velocity (km/s), rotated by the
+ *         Greenwich mean sidereal angle (UT1 taken as UTC); the velocity
+ *         includes -omega x r of the earth's rotation (7.29211585e-5 rad/s)
+ * eci and ecef may be the same array. The first call also fills the
+ * library's constants. */
+SCANNAV_API void eci2ecef(const double* jd, const double eci[6], double ecef[6]);
+
+/* ---- Housekeeping conversion -----------------------------------------
+ * Table-driven conversion of housekeeping telemetry to engineering values.
+ * Blocks are raw bytes, big-endian fields. The units of each channel are the
+ * host's to interpret by channel number. The block buffers carry no length:
+ * a buffer shorter than the size stated below is the caller's to avoid (the
+ * entries read every byte position their tables name).
+ * With a null pointer among the arguments an entry writes nothing.
+ */
+
+/* Instrument housekeeping block to engineering values.
+ *   block   in   88 bytes: 44 big-endian 16-bit words, of which only the low
+ *                (second) byte of each is used.
+ *   values  out  32 floats: analog channels 1..32, raw low byte times the
+ *                channel's scale plus its offset (single precision).
+ *   states  out  22 one-byte integers: status bits 1..22, each 0 or 1. */
+SCANNAV_API void conv_ins(const uint8_t block[88], float values[32], int8_t states[22]);
+
+/* Attitude-control state-of-health block to engineering values.
+ *   block   in   at least 632 bytes (byte positions 1..632 are read).
+ *   values  in/out 40 floats: channels 1..38 in engineering units (single
+ *                precision; IEEE fields scaled without offset, integer fields
+ *                scaled and offset); values[38] and values[39] (channels 39
+ *                and 40) have no reader and keep what the caller passed in.
+ *   states  out  40 one-byte integers: status fields 1..40; channels 1..3
+ *                are 2-bit fields (0..3), the others whole bytes, whose values
+ *                0x80..0xFF come out as -128..-1 (the byte's bit pattern). */
+SCANNAV_API void conv_soh(const uint8_t* block, float values[40], int8_t states[40]);
+
+/* ---- Orbit interpolation ----------------------------------------------- */
+
+/* Position (km) and velocity (km/s) at time t by the cubic that matches the
+ * states (t0, p0, v0) and (t1, p1, v1) in position and velocity (cubic
+ * Hermite interpolation). Arguments:
+ *   t0        time of the first state, s (any origin, the same for t1, t)
+ *   p0, v0    first position (km) and velocity (km/s), 3 components each
+ *   t1        time of the second state, s
+ *   p1, v1    second position and velocity
+ *   t         time wanted, s
+ *   position  out: position at t, km
+ *   velocity  out: velocity at t, km/s
+ * t outside [t0, t1] extrapolates the cubic; t1 < t0 is allowed. When
+ * t1 - t0 is zero or not finite, position and velocity are set to zero.
+ * Outputs may be the same arrays as inputs. A null pointer: nothing is
+ * written. */
+SCANNAV_API void intpos(const double* t0, const float p0[3], const float v0[3], const double* t1,
+                        const float p1[3], const float v1[3], const double* t, float position[3],
+                        float velocity[3]);
 
 /* ---- Matrix helpers ---------------------------------------------------- */
 

@@ -56,13 +56,15 @@ TEST(ParameterFields, UnreadableReals) {
 
 TEST(ParameterFields, Integers) {
   struct Case { const char* text; bool ok; int32_t want; } cases[] = {
-      {"           1", true, 1}, {"-17 attitude", true, -17}, {"+5", true, 5}, {"", true, 0},
+      {"           1", true, 1}, {"         -17 nyawmax", true, -17}, {"+5", true, 5}, {"", true, 0},
       {"2147483647", true, 2147483647}, {"2147483648", false, 0}, {"1.", false, 0},
       {"1e3", false, 0}, {"-", false, 0}, {" !", false, 0}};
   for (const auto& c : cases) {
     int32_t v = 0;
     EXPECT_EQ(read_integer_field(Field(c.text).c, v), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(v, c.want) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(v, c.want) << c.text;
+    }
   }
 }
 

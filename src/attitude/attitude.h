@@ -1,0 +1,57 @@
+// Attitude subsystem: small matrix helpers, the attitude-angle convention,
+// the axis rotation, the per-line sensor matrix and scan-ellipse
+// coefficients, and the earth-sun distance.
+//
+// Conventions: 3-vectors are float[3]; 3 x 3 matrices are float[9],
+// column-major (m(i, j) at [(i-1) + 3(j-1)]); double matrices are
+// column-major with their first dimension as leading dimension. Angles are
+// degrees. No output array may overlap an input array: every routine writes
+// its results element by element while still reading its inputs.
+#ifndef SCANNAV_ATTITUDE_H
+#define SCANNAV_ATTITUDE_H
+
+#include <cstdint>
+
+#include "scannav/records.h"
+
+namespace scannav {
+
+// out = a . v, single precision. out must not overlap a or v.
+void matvec(const float a[9], const float v[3], float out[3]);
+
+// b = transpose of a. b must not overlap a.
+void xpose(const float a[9], float b[9]);
+
+// Length of v, single precision.
+float vmag(const float v[3]);
+
+// b (m x n) = transpose of a (n x m), doubles; nothing is written when
+// n <= 0 or m <= 0. b must not overlap a.
+void dxpose(const double* a, double* b, int n, int m);
+
+// c (l x n) = a (l x m) . b (m x n), doubles; all zeros when m <= 0, nothing
+// written when l <= 0 or n <= 0. c must not overlap a or b.
+void dmatmp(const double* a, const double* b, double* c, int l, int m, int n);
+
+// Attitude matrix X(yaw) . Y(roll) . Z(pitch) of ang = (yaw, roll, pitch),
+// degrees: orbital-frame components to spacecraft-body components.
+void euler(const float ang[3], float xm[9]);
+
+// Matrix giving the components of a fixed vector in a frame turned by ang
+// (degrees) about the axis u (not normalised); c supplies radeg.
+void eaxis(const float u[3], float ang, const gconst& c, float m[9]);
+
+// Sensor matrix smat (earth-fixed to tilted-sensor components) and the six
+// scan-ellipse coefficients of one scan line, from the orbital-frame matrix
+// attxfm, the attitude angles ang (degrees), the tilt (degrees), the
+// earth-fixed position pos (km), the sensor alignment and tilt axis of ctl,
+// and re, omfsq of c.
+void ellxfm(const float attxfm[9], const float ang[3], float tilt, const float pos[3], const navctl& ctl,
+            const gconst& c, float smat[9], float coef[6]);
+
+// Earth-sun distance, astronomical units, at day of year iday and hours.
+double earthsundist(int32_t iday, double hours);
+
+}  // namespace scannav
+
+#endif  // SCANNAV_ATTITUDE_H

@@ -1,0 +1,20 @@
+// read_long: signed big-endian 32-bit field to engineering units.
+//
+// Given:    loc[2]   int32    loc[0] first byte (1-based); loc[1] unused (4 bytes)
+//           con[2]   float    con[0] scale, con[1] offset
+//           buffer   uint8[]  raw telemetry, read only
+// Returned: out      float    v * scale + offset, single precision
+// Notes:    v (two's complement) is rounded to single precision before the
+//           scaling, so counts above 2^24 in magnitude lose their low bits.
+//           The four bytes from loc[0] must lie in the buffer.
+// Called:   big_endian
+#include "housekeeping.h"
+
+namespace scannav {
+
+void read_long(float& out, const int32_t loc[2], const float con[2], const uint8_t* buffer) {
+  const auto v = static_cast<int32_t>(big_endian(buffer + (loc[0] - 1), 4));
+  out = static_cast<float>(v) * con[0] + con[1];  // single precision
+}
+
+}  // namespace scannav

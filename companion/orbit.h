@@ -106,6 +106,7 @@ struct ElementsFile {
 
   std::FILE* copy = nullptr;                    // the temporary copy, open for update
   int32_t records = 0;                          // records in the copy, header included
+  bool failed = false;                          // a write failed: the copy is not committed
   char path[kElementsPathCapacity] = {};        // the elements file (NUL-terminated)
   char temp[kElementsPathCapacity + 8] = {};    // its temporary copy (NUL-terminated)
 };
@@ -118,8 +119,10 @@ struct ElementsFile {
 void open_elements_file(const char* name, int32_t len, ElementsFile& unit, int32_t& status);
 
 // Commits the records written since open_elements_file: flushes and syncs the
-// copy and renames it over the file. status: 0 done (also when the unit is
-// not open); 1 the commit failed (message; the file keeps its old content).
+// copy and renames it over the file, and closes the unit. status: 0 done
+// (also when the unit is not open); 1 not committed (message; the file keeps
+// its old content): a write of the session failed, or the flush, sync or
+// rename did.
 void close_elements_file(ElementsFile& unit, int32_t& status);
 
 // Finds the element set valid for the data: among the records of

@@ -3,7 +3,8 @@
 //
 // Given:    frames   nav_frame(nframes): dtype of frame 1, and the fields
 //                    read_gps reads
-//           nframes  int, number of frames (>= 1)
+//           nframes  int, number of frames (>= 1; none, or no frames
+//                    array, is a failure, note 5)
 // Returned: table    orbit_table: orbtime (s from 00:00 of orbyear/orbday,
 //                    the element epoch's date), orbpos (km), orbvel (km/s),
 //                    earth-fixed, one minute apart; nvec entries
@@ -373,7 +374,7 @@ void apply_corrections(const double maxupd[kElements], double c[kElements], doub
 }
 
 void orbcomp(const nav_frame* frames, int nframes, orbit_table& table, int& status, orbit_determination_storage& st) {
-  if (nframes < 1) {
+  if (frames == nullptr || nframes < 1) {
     Line().text(" ORBCOMP: no frames, nframes =").item(nframes).put();
     no_orbit(table, status);
     return;

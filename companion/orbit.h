@@ -118,9 +118,10 @@ struct ElementsFile {
 
 // Opens the existing elements file name (blank-padded or NUL-terminated
 // text of len bytes, after expand_env_path) for rewriting records.
-// status: 0 open; 1 the file does not exist or cannot be read, or the copy
-// cannot be made; 2 the file is not a valid elements file (header, size or a
-// record checksum). No message is printed (the caller reports the failure).
+// status: 0 open; 1 the file does not exist, is not writable or cannot be
+// read, or the copy cannot be made; 2 the file is not a valid elements file
+// (header, size or a record). No message is printed (the caller reports the
+// failure).
 void open_elements_file(const char* name, int32_t len, ElementsFile& unit, int32_t& status);
 
 // Commits the records written since open_elements_file: flushes and syncs the

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "array.h"
+#include "attitude/attitude_driver.h"
 #include "scannav/records.h"
 #include "smoothing/smoothing.h"
 #include "telemetry/telemetry.h"
@@ -36,6 +37,14 @@ void readctl(navctl& ctl, int& status);
 
 // Reads navqc from "$NAVQC/navqc.dat"; as readctl, 25 values.
 void readqc(navqc& qc, int& status);
+
+struct orbit_determination_storage;
+
+// Prepares a pass: constants, navctl.dat, navqc.dat, then the orbit of the
+// pass (orbcomp) into table. status 0 success, else that of the first
+// failing step.
+void initnav(const nav_frame* frames, int nframes, navctl& ctl, navqc& qc, orbit_table& table, int& status,
+             gconst& constants, orbit_determination_storage& od);
 
 // ---- Parameter fields (shared by readctl and readqc) --------------------
 
@@ -105,6 +114,7 @@ struct zelnav_pieces {
   zelnav_storage& scene;         // the driver's per-line arrays
   runfit3t_storage& smoothing;   // tiltcomp's running fits
   tiltcomp_storage& tilt_fit;    // tiltcomp
+  attcmp_pieces attitude;        // attcmp (sensor attitude)
 };
 
 // Navigates one scene: from nframes frames to nlines navigation blocks

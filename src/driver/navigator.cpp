@@ -4,7 +4,7 @@
 // the process-wide navigator of the C entries works on process_workspace(),
 // the storage every other C entry shares. Each call hands the stages the
 // pieces of the storage they use.
-// Called: zelnav, message
+// Called: initnav, zelnav
 #include "scannav/navigator.h"
 
 #include <memory>
@@ -24,7 +24,9 @@ struct Navigator::Impl {
   explicit Impl(Workspace& shared) : ws(shared) {}
 
   zelnav_pieces scene_pieces() {
-    return {ws.constants, ws.telemetry, ws.tilt_state, ws.proctim, ws.scene, ws.smoothing, ws.tilt_fit};
+    return {ws.constants, ws.telemetry, ws.tilt_state, ws.proctim, ws.scene, ws.smoothing, ws.tilt_fit,
+            {ws.attitude, ws.sun_sensors, ws.earth_sensors, ws.tilt_fit, ws.smoothing, ws.attdet, ws.calcom,
+             ws.constants}};
   }
 };
 
@@ -34,13 +36,9 @@ Navigator::~Navigator() = default;
 Navigator::Navigator(Navigator&&) noexcept = default;
 Navigator& Navigator::operator=(Navigator&&) noexcept = default;
 
-void Navigator::initnav(const nav_frame* /*frames*/, int32_t /*nframes*/, navctl& /*ctl*/, navqc& /*qc*/,
-                        orbit_table& /*table*/, int32_t& status) {
-  // The pass initialisation (constants, readctl, readqc, orbcomp) joins here
-  // with the orbit determination; until then no pass can be prepared, and
-  // the call says so instead of leaving a half-initialised pass.
-  message(" INITNAV: orbit determination not available in this build");
-  status = 1;
+void Navigator::initnav(const nav_frame* frames, int32_t nframes, navctl& ctl, navqc& qc, orbit_table& table,
+                        int32_t& status) {
+  scannav::initnav(frames, nframes, ctl, qc, table, status, impl_->ws.constants, impl_->ws.orbit_determination);
 }
 
 void Navigator::zelnav(const navqc& qc, const navctl& ctl, const nav_frame* frames, int32_t nframes,

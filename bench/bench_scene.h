@@ -1,104 +1,96 @@
-// Full scenes for the benchmarks and the bit-identity guard: an orbit table
-// from a circular orbit and the frames of a LAC or GAC scene at full
-// capacity, with valid time tags, a tilt change and the spacecraft's own
-// attitude, so that every stage of the scene driver does its full work.
+// Full scenes for the benchmarks and the bit-identity guard: the orbit table
+// of a circular orbit and the frames of a LAC or GAC scene at full capacity
+// (16000 lines), with valid time tags, a tilt change, the spacecraft's own
+// attitude and sun-sensor and horizon-scanner readings of the true attitude,
+// so that every stage of the scene driver, on either attitude path, does its
+// full work. Built on the orbit, frames and sun of the scene-driver tests
+// (tests/driver/scene_builder.h); the mounting is that of data/navctl.dat
+// (docs/mounting.md).
 //
-// Orbit: circular, radius 7083 km (about 705 km up), inclination 98.2 deg,
-// two-body, turned into the earth-fixed frame by the earth's rotation from
-// 00:00 of the reference day (2021 day 100). Table entries one minute apart.
-// Frames: tags from 12:00:00 of that day, 1/6 s apart (LAC, 1 line each) or
-// 10/3 s apart (GAC, 5 lines each); minor-frame number cycling 0, 1, 2, so
-// that every third frame carries attitude. Yaw, roll and pitch are slow
-// sinusoids of a few tenths of a degree. Tilt: state 0 (0 deg) for the
-// first 45% of the scene, then moving for 12 s (readings swept linearly),
-// then state 1 (+19.91 deg with the readings of docs/mounting.md).
+// Orbit: circular, 705 km up, inclination 98.2 deg, descending node at
+// 10:30 local solar time in the middle of the LAC scene (day side), 2021
+// day 100. Frames: tags from 12:00:00 of that day, 1/6 s apart (LAC) or
+// 10/3 s apart (GAC, 5 lines each); minor-frame number cycling 0, 1, 2 and
+// frames of minor frame 1 carrying attitude and sensor samples (sample
+// times = tag), taken at the frame's first line (tag + 1 s). Truth attitude:
+// slow sinusoids of a few tenths of a degree. Tilt: state 0 (0 deg) for the
+// first 45% of the scene, moving for 12 s (readings swept linearly), then
+// state 1 (+19.91 deg).
+// Sensors, all in double: a sun sensor reads the tangents (u2/u1, u3/u1) of
+// the sun's body direction in its frame (columns of ss_mat), valid within
+// +-1.5 and when the earth does not hide the sun; a horizon scanner's cone
+// (es_cone about column 3 of es_mat) meets a spherical earth of radius
+// re (1 - sin^2(lat) / 185) where the line of sight's angle from the
+// geocentric nadir equals the earth's angular radius: width and phase are
+// the chord and its centre, degrees.
 #ifndef SCANNAV_BENCH_SCENE_H
 #define SCANNAV_BENCH_SCENE_H
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include <cstdlib>
-#include <string>
-
-#include "../tests/records/frame_builder.h"
 #include "driver/driver.h"
-#include "message.h"
+#include "driver/scene_builder.h"
 #include "scannav/records.h"
 
 namespace scannav::bench {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kDeg = kPi / 180.0;
-constexpr double kMu = 398600.4418;        // km^3/s^2
-constexpr double kEarthRate = 7.29211585e-5;  // rad/s
-constexpr int kYear = 2021, kDay = 100;
-constexpr double kSceneStart = 43200.0;    // tag of frame 1, s of the day
+using test::Mat;
+using test::Vec;
 
-struct CircularOrbit {
-  double a = 7083.0;        // km
-  double incl = 98.2;       // deg
-  double raan = 30.0;       // deg
-  double t_node = 44000.0;  // descending node, s of the day
+constexpr double kSceneStart = 43200.0;  // tag of frame 1, s of the day
+constexpr double kLineDelay = 1.0;       // first line of a frame: tag + 1 s
+constexpr double kSunReadingLimit = 1.5; // tangent limit of a sun sensor
+constexpr double kHorizonFlattening = 1.0 / 185.0;
 
-  // Earth-fixed position (km) and velocity (km/s) at t s of the day.
-  void state(double t, double r[3], double v[3]) const {
-    const double n = std::sqrt(kMu / (a * a * a));
-    const double u = kPi + n * (t - t_node);
-    const double ci = std::cos(incl * kDeg), si = std::sin(incl * kDeg);
-    const double cO = std::cos(raan * kDeg), sO = std::sin(raan * kDeg);
-    const double cu = std::cos(u), su = std::sin(u);
-    const double ri[3] = {a * (cu * cO - su * ci * sO), a * (cu * sO + su * ci * cO), a * su * si};
-    const double an = a * n;
-    const double vi[3] = {an * (-su * cO - cu * ci * sO), an * (-su * sO + cu * ci * cO), an * cu * si};
-    const double th = kEarthRate * t, c = std::cos(th), s = std::sin(th);
-    r[0] = c * ri[0] + s * ri[1];
-    r[1] = -s * ri[0] + c * ri[1];
-    r[2] = ri[2];
-    v[0] = c * vi[0] + s * vi[1] + kEarthRate * r[1];
-    v[1] = -s * vi[0] + c * vi[1] - kEarthRate * r[0];
-    v[2] = vi[2];
-  }
-};
+inline Vec rows_times(const Mat& m, const Vec& v) { return {test::dot(m[0], v), test::dot(m[1], v), test::dot(m[2], v)}; }
 
-// Orbit table over [t_first, t_last] s of the reference day, one-minute steps.
-inline std::unique_ptr<orbit_table> make_table(const CircularOrbit& o, double t_first, double t_last) {
-  auto table = std::make_unique<orbit_table>();
-  std::memset(table.get(), 0, sizeof(orbit_table));
-  int n = 0;
-  for (double t = t_first; t <= t_last + 1e-9 && n < SCANNAV_ORBIT_ENTRIES; t += 60.0, ++n) {
-    table->orbtime[n] = t;
-    o.state(t, table->orbpos[n], table->orbvel[n]);
-  }
-  table->nvec = n;
-  table->orbyear = kYear;
-  table->orbday = kDay;
-  return table;
+// Column j (0-based) of the k-th 3 x 3 column-major matrix of a float array.
+inline Vec column(const float* m, int k, int j) {
+  const float* c = m + 9 * k + 3 * j;
+  return {c[0], c[1], c[2]};
 }
 
 struct FullScene {
   bool gac = false;
   // Faults at fixed frame intervals, for the regression guard: unusable
-  // frames, attitude spikes, bad time tags, unusable tilt bits, host flags.
+  // frames, attitude and sun spikes, bad time tags and earth widths,
+  // unusable tilt bits, host flags.
   bool rough = false;
 
   int nper() const { return gac ? SCANNAV_GAC_LINES_PER_FRAME : 1; }
   int nframes() const { return SCANNAV_MAX_LINES / nper(); }
   double frame_spacing() const { return gac ? 10.0 / 3.0 : 1.0 / 6.0; }  // s
-  double duration() const { return nframes() * frame_spacing(); }        // s
+  int32_t tag_msec(int i) const { return static_cast<int32_t>(std::lround((kSceneStart + (i - 1) * frame_spacing()) * 1000.0)); }
   // Seconds of the day of slot j (1-based) of frame i (1-based).
-  double slot_time(int i, int j) const { return kSceneStart + (i - 1) * frame_spacing() + (j - 1) * (4.0 / 6.0); }
+  double slot_time(int i, int j) const { return tag_msec(i) / 1000.0 + kLineDelay + (j - 1) * (4.0 / 6.0); }
+
+  // The orbit: descending node at 10:30 local solar time, in the middle of
+  // the LAC scene. TruthOrbit's inertial frame is the earth-fixed frame of
+  // 00:00; the node's right ascension in it is the sun's less 22.5 degrees.
+  static test::TruthOrbit orbit() {
+    test::TruthOrbit o;
+    o.a = 6378.137 + 705.0;
+    o.t_node = kSceneStart + 0.5 * SCANNAV_MAX_LINES / 6.0;
+    const Vec s = test::almanac_sun(o.t_node);
+    const double th = test::kEarthRate * o.t_node, c = std::cos(th), sn = std::sin(th);
+    const double alpha = std::atan2(sn * s[0] + c * s[1], c * s[0] - sn * s[1]) / test::kDeg;
+    o.raan = alpha - 22.5 - 180.0;  // the descending node lies at raan + 180
+    return o;
+  }
 
   // Table covering the scene with ten minutes to spare on either side.
   std::unique_ptr<orbit_table> table() const {
-    return make_table(CircularOrbit{}, kSceneStart - 600.0, kSceneStart + duration() + 600.0);
+    return test::make_table(orbit(), kSceneStart - 600.0, slot_time(nframes(), nper()) + 600.0);
   }
 
   // Tilt readings (a = tilt_tlm(2, j), b = tilt_tlm(1, j)) and bits at t.
   void tilt(double t, float& a, float& b, int bits[3]) const {
-    const double start = kSceneStart + 0.45 * duration(), sweep = 12.0;
+    const double start = kSceneStart + 0.45 * nframes() * frame_spacing(), sweep = 12.0;
     const double x = (t - start) / sweep;
     if (x < 0.0) {
       a = 83.0f, b = 63.5f;  // state 0, code 3
@@ -113,17 +105,50 @@ struct FullScene {
     }
   }
 
-  // Yaw, roll, pitch (degrees) at t s of the day.
-  static void attitude(double t, float att[3]) {
-    const double w = 2.0 * kPi / 6000.0;  // rad/s
-    att[0] = static_cast<float>(0.4 * std::cos(w * t));
-    att[1] = static_cast<float>(-0.3 + 0.2 * std::sin(w * t));
-    att[2] = static_cast<float>(0.2 + 0.1 * std::sin(0.5 * w * t));
+  // True yaw, roll, pitch (degrees) at t s of the day.
+  static Vec attitude(double t) {
+    const double w = 2.0 * test::kPi / 6000.0;  // rad/s
+    return {0.4 * std::cos(w * t), -0.3 + 0.2 * std::sin(w * t), 0.2 + 0.1 * std::sin(0.5 * w * t)};
+  }
+
+  // Sun-sensor and horizon-scanner samples of frame fr at t s of the day.
+  static void sensors(const navctl& ctl, double t, nav_frame& fr) {
+    Vec r, v;
+    orbit().state(t, r, v);
+    const Mat body = test::mul(test::attitude_matrix(attitude(t)), test::orbital_frame(r, v));
+    const Vec nadir = rows_times(body, test::scale(test::unit(r), -1.0));
+    const double lat = std::asin(r[2] / test::norm(r));
+    const double radius = test::kRe * (1.0 - kHorizonFlattening * std::sin(lat) * std::sin(lat));
+    const double cos_rho = std::cos(std::asin(radius / test::norm(r)));  // earth's angular radius
+    const Vec sun = rows_times(body, test::almanac_sun(t));
+    const bool sun_seen = test::dot(sun, nadir) < cos_rho;
+    for (int k = 1; k <= 3; ++k) {
+      const Vec u = {test::dot(column(ctl.ss_mat, k - 1, 0), sun), test::dot(column(ctl.ss_mat, k - 1, 1), sun),
+                     test::dot(column(ctl.ss_mat, k - 1, 2), sun)};
+      const double t1 = u[1] / u[0], t2 = u[2] / u[0];
+      const bool valid = sun_seen && u[0] > 0.0 && std::fabs(t1) <= kSunReadingLimit && std::fabs(t2) <= kSunReadingLimit;
+      test::put_i8(fr, NAV_FRAME_SUN_STAT(k), static_cast<int8_t>(valid ? 3 : 0));
+      test::put_r4(fr, NAV_FRAME_SUN_ANG(1, k), valid ? static_cast<float>(t1) : 0.0f);
+      test::put_r4(fr, NAV_FRAME_SUN_ANG(2, k), valid ? static_cast<float>(t2) : 0.0f);
+    }
+    for (int k = 1; k <= 2; ++k) {
+      const Vec n = {test::dot(column(ctl.es_mat, k - 1, 0), nadir), test::dot(column(ctl.es_mat, k - 1, 1), nadir),
+                     test::dot(column(ctl.es_mat, k - 1, 2), nadir)};
+      const double cone = ctl.es_cone[k - 1] * test::kDeg;
+      const double c = (cos_rho - std::cos(cone) * n[2]) / (std::sin(cone) * std::hypot(n[0], n[1]));
+      const double width = 2.0 * std::acos(std::fmin(1.0, std::fmax(-1.0, c))) / test::kDeg;
+      double phase = std::atan2(n[1], n[0]) / test::kDeg;
+      if (phase < 0.0) phase += 360.0;  // telemetry phases run 0..360
+      test::put_r4(fr, NAV_FRAME_EARTH_PW(1, k), static_cast<float>(phase));
+      test::put_r4(fr, NAV_FRAME_EARTH_PW(2, k), static_cast<float>(width));
+    }
   }
 
   static void add_faults(int i, nav_frame& fr) {
     if (i % 97 == 0) test::put_i32(fr, NAV_FRAME_FRMFL, 1);
     if (i % 211 == 0) test::put_r4(fr, NAV_FRAME_ACS_ATT(2), 4.5f);
+    if (i % 157 == 0) test::put_r4(fr, NAV_FRAME_SUN_ANG(1, 2), 3.0f);
+    if (i % 163 == 0) test::put_r4(fr, NAV_FRAME_EARTH_PW(2, 1), 999.0f);
     if (i % 503 == 0) test::put_i32(fr, NAV_FRAME_TAG_MSEC, -5);
     for (int j = 1; j <= 5 && i % 389 == 0; ++j) {
       test::put_i8(fr, NAV_FRAME_TILT_BITS(1, j), 0);  // code 1: no state
@@ -133,20 +158,23 @@ struct FullScene {
     if (i == 1500) test::put_i32(fr, NAV_FRAME_NAV_FLAGS(1), 1);
   }
 
-  std::vector<nav_frame> frames() const {
+  // The frames, with sensor samples for the mounting of ctl.
+  std::vector<nav_frame> frames(const navctl& ctl) const {
     std::vector<nav_frame> f(static_cast<std::size_t>(nframes()));
     for (int i = 1; i <= nframes(); ++i) {
       nav_frame& fr = f[static_cast<std::size_t>(i - 1)];
       std::memset(fr.raw, 0, sizeof fr.raw);
+      const int mf = (i - 1) % 3;
       const double t = slot_time(i, 1);
-      test::put_i16(fr, NAV_FRAME_MFRAME_WORD, static_cast<int16_t>(((i - 1) % 3) * 128));
+      test::put_i16(fr, NAV_FRAME_MFRAME_WORD, static_cast<int16_t>(mf * 128));
       test::put_i16(fr, NAV_FRAME_DTYPE, gac ? SCANNAV_DTYPE_GAC : 0);
-      test::put_i16(fr, NAV_FRAME_TAG_YEAR, kYear);
-      test::put_i16(fr, NAV_FRAME_TAG_DAY, kDay);
-      test::put_i32(fr, NAV_FRAME_TAG_MSEC, static_cast<int32_t>(std::lround(t * 1000.0)));
-      float att[3];
-      attitude(t, att);
-      for (int c = 1; c <= 3; ++c) test::put_r4(fr, NAV_FRAME_ACS_ATT(c), att[c - 1]);
+      test::put_i16(fr, NAV_FRAME_TAG_YEAR, test::kYear);
+      test::put_i16(fr, NAV_FRAME_TAG_DAY, test::kDay);
+      test::put_i32(fr, NAV_FRAME_TAG_MSEC, tag_msec(i));
+      const Vec att = attitude(t);
+      for (int c = 1; c <= 3; ++c) test::put_r4(fr, NAV_FRAME_ACS_ATT(c), static_cast<float>(att[c - 1]));
+      if (mf == 1) sensors(ctl, t, fr);
+      for (int k = 1; k <= 5; ++k) test::put_i32_be(fr, NAV_FRAME_SENS_MSEC(k), tag_msec(i));
       for (int j = 1; j <= 5; ++j) {
         float a, b;
         int bits[3];
@@ -162,7 +190,8 @@ struct FullScene {
 };
 
 // navctl and navqc from navctl.dat and navqc.dat of data_dir (NAVCTL and
-// NAVQC are set to it); attsrc as given. False when a file did not read.
+// NAVQC are set to it, so hs_cal.dat is found there too); attsrc as given.
+// False when a file did not read.
 inline bool load_parameters(const std::string& data_dir, int attsrc, navctl& ctl, navqc& qc) {
   ::setenv("NAVCTL", data_dir.c_str(), 1);
   ::setenv("NAVQC", data_dir.c_str(), 1);

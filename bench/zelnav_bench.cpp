@@ -1,6 +1,9 @@
 // zelnav on full scenes of 16000 scan lines: LAC (16000 frames) and GAC
-// (3200 frames of 5 lines), on the spacecraft-attitude path. Items are scan
-// lines, so items_per_second is lines per second.
+// (3200 frames of 5 lines), on the spacecraft-attitude path (attsrc 0) and
+// on the sensor path (attsrc 1). Items are scan lines, so items_per_second
+// is lines per second. A scene must get through the time and orbit stages
+// (no line with flag_time or flag_orb) before it is timed; the counters
+// flag_nav and flag_att give the lines the scene's own data leave flagged.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -29,13 +32,13 @@ struct SceneRun {
   float xlon_node = 0.0f;
 
   SceneRun(bool gac, int attsrc) {
-    const FullScene s{gac};
-    frames = s.frames();
-    table = s.table();
     if (!scannav::bench::load_parameters(SCANNAV_DATA_DIR, attsrc, ctl, qc)) {
       std::fprintf(stderr, "zelnav_bench: navctl.dat or navqc.dat of %s did not read\n", SCANNAV_DATA_DIR);
       std::exit(1);
     }
+    const FullScene s{gac};
+    frames = s.frames(ctl);
+    table = s.table();
   }
   void run() {
     // The scene's messages (header and path notice) are kept off the report.
@@ -48,12 +51,19 @@ struct SceneRun {
 void BM_Zelnav(benchmark::State& state, bool gac, int attsrc) {
   SceneRun scene(gac, attsrc);
   scene.run();
-  int flagged = 0;
-  for (int l = 0; l < scene.nlines; ++l) flagged += scene.blk[l].flag_nav != 0 ? 1 : 0;
-  if (scene.nlines != SCANNAV_MAX_LINES || flagged > 0) {
-    state.SkipWithError("the scene did not navigate cleanly");
+  int stopped = 0, flag_nav = 0, flag_att = 0;
+  for (int l = 0; l < scene.nlines; ++l) {
+    const navblk& b = scene.blk[l];
+    stopped += b.flag_time != 0 || b.flag_orb != 0 ? 1 : 0;
+    flag_nav += b.flag_nav != 0 ? 1 : 0;
+    flag_att += b.flag_att != 0 ? 1 : 0;
+  }
+  if (scene.nlines != SCANNAV_MAX_LINES || stopped > 0) {
+    state.SkipWithError("the scene stopped at the time or orbit stage");
     return;
   }
+  state.counters["flag_nav"] = flag_nav;
+  state.counters["flag_att"] = flag_att;
   for (auto _ : state) {
     scene.run();
     benchmark::DoNotOptimize(scene.blk.get());
@@ -64,5 +74,7 @@ void BM_Zelnav(benchmark::State& state, bool gac, int attsrc) {
 
 BENCHMARK_CAPTURE(BM_Zelnav, LAC_spacecraft, false, 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Zelnav, GAC_spacecraft, true, 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Zelnav, LAC_sensor, false, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Zelnav, GAC_sensor, true, 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

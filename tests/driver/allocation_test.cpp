@@ -102,15 +102,17 @@ TEST(ZelnavAllocation, NoAllocationInACall) {
       {"LAC spacecraft", false, false, 0, true},
       {"GAC spacecraft", true, false, 0, true},
       {"LAC spacecraft with faults", false, true, 0, true},
+      {"LAC sensor", false, false, 1, true},
+      {"GAC sensor with faults", true, true, 1, true},
       {"LAC orbit exit", false, false, 0, false},
   };
   for (const AllocationCase& c : cases) {
-    const bench::FullScene scene{c.gac, c.rough};
-    const auto frames = scene.frames();
-    const auto table = c.orbit ? scene.table() : bench::make_table(bench::CircularOrbit{}, 0.0, 3600.0);
     navctl ctl{};
     navqc qc{};
     ASSERT_TRUE(bench::load_parameters(data, c.attsrc, ctl, qc));
+    const bench::FullScene scene{c.gac, c.rough};
+    const auto frames = scene.frames(ctl);
+    const auto table = c.orbit ? scene.table() : make_table(bench::FullScene::orbit(), 0.0, 3600.0);
     auto blk = std::make_unique<navblk[]>(SCANNAV_MAX_LINES);
     auto tb = std::make_unique<tiltblk>();
     int32_t nlines = 0, tnode_ms = 0;

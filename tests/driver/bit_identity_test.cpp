@@ -61,13 +61,13 @@ std::string data_dir() {
 
 // Runs one scene through a fresh navigator from zeroed outputs.
 Digests run_scene(const SceneCase& c, int prtlvl = 0) {
-  const bench::FullScene scene{c.gac, c.rough};
-  const auto frames = scene.frames();
-  const auto table = scene.table();
   navctl ctl{};
   navqc qc{};
   EXPECT_TRUE(bench::load_parameters(data_dir(), c.attsrc, ctl, qc));
   ctl.prtlvl = prtlvl;
+  const bench::FullScene scene{c.gac, c.rough};
+  const auto frames = scene.frames(ctl);
+  const auto table = scene.table();
   auto blk = std::make_unique<navblk[]>(SCANNAV_MAX_LINES);
   auto tb = std::make_unique<tiltblk>();
   std::memset(blk.get(), 0, sizeof(navblk) * SCANNAV_MAX_LINES);
@@ -89,13 +89,21 @@ Digests run_scene(const SceneCase& c, int prtlvl = 0) {
 // Digests from the code before tuning (see the header comment).
 const SceneCase kScenes[] = {
     {"LAC_spacecraft", false, false, 0,
-     {0x83d6bce010849a75, 0x0ee70e5809c927ee, 0xe0b8a054c9caf885, 0xa45dfbb652121120}},
+     {0x594f581523dedb2f, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0xa45dfbb652121120}},
     {"GAC_spacecraft", true, false, 0,
-     {0x4e1c5f398dad7420, 0x52efee0ab4e2d518, 0x61326bf2625dfff3, 0xb94074be99c37be7}},
+     {0x309c6bc1c0c88b52, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0xb94074be99c37be7}},
     {"LAC_spacecraft_rough", false, true, 0,
-     {0xe87c3dc90f0cbf26, 0x0ee70e5809c927ee, 0xe0b8a054c9caf885, 0x85d5e09073207a6a}},
+     {0x51b72c1fb81d1b71, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0x85d5e09073207a6a}},
     {"GAC_spacecraft_rough", true, true, 0,
-     {0xd470860e03ad4cb5, 0x52efee0ab4e2d518, 0x61326bf2625dfff3, 0xdad5304f84efbc75}},
+     {0xab33f3aa45df5f9c, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0xdad5304f84efbc75}},
+    {"LAC_sensor", false, false, 1,
+     {0xaa6b55b4129f011e, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0xee4907f4cbb626ee}},
+    {"GAC_sensor", true, false, 1,
+     {0xf868b337594fc322, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0x91d318ee1d1e180d}},
+    {"LAC_sensor_rough", false, true, 1,
+     {0x36036b79b46e42b5, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0x9c73fa8513a8251c}},
+    {"GAC_sensor_rough", true, true, 1,
+     {0xc78b6efccabefb0e, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0xe94d63d84ef3cd57}},
 };
 
 TEST(BitIdentity, FullScenesGiveThePinnedOutputs) {
@@ -108,24 +116,41 @@ TEST(BitIdentity, FullScenesGiveThePinnedOutputs) {
   }
 }
 
-// The diagnostic files of a rough LAC scene (prtlvl 1), written in a
-// directory of the test's own.
+struct FileCase {
+  const SceneCase& scene;
+  int prtlvl;
+  std::vector<std::pair<std::string, uint64_t>> files;
+};
+
+// The diagnostic files of rough LAC scenes on both paths (prtlvl 1 and 2),
+// written in a directory of the test's own.
 TEST(BitIdentity, DiagnosticFilesGiveThePinnedText) {
-  const auto dir = std::filesystem::temp_directory_path() / ("scannav_bit_identity_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const FileCase cases[] = {
+      {kScenes[2], 1,
+       {{"zelnav.out", 0x6776d9f18f9dae18}, {"navblk.out", 0xf82c166d0f33cd8c}, {"tilt.out", 0xdd732f7cf8575e94}}},
+      {kScenes[6], 2,
+       {{"zelnav.out", 0x6f544e0494c69310},
+        {"navblk.out", 0x0e83a06337563926},
+        {"tilt.out", 0xdd732f7cf8575e94},
+        {"sun_bod.out", 0x3d53b1cda25cc7a9},
+        {"nad_bod.out", 0x6938cf41da464e60}}},
+  };
   const auto here = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
-  run_scene(kScenes[2], 1);
-  std::filesystem::current_path(here);
-  const std::pair<const char*, uint64_t> files[] = {
-      {"zelnav.out", 0x88156b030b2b4658}, {"navblk.out", 0x6da8e4705fe06b81}, {"tilt.out", 0x29188a5cee88e18f}};
-  for (const auto& [name, want] : files) {
-    std::ifstream in(dir / name, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_FALSE(text.empty()) << name;
-    EXPECT_EQ(hex(fnv1a(text.data(), text.size())), hex(want)) << name;
+  for (const FileCase& c : cases) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("scannav_bit_identity_" + std::to_string(::getpid()) + "_" + c.scene.name);
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    run_scene(c.scene, c.prtlvl);
+    std::filesystem::current_path(here);
+    for (const auto& [name, want] : c.files) {
+      std::ifstream in(dir / name, std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_FALSE(text.empty()) << c.scene.name << ": " << name;
+      EXPECT_EQ(hex(fnv1a(text.data(), text.size())), hex(want)) << c.scene.name << ": " << name;
+    }
+    std::filesystem::remove_all(dir);
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -257,12 +257,24 @@ int32_t load_table(calcom_storage& cal) {
 }
 
 // Table index i for the raw angle v (note 8).
+// The first i from 3 with v <= calraw(i), at most 540 (note 8). A usable
+// table is strictly ascending (read_records refuses any other), so the test is false up to some
+// index and true from there on, and a bisection of 3..540 finds the index a
+// scan would; a NaN v passes no test and gives 540, as a scan does.
 int table_index(const calcom_storage& cal, float v) {
   constexpr int kFirst = 3;
   constexpr int kLast = kCalPoints - 1;
-  int i = kFirst;
-  while (i < kLast && !(v <= cal.calraw(i))) ++i;
-  return i;
+  int lo = kFirst;
+  int hi = kLast;  // the index lies in lo..hi; calraw(kLast) itself is never tested
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (v <= cal.calraw(mid)) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return lo;
 }
 
 float interpolate(const calcom_storage& cal, int i, int k, float v) {

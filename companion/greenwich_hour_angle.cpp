@@ -20,11 +20,12 @@
 //           full double precision (about 1e-11 deg).
 //        3. A day that is not finite or beyond +-1e6 gives a NaN angle.
 //        4. Earth-fixed X = cos(angle) x + sin(angle) y for inertial (x, y).
-// Called: julian_day.
+// Called: julian_day, exact_fmod.
 #include <cmath>
 #include <limits>
 
 #include "companion.h"
+#include "exact_fmod.h"
 
 namespace scannav {
 
@@ -53,7 +54,7 @@ void greenwich_hour_angle(int32_t year, double day, double& angle) {
   const double f = (day - whole) - 0.5;                          // [-0.5, 0.5)
   const double t = (n + f) / kDaysPerCentury;
   const double theta = kConstant + kDegreesPerDay * f + (kRateT + (kRateT2 + kRateT3 * t) * t) * t;
-  double a = std::fmod(theta, 360.0);
+  double a = exact_fmod(theta, 360.0);
   if (a < 0.0) a += 360.0;
   if (a >= 360.0) a -= 360.0;  // a tiny negative remainder rounds up to 360
   angle = a;

@@ -27,11 +27,12 @@
 //           apparent sidereal angle costs at most 0.005 deg.
 //        3. Computed in double; the vector is normalised in double and then
 //           rounded to float. A non-finite time gives NaN outputs.
-// Called: julian_day, greenwich_hour_angle.
+// Called: julian_day, greenwich_hour_angle, exact_fmod.
 #include <cmath>
 #include <numbers>
 
 #include "companion.h"
+#include "exact_fmod.h"
 
 namespace scannav {
 
@@ -54,7 +55,7 @@ constexpr double kDistance1 = -0.01671;
 constexpr double kDistance2 = -0.00014;
 
 // An angle in degrees reduced to [0, 360), then in radians.
-double reduced_radians(double degrees) { return std::fmod(degrees, 360.0) * kRadiansPerDegree; }
+double reduced_radians(double degrees) { return exact_fmod(degrees, 360.0) * kRadiansPerDegree; }
 }  // namespace
 
 void sun_position(int32_t year, int32_t day, double seconds, float sun[3], double& distance) {

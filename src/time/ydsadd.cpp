@@ -12,10 +12,16 @@
 //           next day.
 //        3. A non-finite S, or one beyond +-1e9 days, is outside the
 //           calendar: year, doy and sec are left unchanged.
-// Called: julian_day, julian_to_ymd
+//        4. A result within the same day of the year's first 365 days
+//           (0 <= S / 86400 < 1, 1 <= doy + days <= 365, |year| <= 1e6) is
+//           year, doy + days and S directly: the conversions of note 1 give
+//           exactly that (0 <= S < 86400 there, so R = S), checked for every
+//           such year and day.
+// Called: julian_day, julian_to_ymd, exact_fmod
 #include <cmath>
 
 #include "companion.h"
+#include "exact_fmod.h"
 #include "time.h"
 
 namespace scannav {
@@ -24,16 +30,24 @@ namespace {
 constexpr double kSecondsPerDay = 86400.0;
 constexpr double kMaxDays = 1e9;  // offsets the calendar can hold
 constexpr int64_t kMaxDayCount = 1000000000;
+constexpr int64_t kShortYear = 365;        // days every year has
+constexpr int32_t kDirectYears = 1000000;  // years of the direct case (note 4)
 }  // namespace
 
 void ydsadd(int32_t& year, int32_t& doy, double& sec, int32_t days, double secs) {
   const double s = sec + secs;
-  const double whole_days = std::trunc(s / kSecondsPerDay);
-  if (!(std::fabs(whole_days) <= kMaxDays)) return;  // also rejects NaN
+  const double q = s / kSecondsPerDay;
   const int64_t d = int64_t{doy} + days;
+  if (q >= 0.0 && q < 1.0 && d >= 1 && d <= kShortYear && year >= -kDirectYears && year <= kDirectYears) {
+    doy = static_cast<int32_t>(d);  // note 4
+    sec = s;
+    return;
+  }
+  const double whole_days = std::trunc(q);
+  if (!(std::fabs(whole_days) <= kMaxDays)) return;  // also rejects NaN
   if (d > kMaxDayCount || d < -kMaxDayCount) return;
   int64_t j = julian_day(year, 1, static_cast<int32_t>(d)) + static_cast<int64_t>(whole_days);
-  double r = std::fmod(s, kSecondsPerDay);
+  double r = exact_fmod(s, kSecondsPerDay);
   if (r < 0.0) {
     j -= 1;
     r += kSecondsPerDay;

@@ -41,9 +41,14 @@
 //              " navtlm: Error: excessive tilt changes." between two empty
 //              lines and the 20th range runs to the scene's end. Range
 //              entries past ntlts are zeroed.
+//           6. conv_tilt depends on the two readings alone; a slot whose
+//              readings repeat those of the slot converted before it takes
+//              that slot's angle without a new conversion.
 // Called:   conv_tilt, message, Line
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "message.h"
 #include "telemetry.h"
@@ -69,13 +74,38 @@ constexpr int kMovingState = 3;         // tilt state of a moving tilt
 
 bool reading_in_range(float x) { return x > kReadingLow && x < kReadingHigh; }
 
+// Tilt angles of the readings through conv_tilt, a function of the two
+// readings alone: a slot whose readings repeat, bit for bit, those of the
+// slot converted before it (a static tilt) takes that slot's angle.
+class TiltConversion {
+ public:
+  explicit TiltConversion(const gconst& c) : c_(c) {}
+  float operator()(float a, float b) {
+    const uint32_t ka = std::bit_cast<uint32_t>(a);
+    const uint32_t kb = std::bit_cast<uint32_t>(b);
+    if (!valid_ || ka != a_ || kb != b_) {
+      conv_tilt(a, b, c_, tilt_);
+      a_ = ka;
+      b_ = kb;
+      valid_ = true;
+    }
+    return tilt_;
+  }
+
+ private:
+  const gconst& c_;
+  bool valid_ = false;
+  uint32_t a_ = 0;
+  uint32_t b_ = 0;
+  float tilt_ = 0.0f;
+};
+
 // Tilt state of slot j of frame f; sets the slot's tlm angle and flag.
-int decode_slot(const nav_frame& f, int j, const navctl& ctl, const gconst& c, float& val,
+int decode_slot(const nav_frame& f, int j, const navctl& ctl, TiltConversion& conv, float& val,
                 int32_t& flag) {
   const float b = nav_frame_tilt_tlm(&f, 1, j);
   const float a = nav_frame_tilt_tlm(&f, 2, j);
-  float ttilt;
-  conv_tilt(a, b, c, ttilt);
+  const float ttilt = conv(a, b);
   const int code = 4 * nav_frame_tilt_bits(&f, 1, j) + 2 * nav_frame_tilt_bits(&f, 2, j) +
                    nav_frame_tilt_bits(&f, 3, j);
   int tflag = kUnusable;
@@ -150,14 +180,14 @@ void clear_frame_data(int i, tlm& t) {
 }
 
 // Frame i: tilt of every slot, then the per-frame data.
-void convert_frame(const nav_frame& f, int i, const navctl& ctl, const gconst& c,
+void convert_frame(const nav_frame& f, int i, const navctl& ctl, TiltConversion& conv,
                    navtlm_storage& st, tlm& t) {
   const int mf = nav_frame_mframe_word(&f) / kMframeDivisor;
   const bool usable = nav_frame_frmfl(&f) == 0;
   for (int j = 1; j <= st.nper; ++j) {
     int tflag = kUnusable;
     if (usable && (j + mf - 1) % 3 != kNoTiltRemainder) {
-      tflag = decode_slot(f, j, ctl, c, t.tilt.val(j, i), t.tilt.flag(j, i));
+      tflag = decode_slot(f, j, ctl, conv, t.tilt.val(j, i), t.tilt.flag(j, i));
     } else {
       t.tilt.flag(j, i) = 1;
       t.tilt.val(j, i) = 0.0f;
@@ -257,7 +287,8 @@ void navtlm(const nav_frame* frames, int nframes, const navctl& ctl, const gcons
   t.ntlm = nf;
   st.nlines = nf * st.nper;
   for (int l = 1; l <= st.nlines; ++l) st.tilt_flags(l) = kUnusable;
-  for (int i = 1; i <= nf; ++i) convert_frame(frames[i - 1], i, ctl, c, st, t);
+  TiltConversion conv(c);
+  for (int i = 1; i <= nf; ++i) convert_frame(frames[i - 1], i, ctl, conv, st, t);
 
   clear_ranges(tb);
   tb.ntlts = 0;

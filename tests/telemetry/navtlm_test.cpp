@@ -160,6 +160,20 @@ TEST_F(Navtlm, DecodesTiltStateCodes) {
   }
 }
 
+// Moving slots in a row whose readings repeat, or share one of their two
+// values with the slot before: every slot's angle is that of its own pair
+// (a regression guard for reusing the conversion of repeated readings).
+TEST_F(Navtlm, MovingSlotsTakeTheAngleOfTheirOwnReadings) {
+  const Slot slots[] = {{1, 1, 1, 88.0f, 195.0f}, {1, 1, 1, 88.0f, 195.0f}, {1, 1, 1, 90.0f, 195.0f},
+                        {1, 1, 1, 90.0f, 190.0f}, {1, 1, 1, 90.0f, 190.0f}, {1, 1, 1, 88.0f, 195.0f}};
+  for (const Slot& s : slots) put_slot(add_frame(0), 1, s);
+  run();
+  for (int i = 1; i <= 6; ++i) {
+    EXPECT_EQ(t->tilt.flag(1, i), 2) << "frame " << i;
+    EXPECT_EQ(t->tilt.val(1, i), measured(slots[i - 1])) << "frame " << i;
+  }
+}
+
 TEST_F(Navtlm, StateAngleToleranceIsQuarterDegreeInclusive) {
   const float t1 = measured(kStatic1);  // about 10.0008 deg
   struct Case { float offset; int state; } cases[] = {

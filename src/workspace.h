@@ -16,6 +16,7 @@
 #include "attitude/horizon.h"
 #include "attitude/sensors.h"
 #include "message.h"
+#include "orbit/orbit_determination.h"
 #include "orbit/orbit_tle.h"
 #include "scannav/records.h"
 #include "smoothing/smoothing.h"
@@ -34,6 +35,7 @@ struct Workspace {
   eci2ecef_storage earth_fixed{};   // first-call switch of eci2ecef
   navtlm_storage tilt_state{};      // tilt states and ranges of the current scene (navtlm)
   proctim2_storage proctim{};       // tag flags and seconds of the scene's frames (proctim2)
+  orbit_determination_storage orbit_determination{};  // orbit control values and GPS/step arrays (orbcomp)
   runfit3t_storage smoothing{};     // running cubic fit windows (runfit3t)
   tiltcomp_storage tilt_fit{};      // tilt fit buffers (tiltcomp)
   calcom_storage calcom{};          // horizon-scanner calibration table, loaded once (earcal)

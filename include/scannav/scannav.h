@@ -34,6 +34,45 @@ extern "C" {
 #define SCANNAV_API
 #endif
 
+/* ---- Pass initialisation ----------------------------------------------
+ * Call initnav once per pass, before navigating its scenes; keep navctl,
+ * navqc and the orbit table for every scene of the pass.
+ *
+ * Files (directories named by environment variables):
+ *   $NAVCTL/navctl.dat   control parameters, 88 values
+ *   $NAVQC/navqc.dat     quality-control parameters, 25 values
+ *   $ORBCTL/orbctl.nml   orbit control group &orbctl (name = value list,
+ *                        closed by '/'); read and echoed at every call;
+ *                        variables it leaves out keep their values from
+ *                        the previous call in the process
+ *   $ELEMENTS/elements.dat  stored mean elements: read, extended and
+ *                        rewritten with the refined elements
+ * Messages go to standard output. The old-elements notice names the
+ * elements-file distributor and the operator's contact from the environment
+ * variables SCANNAV_ELEMENTS_SOURCE and SCANNAV_OPERATOR_CONTACT.
+ */
+
+/* Prepares a pass: loads the constants, reads navctl and navqc, determines
+ * the orbit of the pass from the stored elements and the GPS vectors of the
+ * frames.
+ *   frames   in   nframes frames of the pass (1208 bytes each)
+ *   nframes  in   number of frames, at least 1
+ *   ctl      out  control parameters (words read before a failure are set)
+ *   qc       out  quality-control parameters (likewise)
+ *   table    out  earth-fixed orbit at one-minute steps, times from 00:00 of
+ *                 (orbyear, orbday); nvec = 0 when no orbit could be made,
+ *                 unchanged when navctl.dat, navqc.dat or the element lookup
+ *                 fails
+ *   status   out  0 success; -1 navctl.dat or navqc.dat incomplete or
+ *                 missing, or a null argument; 1 no orbit (no frames, the
+ *                 orbit control file missing or malformed, no valid or too
+ *                 old elements, too many steps) or a fit that did not
+ *                 converge in 10 iterations (the table then holds the orbit
+ *                 of the last elements)
+ */
+SCANNAV_API void initnav(const nav_frame* frames, const int32_t* nframes, navctl* ctl, navqc* qc,
+                         orbit_table* table, int32_t* status);
+
 /* ---- Calendar and time conversions ------------------------------------
  * Leap rule: a year divisible by 4 is a leap year (no century rule).
  * Day of year 1 = 1 January. A day number is the Julian day number of the

@@ -30,6 +30,14 @@ void readctl(navctl& ctl, int& status);
 // Reads navqc from "$NAVQC/navqc.dat"; as readctl, 25 values.
 void readqc(navqc& qc, int& status);
 
+struct orbit_determination_storage;
+
+// Prepares a pass: constants, navctl.dat, navqc.dat, then the orbit of the
+// pass (orbcomp) into table. status 0 success, else that of the first
+// failing step.
+void initnav(const nav_frame* frames, int nframes, navctl& ctl, navqc& qc, orbit_table& table, int& status,
+             gconst& constants, orbit_determination_storage& od);
+
 // ---- Parameter fields (shared by readctl and readqc) --------------------
 
 enum class WordKind { integer, real };

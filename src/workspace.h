@@ -15,6 +15,7 @@
 #include "attitude/estimator.h"
 #include "attitude/horizon.h"
 #include "attitude/sensors.h"
+#include "driver/driver.h"
 #include "message.h"
 #include "orbit/orbit_determination.h"
 #include "orbit/orbit_tle.h"
@@ -42,6 +43,7 @@ struct Workspace {
   earcomp_storage earth_sensors{};  // horizon-scanner spans and fit buffer (earcomp)
   suncomp_storage sun_sensors{};    // sun-sensor spans, smoothed readings and vectors (suncomp)
   attdet_storage attdet{};          // attitude filter covariance, carried between calls (attdet)
+  zelnav_storage scene{};           // per-line arrays of the scene driver (zelnav)
 };
 
 // The workspace of the C entries, created on first use and kept for the

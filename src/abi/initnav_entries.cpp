@@ -1,7 +1,7 @@
-// C entry of the pass initialisation (see scannav.h).
+// C entry of the pass initialisation (see scannav.h): the process-wide navigator.
 #include "driver/driver.h"
 #include "entry.h"
-#include "workspace.h"
+#include "scannav/navigator.h"
 
 extern "C" {
 
@@ -11,9 +11,8 @@ void initnav(const nav_frame* frames, const int32_t* nframes, navctl* ctl, navqc
   *status = -1;  // stays so for a missing argument or an escaping exception
   if (!scannav::all_present(frames, nframes, ctl, qc, table)) return;
   scannav::guarded([&] {
-    scannav::Workspace& ws = scannav::process_workspace();
-    int s = -1;
-    scannav::initnav(frames, *nframes, *ctl, *qc, *table, s, ws.constants, ws.orbit_determination);
+    int32_t s = -1;
+    scannav::process_navigator().initnav(frames, *nframes, *ctl, *qc, *table, s);
     *status = s;
   });
 }

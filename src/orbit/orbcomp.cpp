@@ -3,7 +3,8 @@
 //
 // Given:    frames   nav_frame(nframes): dtype of frame 1, and the fields
 //                    read_gps reads
-//           nframes  int, number of frames (>= 1)
+//           nframes  int, number of frames (>= 1; none, or no frames
+//                    array, is a failure, note 5)
 // Returned: table    orbit_table: orbtime (s from 00:00 of orbyear/orbday,
 //                    the element epoch's date), orbpos (km), orbvel (km/s),
 //                    earth-fixed, one minute apart; nvec entries
@@ -35,7 +36,8 @@
 //           clamped to 500 x updtol, or all four are suppressed when that of
 //           a (1) or of the argument of latitude (6) exceeds its limit; the
 //           eccentricity never goes negative; the sixth correction goes to
-//           the argument of latitude (M += c6 - c5). After the tenth
+//           the argument of latitude (M += c6 - c5); each iteration prints
+//           its six limited corrections on one line. After the tenth
 //           iteration: status 1, " ORBCOMP:  MAX ITERATIONS PERFORMED", no
 //           write-back. A companion failure inside the fit (message from the
 //           companion) ends it likewise: status 1, no write-back, the table
@@ -48,10 +50,12 @@
 //           returns its status and leaves the table untouched.
 //        6. Write-back (only after a converged fit with at least nmin
 //           vectors): records at the ascending nodes (z of the inertial
-//           state from negative to positive between steps), before the data
-//           as determined elements and after it as provisional ones, except
-//           those more than 90 steps before the end. The writes go to a copy
-//           that replaces the file only when all have succeeded: any failure
+//           state from negative to positive between steps): before the data
+//           start the last node's mean elements (or, with no node, the
+//           refined elements at the epoch) as determined, the earlier nodes
+//           as provisional; after it every node, provisional unless more
+//           than 90 steps follow it. The writes go to a copy that replaces
+//           the file only when all have succeeded: any failure
 //           (opening: "PUT_ELEMENTS:  Error opening elements file"; a mean-
 //           element or record failure) leaves the file as it was, status
 //           unchanged.
@@ -77,7 +81,7 @@ namespace {
 constexpr int kNameLength = 80;            // file name buffers
 constexpr double kTdifmax = 86400.0;       // s, age beyond which elements are aged
 constexpr double kGe = 398600.5;           // km^3/s^2, for the mean elements
-constexpr double kAj2 = 0.0010826269863173366;
+constexpr double kAj2 = 0.0010826269863173366;  // second zonal harmonic, for the mean elements
 constexpr double kGacSpanLimit = 5940.0;   // s, longest GAC pass that is not fitted
 constexpr int16_t kGacDtype = SCANNAV_DTYPE_GAC;
 constexpr double kSecondsPerDay = 86400.0;
@@ -114,6 +118,7 @@ struct Epoch {
 // variable is not set or the result does not fit (message printed).
 bool expanded_name(const char* name, char (&buf)[kNameLength + 1]) {
   std::memset(buf, ' ', kNameLength);
+  buf[kNameLength] = '\0';
   std::memcpy(buf, name, std::strlen(name));
   const bool ok = expand_env_path(buf, kNameLength) == 0;
   buf[trimmed_length(buf, kNameLength)] = '\0';
@@ -130,7 +135,7 @@ void no_orbit(orbit_table& table, int& status) {
   status = 1;
 }
 
-// Step 1: the control file, echoed.
+// The control file, read and echoed.
 bool read_control(orbctl_values& ctl) {
   char name[kNameLength + 1];
   if (!expanded_name("$ORBCTL/orbctl.nml", name)) {
@@ -173,8 +178,8 @@ double element_age(const Pass& pass, const Epoch& ep) {
   return kSecondsPerDay * day_difference(pass.year, pass.day, ep.year, ep.day) + pass.start - ep.seconds;
 }
 
-// Step 5: false (banner, no orbit) when the elements are too old; older than
-// tdifmax they are brought up to the data and s0 is scaled down.
+// The age test: false (banner, no orbit) when the elements are too old;
+// older than tdifmax they are brought up to the data and s0 is scaled down.
 bool age_elements(const Pass& pass, orbctl_values& ctl, Epoch& ep) {
   const double age = element_age(pass, ep);
   if (age > kTdifmax * ctl.ndmax) {
@@ -191,7 +196,7 @@ bool age_elements(const Pass& pass, orbctl_values& ctl, Epoch& ep) {
   return true;
 }
 
-// Step 7: the step counts nstp and nstr (note 3); false (message) when nstp
+// The step counts nstp and nstr (note 3); false (message) when nstp
 // is outside 1..kMaxOrbitSteps.
 bool step_counts(const Pass& pass, const Epoch& ep, int& nstp, int& nstr) {
   const double days = kStepsPerDay * day_difference(pass.year, pass.day, ep.year, ep.day);
@@ -214,7 +219,7 @@ bool propagate(const orbctl_values& ctl, const Epoch& ep, int nstp, orbit_determ
   return pstatus == 0;
 }
 
-// Step 8.1: the six corrections of one iteration; false on a companion
+// The six corrections of one iteration; false on a companion
 // failure.
 bool corrections(const Pass& pass, const Epoch& ep, int nstp, orbit_determination_storage& st,
                  double c[kElements]) {
@@ -231,7 +236,7 @@ bool corrections(const Pass& pass, const Epoch& ep, int nstp, orbit_determinatio
   return s == 0;
 }
 
-// Step 8: the fit iterations. True when the fit converged (write-back
+// The fit iterations. True when the fit converged (write-back
 // allowed); false with status 1 after the tenth iteration or a companion
 // failure.
 bool fit_orbit(const Pass& pass, Epoch& ep, int nstp, orbit_determination_storage& st, int& status) {
@@ -258,7 +263,7 @@ bool fit_orbit(const Pass& pass, Epoch& ep, int nstp, orbit_determination_storag
   return false;
 }
 
-// Steps 9-10: earth-fixed states at the steps and the table from step nstr
+// Earth-fixed states at the steps and the table from step nstr
 // on; false when the conversion fails.
 bool fill_table(const Epoch& ep, int nstp, int nstr, orbit_determination_storage& st, orbit_table& table) {
   int32_t vstatus = 0;
@@ -301,7 +306,10 @@ class ElementWriter {
     return s == 0;
   }
 
-  // Step 11.3-11.4: the records up to the data start.
+  // The records up to the data start: the nodes after the epoch as
+  // provisional sets, the last of them (or the elements at the epoch when
+  // there is none, or the data start within a minute of it) then rewritten
+  // as determined.
   bool before_data(int nstr, int32_t& r) const {
     if (nstr <= 1) return write(ep_.el, ep_.seconds, ep_.record, kElementsDetermined);
     int last = 0;
@@ -316,7 +324,8 @@ class ElementWriter {
     return write(mean, st_.tsap(last), r, kElementsDetermined);
   }
 
-  // Step 11.5: the records of the nodes from the data start on.
+  // The nodes from the data start on, provisional, rewritten as determined
+  // when more than 90 steps follow them.
   bool after_start(int nstr, int nstp, int32_t& r) const {
     double mean[kElements];
     for (int j = nstr + 1; j <= nstp; ++j) {
@@ -334,12 +343,13 @@ class ElementWriter {
   const orbit_determination_storage& st_;
 };
 
-// Step 11: refined elements written back to the elements file.
+// Refined elements written back to the elements file, through a copy that
+// replaces the file only when every record was written.
 void write_back(const Epoch& ep, int nstp, int nstr, const orbit_determination_storage& st) {
   char name[kNameLength + 1];
   ElementsFile unit;
   int32_t s = 1;
-  if (expanded_name("$ELEMENTS/elements.dat", name)) open_elements_file(name, kNameLength + 1, unit, s);
+  if (expanded_name("$ELEMENTS/elements.dat", name)) open_elements_file(name, kNameLength, unit, s);
   if (s != 0) {
     message("PUT_ELEMENTS:  Error opening elements file");
     return;
@@ -364,7 +374,7 @@ void apply_corrections(const double maxupd[kElements], double c[kElements], doub
 }
 
 void orbcomp(const nav_frame* frames, int nframes, orbit_table& table, int& status, orbit_determination_storage& st) {
-  if (nframes < 1) {
+  if (frames == nullptr || nframes < 1) {
     Line().text(" ORBCOMP: no frames, nframes =").item(nframes).put();
     no_orbit(table, status);
     return;

@@ -49,16 +49,17 @@ class Orbctl : public ::testing::Test {
   std::string out;
 };
 
-TEST_F(Orbctl, DefaultFileHoldsTheBuiltInValues) {
+TEST_F(Orbctl, DefaultFileHoldsTheBuiltInValuesAndAsksForTheFit) {
   const char* src = std::getenv("SCANNAV_SOURCE_DIR");
   ASSERT_NE(src, nullptr);
   std::ifstream in(std::filesystem::path(src) / "data" / "orbctl.nml");
   ASSERT_TRUE(in);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ctl.nmin = 99;
-  ctl.fit = false;
   ASSERT_EQ(read(text), 0) << out;
-  EXPECT_TRUE(same(ctl, orbctl_values{}));
+  orbctl_values want;
+  want.fit = false;
+  EXPECT_TRUE(same(ctl, want));
   EXPECT_EQ(out, "");
 }
 

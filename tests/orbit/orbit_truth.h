@@ -118,14 +118,14 @@ inline State node_state(double a, double i_deg, double raan_deg) {
 // and on every minor frame 1 a GPS fix (8 satellites) 0.5 s before its tag,
 // its position and velocity from the truth (plus Gaussian noise of sigma
 // km per position component).
-struct PassSpec {
+struct PassPlan {
   double start = 5400.0, end = 5400.0 + 3600.0, spacing = 20.0;
   int16_t dtype = 0;  // 15 = GAC
   double noise = 0.0;
   unsigned seed = 1;
 };
 
-inline std::vector<nav_frame> pass_frames(Truth& truth, const PassSpec& p) {
+inline std::vector<nav_frame> pass_frames(Truth& truth, const PassPlan& p) {
   std::mt19937 rng(p.seed);
   std::normal_distribution<double> gauss(0.0, 1.0);
   int32_t gy = 0, gm = 0, gd = 0;

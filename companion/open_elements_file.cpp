@@ -4,8 +4,9 @@
 // Given:    name   char[len]  file name, blank-padded or NUL-terminated
 //           len    int32      its length
 // Returned: unit   ElementsFile  the open unit (a copy open for update)
-//           status int32: 0 open; 1 no name, the file cannot be opened or
-//                  read, or the copy cannot be made; 2 not a valid elements
+//           status int32: 0 open; 1 no name, the file does not exist, is not
+//                  writable or cannot be read, or the copy cannot be made;
+//                  2 not a valid elements
 //                  file (size, header or a record)
 // Notes: 1. The copy is the file's name with ".new" appended, in the same
 //           directory (so that the rename of close_elements_file stays within
@@ -16,6 +17,7 @@
 //        3. Prints nothing: the caller reports a failure.
 // Called: trimmed_length, scan_elements.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -55,6 +57,9 @@ void open_elements_file(const char* name, int32_t len, ElementsFile& unit, int32
   std::memcpy(unit.temp, unit.path, static_cast<std::size_t>(n));
   std::memcpy(unit.temp + n, kCopySuffix, sizeof(kCopySuffix));
 
+  // The file must be writable itself, as for an update in place: the rename
+  // would otherwise replace a file its owner has made read-only.
+  if (::access(unit.path, W_OK) != 0) return;
   std::FILE* f = std::fopen(unit.path, "rb");
   if (f == nullptr) return;
   const ElementsScan scan = scan_elements(f, nullptr);

@@ -41,7 +41,9 @@
 // Notes
 //   1. Mean elements: the average of the osculating elements over one nodal
 //      period of the J2-only motion through the state, centred on the state's
-//      time (this removes the J2 short-period terms to all orders). Internally
+//      time (this removes the J2 short-period terms, not only their first
+//      order; at the nodes of a day of J2 motion the mean a holds to 1 mm
+//      where the osculating a swings by 18 km). Internally
 //      the averaging and the conversions use the non-singular set a, e cos
 //      argp, e sin argp, i, RAAN, argp + M, so e = 0 and small e are regular.
 //      The inclination must lie within [kOrbitMinInclination, 180 -
@@ -51,7 +53,10 @@
 //      fixed (so M changes by minus the argp correction). At small e the
 //      position hardly depends on argp (by a e d(argp): 3.6 m for 0.03 deg at
 //      e = 0.001), and an a-priori weight s0(5) of 4e5 per deg^2 keeps argp
-//      near its starting value there.
+//      near its starting value there. So start a fit from mean elements (the
+//      elements file, state_to_mean_elements), not from osculating ones:
+//      their eccentricity vectors differ by about 1e-3 in low orbits, which
+//      at small e only argp could take up.
 
 #ifndef SCANNAV_COMPANION_ORBIT_H
 #define SCANNAV_COMPANION_ORBIT_H
@@ -113,9 +118,10 @@ struct ElementsFile {
 
 // Opens the existing elements file name (blank-padded or NUL-terminated
 // text of len bytes, after expand_env_path) for rewriting records.
-// status: 0 open; 1 the file does not exist or cannot be read, or the copy
-// cannot be made; 2 the file is not a valid elements file (header, size or a
-// record checksum). No message is printed (the caller reports the failure).
+// status: 0 open; 1 the file does not exist, is not writable or cannot be
+// read, or the copy cannot be made; 2 the file is not a valid elements file
+// (header, size or a record). No message is printed (the caller reports the
+// failure).
 void open_elements_file(const char* name, int32_t len, ElementsFile& unit, int32_t& status);
 
 // Commits the records written since open_elements_file: flushes and syncs the

@@ -486,7 +486,7 @@ TEST_F(ElementsFileTest, AgingBoundaryAndFailures) {
     const char* why;
   } cases[] = {
       {101, 3600.0, 86400.0, 0, "exactly tdifmax old: left as it is"},
-      {100, 3000.0, 86400.0, 0, "younger than the data (negative age)"},
+      {100, 3000.0, 86400.0, 0, "epoch after the data start (negative age)"},
       {100, 3600.0, 0.0, 1, "tdifmax not positive"},
       {100, 3600.0 + 367.0 * 86400.0, 86400.0, 1, "more than a year old"},
   };

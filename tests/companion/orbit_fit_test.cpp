@@ -75,6 +75,35 @@ TEST(StatePartials, AgreeWithFiniteDifferencesThroughThePropagator) {
   }
 }
 
+TEST(StatePartials, RefusalsLeaveThePartials) {
+  const double el[6] = {7200.0, 0.0011, 98.7, 40.0, 90.0, 10.0};
+  const double bad_el[6] = {7200.0, 1.5, 98.7, 40.0, 90.0, 10.0};
+  const double gpsec[1] = {100.0};
+  const double orbit[6] = {7000.0, 0.0, 0.0, 0.0, 1.0, 7.4};
+  const double nowhere[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  struct Case {
+    int32_t n;
+    const double* el;
+    const double* vecs;
+    const char* why;
+  } cases[] = {
+      {kOrbitGpsCapacity + 1, el, orbit, "above capacity"},
+      {-1, el, orbit, "negative count"},
+      {1, bad_el, orbit, "elements not an ellipse"},
+      {1, el, nowhere, "state not an orbit"},
+  };
+  for (const auto& c : cases) {
+    double driv[18];
+    for (double& d : driv) d = -7.0;
+    int32_t status = 0;
+    MessageCapture capture;
+    state_partials(c.n, kYear, kDay, gpsec, c.vecs, c.el, kYear, kDay, 0.0, driv, status);
+    EXPECT_EQ(status, 1) << c.why;
+    for (double d : driv) EXPECT_EQ(d, -7.0) << c.why;
+    EXPECT_NE(capture.text().find("STATE_PARTIALS:  "), std::string::npos) << c.why;
+  }
+}
+
 // One GPS vector with partials only in column 1 (d = (1, 0, 0) km/km) and a
 // residual r in x: c1 = w r / (w + s0(1)), w = min(nsig, 12) / (4 * 0.01^2).
 TEST(FitOrbitToGps, WeightOfOneVectorAgainstTheAPrioriWeight) {

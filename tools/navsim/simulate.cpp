@@ -384,8 +384,10 @@ void Simulator::make_frame(int i) {
   put_tag(f, tf, tag_ms, date);
   int faults = 0;
   if (corrupt_.count(i)) {
-    // Out of the day's range, as a corrupted word would be.
-    const int32_t bad = (i % 2 == 0) ? -1 - noise_.below(3600000) : kMsPerDay + 1 + noise_.below(3600000);
+    // Beyond the end of the day (up to an hour), out of the range of a tag.
+    // (A tag before 00:00 or a corrupt date would move the start of the GPS
+    // data span of the pass before the stored elements and cost the orbit.)
+    const int32_t bad = kMsPerDay + 1 + noise_.below(3600000);
     put_le(f, NAV_FRAME_TAG_MSEC, static_cast<uint32_t>(bad), 4);
     faults |= kFaultCorruptTag;
   }

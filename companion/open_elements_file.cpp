@@ -1,7 +1,8 @@
 // open_elements_file: opens the elements file for rewriting records, through
 // a temporary copy.
 //
-// Given:    name   char[len]  file name, blank-padded or NUL-terminated
+// Given:    name   char[len]  file name, blank-padded or NUL-terminated (it
+//                              ends at its first NUL)
 //           len    int32      its length
 // Returned: unit   ElementsFile  the open unit (a copy open for update)
 //           status int32: 0 open; 1 no name, the file does not exist, is not
@@ -50,7 +51,12 @@ void open_elements_file(const char* name, int32_t len, ElementsFile& unit, int32
     unit.copy = nullptr;
   }
   status = 1;
-  const int n = len > 0 ? trimmed_length(name, len) : 0;
+  // The name ends at its first NUL: bytes after it must not count, or the
+  // copy's name ("<name>.new" built from n characters) would reach the file
+  // system as the file's own name and truncate it.
+  const void* nul = len > 0 ? std::memchr(name, '\0', static_cast<std::size_t>(len)) : nullptr;
+  const int width = nul != nullptr ? static_cast<int>(static_cast<const char*>(nul) - name) : len;
+  const int n = width > 0 ? trimmed_length(name, width) : 0;
   if (n == 0 || n + static_cast<int>(sizeof(kCopySuffix)) > kElementsPathCapacity) return;
   std::memcpy(unit.path, name, static_cast<std::size_t>(n));
   unit.path[n] = '\0';

@@ -45,7 +45,7 @@ struct Workspace {
   suncomp_storage sun_sensors{};    // sun-sensor spans, smoothed readings and vectors (suncomp)
   attdet_storage attdet{};          // attitude filter covariance, carried between calls (attdet)
   zelnav_storage scene{};           // per-line arrays of the scene driver (zelnav)
-  attcmp_storage attitude{};       // attitude stage: sensor vectors, scanner readings, variances (attcmp)
+  attcmp_storage attitude{};        // sensor vectors, scanner readings, variances (attcmp)
 };
 
 // The workspace of the C entries, created on first use and kept for the

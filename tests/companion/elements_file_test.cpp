@@ -401,6 +401,26 @@ TEST_F(ElementsFileTest, InterruptedSessionLeavesTheOldRecords) {
   EXPECT_EQ(st.st_mode & 0777, 0640u) << "permission bits kept";
 }
 
+TEST_F(ElementsFileTest, NameEndsAtItsFirstNul) {
+  // Regression: a name with a NUL followed by other bytes was measured past
+  // the NUL, so the copy's name "<name>.new" reached the file system as the
+  // file's own name and opening the copy truncated the elements file.
+  write_file({header(), marked(2, 2021, 100, 3600.0, 0)});
+  const std::string before = bytes();
+  char name[80];
+  std::memset(name, 'x', sizeof name);
+  std::memcpy(name, path_.c_str(), path_.size() + 1);
+  ElementsFile unit;
+  int32_t status = -1;
+  open_elements_file(name, 80, unit, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(bytes(), before);
+  EXPECT_TRUE(exists(path_ + ".new"));
+  close_elements_file(unit, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(bytes(), before);
+}
+
 TEST_F(ElementsFileTest, WriteFailingHalfWayIsNotCommitted) {
   // The file-size limit lets the copy grow by 64 bytes only: appending a record
   // stops half way. The write reports it, the commit is refused and the file

@@ -91,6 +91,8 @@ constexpr Limits kSensorPath{0.02};
 constexpr Limits kSpacecraftPath{0.01};
 
 void expect_accurate(std::map<std::string, double>& r, const Limits& lim) {
+  for (const char* k : {"lines", "position_rms_m", "yaw_rms_deg", "geolocation_centre_p95_m", "sunlit_usable_percent"})
+    ASSERT_TRUE(r.count(k)) << "the report has no " << k;
   EXPECT_GT(r["lines"], 0.0);
   EXPECT_LE(r["position_rms_m"], 15.0);
   for (const char* axis : {"yaw_rms_deg", "roll_rms_deg", "pitch_rms_deg"}) EXPECT_LE(r[axis], lim.attitude_rms) << axis;
@@ -120,8 +122,8 @@ TEST_F(SimulatedPass, LacSensorAttitude) {
 }
 
 TEST_F(SimulatedPass, GacSensorAttitude) {
-  // A third of an orbit through the eclipse exit and the descending node.
-  auto r = run("gac", "--gac --lines 3000 --seed 12");
+  // One orbit, through the eclipse.
+  auto r = run("gac", "--gac --seed 12");
   expect_accurate(r, kSensorPath);
 }
 

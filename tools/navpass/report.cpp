@@ -237,6 +237,10 @@ void report_errors(const PassResult& r, const Truth& truth, std::vector<ReportIt
   say("  orbit position          RMS %9.2f m    max %9.2f m", pos.rms(), pos.max());
   add(items, "position_rms_m", pos.rms());
   add(items, "position_max_m", pos.max());
+  if (usable == 0) {
+    say("  no usable lines: no attitude or geolocation errors");
+    return;
+  }
   struct Axis {
     const char* name;
     const Stats* s;

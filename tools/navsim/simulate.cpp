@@ -227,11 +227,18 @@ void Simulator::make_tilt() {
 }
 
 void Simulator::choose_faults() {
-  auto pick = [&](int n, std::set<int>& into, bool mf1_only) {
+  // Frames 3 .. nframes - 2, not dropped; outliers only in frames with
+  // sensor samples and isolated: no other outlier within kOutlierSpacing
+  // frames (two outliers in successive samples would agree with each other
+  // and be a step, not an outlier).
+  constexpr int kOutlierSpacing = 9;
+  auto pick = [&](int n, std::set<int>& into, bool outliers) {
     for (int guard = 0; static_cast<int>(into.size()) < n && guard < 100 * (n + 1); ++guard) {
       const int i = 2 + noise_.below(nframes_ - 4);
-      if (mf1_only && (mf0_ + i) % 3 != 1) continue;
-      if (!dropped_.count(i)) into.insert(i);
+      if (dropped_.count(i)) continue;
+      if (outliers && (mf0_ + i) % 3 != 1) continue;
+      if (outliers && into.lower_bound(i - kOutlierSpacing) != into.upper_bound(i + kOutlierSpacing)) continue;
+      into.insert(i);
     }
   };
   pick(opt_.drop_frames, dropped_, false);

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "array.h"
+#include "attitude/attitude_driver.h"
 #include "scannav/records.h"
 #include "smoothing/smoothing.h"
 #include "telemetry/telemetry.h"
@@ -113,6 +114,7 @@ struct zelnav_pieces {
   zelnav_storage& scene;         // the driver's per-line arrays
   runfit3t_storage& smoothing;   // tiltcomp's running fits
   tiltcomp_storage& tilt_fit;    // tiltcomp
+  attcmp_pieces attitude;        // attcmp (sensor attitude)
 };
 
 // Navigates one scene: from nframes frames to nlines navigation blocks

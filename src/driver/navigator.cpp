@@ -24,7 +24,9 @@ struct Navigator::Impl {
   explicit Impl(Workspace& shared) : ws(shared) {}
 
   zelnav_pieces scene_pieces() {
-    return {ws.constants, ws.telemetry, ws.tilt_state, ws.proctim, ws.scene, ws.smoothing, ws.tilt_fit};
+    return {ws.constants, ws.telemetry, ws.tilt_state, ws.proctim, ws.scene, ws.smoothing, ws.tilt_fit,
+            {ws.attitude, ws.sun_sensors, ws.earth_sensors, ws.tilt_fit, ws.smoothing, ws.attdet, ws.calcom,
+             ws.constants}};
   }
 };
 

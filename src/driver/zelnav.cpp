@@ -45,23 +45,22 @@
 //            single one) or leaves lines without a value, those lines
 //            therefore carry zero angles with flag_att = 1 and flag_nav = 1,
 //            never the angles of an earlier scene.
-//         5. Sensor attitude (attsrc != 0) is determined by attcmp, which is
-//            not part of this build: every line gets flag_att = 1,
-//            flag_nav = 1, flag_tilt = 1, words 4-27 zero and tilt 0, with
-//            the message " ZELNAV: sensor attitude not available".
+//         5. Sensor attitude (attsrc != 0): attcmp, which also determines
+//            the tilt (" ZELNAV: determining attitude from sensor data").
 //         6. prtlvl > 0: zelnav.out (header, line times, fitted attitude),
 //            navblk.out and tilt.out in the working directory, created or
 //            replaced, also after a failure or a refusal. A file that cannot
 //            be opened is reported (" ZELNAV: unable to open the file NAME")
 //            and skipped.
-// Called: navtlm, proctim2, orb_interp, get_node, cmpaxm, sc_att, tiltcomp,
-//         scpar, message, Line
+// Called: navtlm, proctim2, orb_interp, get_node, cmpaxm, attcmp, sc_att,
+//         tiltcomp, scpar, message, Line
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
 #include "array.h"
 #include "attitude/attitude.h"
+#include "attitude/attitude_driver.h"
 #include "driver.h"
 #include "message.h"
 #include "orbit/orbit.h"
@@ -211,25 +210,15 @@ void spacecraft_attitude(const zelnav_pieces& ws, const navqc& qc, const navctl&
         sc.tiltpr.data(), sc.tiltfl.data(), ctl, ws.constants, b.data());
 }
 
-// Attitude from the earth and sun sensors. The sensor-attitude stage attcmp
-// (sensor preprocessing, tilt, forward and backward filter, ellxfm) is called
-// here once it is part of the library; this build has no such stage, so the
-// scene is reported without attitude (see note 5) and nothing is estimated.
-void sensor_attitude(zelnav_storage& sc, int nlines, View1<navblk> b) {
-  message(" ZELNAV: sensor attitude not available");
-  for (int l = 1; l <= nlines; ++l) {
-    navblk& bl = b(l);
-    for (float& w : bl.nadir) w = 0.0f;
-    for (float& w : bl.sun_unit) w = 0.0f;
-    for (float& w : bl.att_ang) w = 0.0f;
-    for (float& w : bl.sensor_mat) w = 0.0f;
-    for (float& w : bl.ell_coef) w = 0.0f;
-    bl.flag_att = 1;
-    bl.flag_nav = 1;
-    sc.tiltpr(l) = 0.0f;
-    sc.tiltfl(l) = 1;
-    bl.flag_tilt = sc.tiltfl(l);
-  }
+// Attitude from the earth and sun sensors: attcmp preprocesses the sensors,
+// determines the tilt, runs the filter forwards and backwards and fills
+// words 4-27 and the sensor and tilt flags of every line.
+void sensor_attitude(const zelnav_pieces& ws, const navqc& qc, const navctl& ctl, int gaclac, int nlines,
+                     View1<navblk> b) {
+  zelnav_storage& sc = ws.scene;
+  message(" ZELNAV: determining attitude from sensor data");
+  attcmp(nlines, gaclac, ws.telemetry, sc.pos.data(), sc.vel.data(), sc.timref, sc.time.data(), ctl, qc,
+         sc.attxfm.data(), b.data(), sc.tiltpr.data(), sc.tiltfl.data(), ws.attitude);
 }
 
 // Steps 2-11 of a scene; returns early on the refusal, time and orbit exits.
@@ -270,7 +259,7 @@ void navigate(const zelnav_pieces& ws, const navqc& qc, const navctl& ctl, const
   cmpaxm(ws.constants, nlines, sc.pos.data(), sc.vel.data(), sc.attxfm.data());
 
   if (ctl.attsrc != 0) {
-    sensor_attitude(sc, nlines, b);
+    sensor_attitude(ws, qc, ctl, gaclac, nlines, b);
   } else {
     spacecraft_attitude(ws, qc, ctl, gaclac, nlines, iret, b, out);
   }

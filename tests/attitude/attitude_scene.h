@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -37,6 +38,7 @@
 #include "attitude/horizon_forward_model.h"
 #include "companion.h"
 #include "orbit/orbit.h"
+#include "records/frame_builder.h"
 #include "time/time.h"
 #include "workspace.h"
 
@@ -59,7 +61,7 @@ inline std::function<Attitude(double)> turning_profile(double a, double phi, dou
   };
 }
 
-struct SceneSpec {
+struct SceneSetup {
   int gaclac = 1;      // 1 GAC (5 lines a frame), else LAC
   int nframes = 100;
   std::function<Attitude(double)> truth = turning_profile(0.8, 30.0, 0.3, 2e-4);
@@ -109,10 +111,10 @@ class AttitudeScene {
   static constexpr double kConeHalfAngle = 45.0;  // degrees
   static constexpr double kConeAxisNadirAngle = 50.0;  // degrees
 
-  explicit AttitudeScene(const SceneSpec& spec)
-      : spec_(spec), ws_(std::make_unique<Workspace>()), c_(ws_->constants) {
-    nper_ = spec.gaclac == 1 ? 5 : 1;
-    nlines = spec.nframes * nper_;
+  explicit AttitudeScene(const SceneSetup& setup)
+      : setup_(setup), ws_(std::make_unique<Workspace>()), c_(ws_->constants) {
+    nper_ = setup.gaclac == 1 ? 5 : 1;
+    nlines = setup.nframes * nper_;
     const size_t n = static_cast<size_t>(nlines > 0 ? nlines : 1);
     time.assign(n, 0.0);
     pos.assign(3 * n, 0.0f);
@@ -132,12 +134,12 @@ class AttitudeScene {
   }
 
   // The line's true attitude.
-  Attitude truth(int l) const { return spec_.truth(time[static_cast<size_t>(l - 1)]); }
+  Attitude truth(int l) const { return setup_.truth(time[static_cast<size_t>(l - 1)]); }
 
   void run() {
     attcmp_pieces w{ws_->attitude,   ws_->sun_sensors, ws_->earth_sensors, ws_->tilt_fit,
                     ws_->smoothing,  ws_->attdet,      ws_->calcom,        ws_->constants};
-    attcmp(nlines, spec_.gaclac, ws_->telemetry, pos.data(), vel.data(), timref, time.data(), ctl, qc,
+    attcmp(nlines, setup_.gaclac, ws_->telemetry, pos.data(), vel.data(), timref, time.data(), ctl, qc,
            attxfm.data(), blk.data(), tiltpr.data(), tiltfl.data(), w);
   }
 
@@ -169,13 +171,79 @@ class AttitudeScene {
   navctl ctl{};
   navqc qc{};
 
+  // The pass's orbit table for the scene driver: the orbit at one-minute
+  // steps from 5 minutes before the first line to 5 minutes after the last,
+  // times in s of the reference day.
+  std::unique_ptr<orbit_table> table() const {
+    auto tb = std::make_unique<orbit_table>();
+    std::memset(tb.get(), 0, sizeof(orbit_table));
+    const double t_end = time[static_cast<size_t>(nlines - 1)] + 300.0;
+    int n = 0;
+    for (double t = -300.0; t <= t_end; t += 60.0, ++n) {
+      Vec p, v;
+      orbit_state(t, p, v);
+      tb->orbtime[n] = timref[2] + t;
+      for (int c = 0; c < 3; ++c) {
+        tb->orbpos[n][c] = p[c];
+        tb->orbvel[n][c] = v[c];
+      }
+    }
+    tb->nvec = n;
+    tb->orbyear = static_cast<int32_t>(timref[0]);
+    tb->orbday = static_cast<int32_t>(timref[1]);
+    return tb;
+  }
+
+  // The scene's frames for the scene driver. Frame i is tagged with the
+  // time of its first line less 1 s (the driver's reference time is the
+  // first tag plus 1 s), rounded to the millisecond; its minor-frame number
+  // cycles 0, 1, 2 and frames of minor frame 1 carry the sensor samples of
+  // the telemetry above, sampled at the tag (sample times = tag); every
+  // slot with tilt telemetry reports tilt state 0 (code 3, readings of 0
+  // degrees).
+  std::vector<nav_frame> frames() const {
+    const tlm& t = ws_->telemetry;
+    std::vector<nav_frame> f(static_cast<size_t>(setup_.nframes));
+    for (int i = 1; i <= setup_.nframes; ++i) {
+      nav_frame& fr = f[static_cast<size_t>(i - 1)];
+      std::memset(fr.raw, 0, sizeof fr.raw);
+      const int mf = (i - 1) % 3;
+      const double sec = timref[2] - 1.0 + time[static_cast<size_t>((i - 1) * nper_)];
+      const auto msec = static_cast<int32_t>(std::lround(sec * 1000.0));
+      put_i16(fr, NAV_FRAME_MFRAME_WORD, static_cast<int16_t>(mf * 128));
+      put_i16(fr, NAV_FRAME_DTYPE, static_cast<int16_t>(setup_.gaclac == 1 ? SCANNAV_DTYPE_GAC : 0));
+      put_i16(fr, NAV_FRAME_TAG_YEAR, static_cast<int16_t>(timref[0]));
+      put_i16(fr, NAV_FRAME_TAG_DAY, static_cast<int16_t>(timref[1]));
+      put_i32(fr, NAV_FRAME_TAG_MSEC, msec);
+      for (int k = 1; k <= kSunSensors; ++k) {
+        const tlm_sensor& sen = t.sunsen(k);
+        put_i8(fr, NAV_FRAME_SUN_STAT(k), static_cast<int8_t>(mf == 1 && sen.flag(i, 1) == 0 ? 3 : 0));
+        for (int c = 1; c <= 2; ++c) put_r4(fr, NAV_FRAME_SUN_ANG(c, k), sen.val(c, i));
+        put_i32_be(fr, NAV_FRAME_SENS_MSEC(k), msec);
+      }
+      for (int k = 1; k <= kEarthSensors; ++k) {
+        const tlm_sensor& sen = t.earthsen(k);
+        put_r4(fr, NAV_FRAME_EARTH_PW(1, k), sen.val(2, i));  // phase
+        put_r4(fr, NAV_FRAME_EARTH_PW(2, k), sen.val(1, i));  // width
+        put_i32_be(fr, NAV_FRAME_SENS_MSEC(3 + k), msec);
+      }
+      for (int j = 1; j <= kSlots; ++j) {
+        put_r4(fr, NAV_FRAME_TILT_TLM(1, j), 63.5f);
+        put_r4(fr, NAV_FRAME_TILT_TLM(2, j), 83.0f);
+        put_i8(fr, NAV_FRAME_TILT_BITS(2, j), 1);
+        put_i8(fr, NAV_FRAME_TILT_BITS(3, j), 1);
+      }
+    }
+    return f;
+  }
+
  private:
   void set_parameters() {
     ctl.attsrc = 1;
     ctl.nyawmax = 5;
     ctl.yawtol = 0.0005f;
-    ctl.es_nfpts = spec_.gaclac == 1 ? 10 : 1;
-    ctl.es_nskip = spec_.gaclac == 1 ? 5 : 1;
+    ctl.es_nfpts = setup_.gaclac == 1 ? 10 : 1;
+    ctl.es_nskip = setup_.gaclac == 1 ? 5 : 1;
     ctl.ss_nfpts = ctl.es_nfpts;
     ctl.ss_nskip = ctl.es_nskip;
     for (int j = 0; j < 3; ++j) ctl.sen_align[4 * j] = 1.0f;
@@ -193,45 +261,55 @@ class AttitudeScene {
     }
     qc.ss_rate[0] = qc.ss_rate[1] = 0.05f;
     qc.es_rate[0] = qc.es_rate[1] = 1.0f;
+    qc.yr_min = 2000;
+    qc.yr_max = 2100;
   }
 
   // Line times, the circular orbit (earth-fixed, float), the orbital frames
   // and the sun of every line.
   void lay_out_lines() {
-    const double dt = spec_.gaclac == 1 ? 4.0 / 6.0 : 1.0 / 6.0;
+    const double dt = setup_.gaclac == 1 ? 4.0 / 6.0 : 1.0 / 6.0;
     for (int l = 1; l <= nlines; ++l) time[static_cast<size_t>(l - 1)] = (l - 1) * dt;
-    const double tmid = 0.5 * dt * (nlines - 1);
+    tmid_ = 0.5 * dt * (nlines - 1);
     // Orbit plane placed against the sun at mid-scene: the sun 25 degrees
     // out of the plane, the spacecraft 50 degrees along the plane from the
     // sun's projection.
-    const Vec s = sun_at(tmid);
+    const Vec s = sun_at(tmid_);
     const Vec w = unit(crossv(Vec{0, 0, 1}, s));
     const Vec h = add(scale(w, std::cos(25 * kDegree)), scale(s, std::sin(25 * kDegree)));
-    const Vec e1 = unit(add(s, scale(h, -dotv(s, h))));
-    const Vec e2 = crossv(h, e1);
-    const double r = c_.re + kAltitude;
-    const double nrate = std::sqrt(kMu / (r * r * r));
+    e1_ = unit(add(s, scale(h, -dotv(s, h))));
+    e2_ = crossv(h, e1_);
     for (int l = 1; l <= nlines; ++l) {
-      const double t = time[static_cast<size_t>(l - 1)] - tmid;
-      const double u = 50 * kDegree + nrate * t;
-      const Vec p = add(scale(e1, r * std::cos(u)), scale(e2, r * std::sin(u)));
-      const Vec v = add(scale(e1, -r * nrate * std::sin(u)), scale(e2, r * nrate * std::cos(u)));
-      const Vec vr = add(v, Vec{c_.earth_rate * p[1], -c_.earth_rate * p[0], 0.0});  // v - w x p
-      const double th = c_.earth_rate * t;  // earth turned since mid-scene
-      const double ct = std::cos(th), st = std::sin(th);
+      Vec p, v;
+      orbit_state(time[static_cast<size_t>(l - 1)], p, v);
       const size_t b = 3 * static_cast<size_t>(l - 1);
-      pos[b] = static_cast<float>(ct * p[0] + st * p[1]);
-      pos[b + 1] = static_cast<float>(-st * p[0] + ct * p[1]);
-      pos[b + 2] = static_cast<float>(p[2]);
-      vel[b] = static_cast<float>(ct * vr[0] + st * vr[1]);
-      vel[b + 1] = static_cast<float>(-st * vr[0] + ct * vr[1]);
-      vel[b + 2] = static_cast<float>(vr[2]);
       const Vec sl = sun_at(time[static_cast<size_t>(l - 1)]);
-      for (int j = 0; j < 3; ++j) sun_unit[b + j] = static_cast<float>(sl[j]);
+      for (int j = 0; j < 3; ++j) {
+        pos[b + j] = static_cast<float>(p[j]);
+        vel[b + j] = static_cast<float>(v[j]);
+        sun_unit[b + j] = static_cast<float>(sl[j]);
+      }
     }
     cmpaxm(c_, nlines, pos.data(), vel.data(), attxfm.data());
   }
 
+ public:
+  // Earth-fixed position (km) and velocity (km/s) of the circular orbit, t
+  // seconds after the first line.
+  void orbit_state(double t, Vec& p, Vec& v) const {
+    const double r = c_.re + kAltitude;
+    const double nrate = std::sqrt(kMu / (r * r * r));
+    const double u = 50 * kDegree + nrate * (t - tmid_);
+    const Vec pi = add(scale(e1_, r * std::cos(u)), scale(e2_, r * std::sin(u)));
+    const Vec vi = add(scale(e1_, -r * nrate * std::sin(u)), scale(e2_, r * nrate * std::cos(u)));
+    const Vec vr = add(vi, Vec{c_.earth_rate * pi[1], -c_.earth_rate * pi[0], 0.0});  // v - w x p
+    const double th = c_.earth_rate * (t - tmid_);  // earth turned since mid-scene
+    const double ct = std::cos(th), st = std::sin(th);
+    p = {ct * pi[0] + st * pi[1], -st * pi[0] + ct * pi[1], pi[2]};
+    v = {ct * vr[0] + st * vr[1], -st * vr[0] + ct * vr[1], vr[2]};
+  }
+
+ private:
   // Unit sun vector, earth-fixed, t seconds after the first line.
   Vec sun_at(double t) const {
     int32_t year = static_cast<int32_t>(timref[0]);
@@ -336,14 +414,14 @@ class AttitudeScene {
     return ScannerReading{leave - enter, phase};
   }
 
-  bool reports(int i) const { return i < spec_.gap_first || i > spec_.gap_last; }
+  bool reports(int i) const { return i < setup_.gap_first || i > setup_.gap_last; }
 
   // Sensor samples of every frame, taken at the frame's first line (dt =
   // 0), and static tilt 0.
   void fill_telemetry() {
     tlm& t = ws_->telemetry;
-    t.ntlm = spec_.nframes;
-    for (int i = 1; i <= spec_.nframes; ++i) {
+    t.ntlm = setup_.nframes;
+    for (int i = 1; i <= setup_.nframes; ++i) {
       const int l = (i - 1) * nper_ + 1;
       for (int j = 1; j <= kSlots; ++j) {
         t.tilt.flag(j, i) = 0;
@@ -352,7 +430,7 @@ class AttitudeScene {
       const Vec sb = true_sun_body(l);
       for (int s = 1; s <= kSunSensors; ++s) {
         tlm_sensor& sen = t.sunsen(s);
-        const bool ok = spec_.sun && reports(i);
+        const bool ok = setup_.sun && reports(i);
         sen.flag(i, 1) = sen.flag(i, 2) = ok ? 0 : 1;
         sen.dt(i) = 0.0f;
         Vec u{};
@@ -366,7 +444,7 @@ class AttitudeScene {
       }
       for (int k = 1; k <= kEarthSensors; ++k) {
         tlm_sensor& sen = t.earthsen(k);
-        const bool ok = spec_.earth && reports(i);
+        const bool ok = setup_.earth && reports(i);
         sen.flag(i, 1) = sen.flag(i, 2) = ok ? 0 : 1;
         sen.dt(i) = 0.0f;
         const ScannerReading r = scanner_reading(k, l);
@@ -376,11 +454,13 @@ class AttitudeScene {
     }
   }
 
-  SceneSpec spec_;
+  SceneSetup setup_;
   std::unique_ptr<Workspace> ws_;
   const gconst& c_;
   int nper_ = 1;
   std::vector<float> sun_unit;
+  double tmid_ = 0.0;  // s after the first line: the middle of the scene
+  Vec e1_{}, e2_{};    // orbit plane: towards the sun's projection, and 90 degrees on
 };
 
 // Largest difference, degrees, between the estimated and the true attitude

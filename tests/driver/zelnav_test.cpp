@@ -253,18 +253,19 @@ TEST_F(Zelnav, FailedSpacecraftAttitudeNeverShowsAnEarlierScenesAngles) {
   }
 }
 
-TEST_F(Zelnav, SensorAttitudeIsReportedUnavailable) {
+// The sensor path (attcmp; its results are tested on simulated sensor data
+// in tests/attitude). These frames carry no sun sample: every line is
+// flagged without sun.
+TEST_F(Zelnav, SensorAttitudePathIsTaken) {
   ctl_.attsrc = 1;
   SceneBuilder s;
   const auto table = make_table(TruthOrbit{}, 42900.0, 43800.0);
   const std::string msg = run(s.frames(), *table);
-  EXPECT_EQ(count(msg, " ZELNAV: sensor attitude not available\n"), 1);
+  EXPECT_EQ(count(msg, " ZELNAV: determining attitude from sensor data\n"), 1);
+  EXPECT_EQ(count(msg, " ZELNAV: using S/C provided attitude\n"), 0);
   for (int l = 1; l <= s.nlines(); ++l) {
     const navblk& b = out_.line(l);
-    ASSERT_EQ(b.flag_att, 1) << l;
-    ASSERT_EQ(b.flag_nav, 1) << l;
-    ASSERT_EQ(b.flag_tilt, 1) << l;
-    ASSERT_EQ(b.att_ang[0], 0.0f) << l;
+    ASSERT_EQ(b.flag_sun, 1) << l;
     ASSERT_NE(b.orb_pos[0], kSentinel) << l;  // positions and node are still given
   }
   EXPECT_NEAR(out_.tnode_ms, 43225000.0, 50.0);  // extrapolated 8 s past the last line

@@ -154,10 +154,12 @@ int main(int argc, char** argv) {
     int32_t y = nav_frame_tag_year(&frames[0]), d = nav_frame_tag_day(&frames[0]), ms = nav_frame_tag_msec(&frames[0]);
     int32_t orbit = 0, st = 0;
     char l1[69], l2[69];
-    scannav::MessageCapture capture;
-    getorbit(&y, &d, &ms, &orbit, &st, l1, l2);
-    log.add(capture);
-    if (st == 0) say("navpass: orbit number %d", orbit);
+    {
+      scannav::MessageCapture capture;
+      getorbit(&y, &d, &ms, &orbit, &st, l1, l2);
+      log.add(capture);
+    }
+    if (st == 0) say("navpass: orbit number %d at the first frame", orbit);
   }
 
   // Scenes.

@@ -36,7 +36,8 @@
 //           cannot be created is reported and skipped.
 //        5. nlines < 0 is taken as 0. nlines > 16000: message, and lines
 //           1..16000 get flag_nav and flag_att set, tilt 0 with flag 1.
-// Called: suncomp, earcomp, tiltcomp, ydsadd, sun_position, attdet, ellxfm
+// Called: suncomp, earcomp, tiltcomp, ydsadd, sun_position, attdet, ellxfm,
+//         lines_beyond_capacity, Line
 #include <cmath>
 #include <cstdio>
 

@@ -36,7 +36,11 @@
 //           cap solutions are kept, later ones are dropped with one message
 //           while the span is still widened over the remaining frames.
 //        5. nframes < 1: n = 0, year = day = 0, start = end = 0, no frame read.
-//        6. Ends with three summary lines (count, start, end).
+//        6. Only plausible tags widen the span: day of year 1..366 and
+//           0..86400000 ms. A corrupt tag (negative or past the day) would
+//           move the data start and lose the pass's elements. Frame 1 sets
+//           the span whatever it holds.
+//        7. Ends with three summary lines (count, start, end).
 // Called: julian_day, Line
 #include <algorithm>
 #include <cmath>
@@ -59,6 +63,9 @@ constexpr int kGpsMframe = 1;           // minor frame that carries the GPS data
 constexpr int kMinTracked = 3;          // gps_nsv must exceed this
 constexpr double kEarlySlack = 10.0;    // s before the span accepted in the search
 constexpr double kRepeatTolerance = 1e-9;  // s, same solution in consecutive frames
+constexpr int kFirstDay = 1;            // tag days of year that may widen the span
+constexpr int kLastDay = 366;
+constexpr int32_t kMsecPerDay = 86400000;  // highest tag milliseconds that may widen it
 
 // Frame and GPS times, s from 00:00 of the reference date (day number j1);
 // only differences of julian_day results are used.
@@ -71,6 +78,15 @@ double gps_time(const nav_frame& f, int32_t j1) {
   const int32_t jd = julian_day(nav_frame_gps_year(&f), nav_frame_gps_month(&f), nav_frame_gps_day(&f));
   return kSecondsPerHour * nav_frame_gps_hour(&f) + kSecondsPerMinute * nav_frame_gps_minute(&f) +
          nav_frame_gps_second(&f) + static_cast<double>(nav_frame_gps_fsec(&f)) + kSecondsPerDay * (jd - j1);
+}
+
+// A tag that may widen the span: a day of year 1..366 and 0..86400000 ms,
+// the checks the scan-line times make of a tag. A corrupt tag would
+// otherwise move the span, and with it the data start of the element lookup.
+bool plausible_tag(const nav_frame& f) {
+  const int day = nav_frame_tag_day(&f);
+  const int32_t msec = nav_frame_tag_msec(&f);
+  return day >= kFirstDay && day <= kLastDay && msec >= 0 && msec <= kMsecPerDay;
 }
 
 bool gps_frame(const nav_frame& f) {
@@ -92,7 +108,10 @@ struct Collector {
   int n = 0;
   bool full_reported = false;
 
-  void widen(double t) {
+  // Widens the span with the frame's time, when its tag is plausible.
+  void widen(const nav_frame& f) {
+    if (!plausible_tag(f)) return;
+    const double t = frame_time(f, j1);
     start = std::min(start, t);
     end = std::max(end, t);
   }
@@ -132,7 +151,7 @@ struct Collector {
 // that frame, nframes when there is none.
 int first_solution(View1<const nav_frame> f, int nframes, Collector& col) {
   for (int i = 1; i <= nframes; ++i) {
-    col.widen(frame_time(f(i), col.j1));
+    col.widen(f(i));
     if (!gps_frame(f(i)) || !tracked(f(i))) continue;
     const double t = gps_time(f(i), col.j1);
     if (!(col.start - kEarlySlack <= t && t < col.end)) continue;
@@ -144,7 +163,7 @@ int first_solution(View1<const nav_frame> f, int nframes, Collector& col) {
 // Phase 2: the frames after the first kept solution.
 void later_solutions(View1<const nav_frame> f, int first, int nframes, Collector& col) {
   for (int i = first + 1; i <= nframes; ++i) {
-    col.widen(frame_time(f(i), col.j1));
+    col.widen(f(i));
     if (!gps_frame(f(i))) continue;
     const double t = gps_time(f(i), col.j1);
     if (!(col.start <= t && t <= col.end)) {

@@ -32,11 +32,11 @@ Attitude pitch_step(double t) { return Attitude{0.0, 0.0, t < 166.0 ? 0.2 : 0.5}
 // V = F B / (F + B) is a parabola.
 TEST(Attcmp, PassesAreMergedByTheirVariancesAcrossAGap) {
   SceneDirectory dir;
-  SceneSpec spec;
-  spec.truth = pitch_step;
-  spec.gap_first = 36;
-  spec.gap_last = 65;
-  AttitudeScene s(spec);
+  SceneSetup setup;
+  setup.truth = pitch_step;
+  setup.gap_first = 36;
+  setup.gap_last = 65;
+  AttitudeScene s(setup);
   MessageCapture cap;
   s.run();
   constexpr int kBefore = 171, kAfter = 326;
@@ -81,10 +81,10 @@ TEST(Attcmp, PassesAreMergedByTheirVariancesAcrossAGap) {
 // sets flag_att and flag_qual.
 TEST(Attcmp, YawBeyondSixDegreesFlagsTheLine) {
   SceneDirectory dir;
-  SceneSpec spec;
+  SceneSetup setup;
   // Yaw 6.18 at the start falling to 5.78 at the end, crossing 6 mid-scene.
-  spec.truth = turning_profile(6.2, 4.47, 0.3, 0.0);
-  AttitudeScene s(spec);
+  setup.truth = turning_profile(6.2, 4.47, 0.3, 0.0);
+  AttitudeScene s(setup);
   MessageCapture cap;
   s.run();
   int above = 0, below = 0;
@@ -120,12 +120,12 @@ TEST(Attcmp, LargeYawVarianceFlagsEveryLine) {
   for (const PoorScene& c : cases) {
     SCOPED_TRACE(c.name);
     SceneDirectory dir;
-    SceneSpec spec;
-    spec.gaclac = c.gaclac;
-    spec.nframes = c.nframes;
-    spec.sun = c.sun;
-    spec.earth = c.earth;
-    AttitudeScene s(spec);
+    SceneSetup setup;
+    setup.gaclac = c.gaclac;
+    setup.nframes = c.nframes;
+    setup.sun = c.sun;
+    setup.earth = c.earth;
+    AttitudeScene s(setup);
     for (navblk& b : s.blk) b.att_ang[0] = b.att_ang[1] = b.att_ang[2] = 9.0f;
     MessageCapture cap;
     s.run();
@@ -147,7 +147,7 @@ TEST(Attcmp, LargeYawVarianceFlagsEveryLine) {
 // vector, nadir axis, sensor matrix and ellipse are still formed.
 TEST(Attcmp, LinesWithoutOrbitAreSkipped) {
   SceneDirectory dir;
-  AttitudeScene s(SceneSpec{});
+  AttitudeScene s(SceneSetup{});
   const int skipped[] = {1, 200, 201, 202, 350};
   for (int l : skipped) {
     navblk& b = s.blk[l - 1];
@@ -191,7 +191,7 @@ TEST(Attcmp, TiltFlagsGoIntoTheBlocks) {
   for (const Case c : {Case{"tilt change", true}, Case{"no tilt", false}}) {
     SCOPED_TRACE(c.name);
     SceneDirectory dir;
-    AttitudeScene s(SceneSpec{});
+    AttitudeScene s(SceneSetup{});
     tlm& t = s.telemetry();
     for (int i = 1; i <= t.ntlm; ++i) {
       for (int j = 1; j <= kSlots; ++j) {
@@ -252,7 +252,7 @@ std::vector<BodyLine> read_body_file(const char* name) {
 // measures the nadir there.
 TEST(Attcmp, DiagnosticFilesHoldTheMeasuredDirections) {
   SceneDirectory dir;
-  AttitudeScene s(SceneSpec{});
+  AttitudeScene s(SceneSetup{});
   s.ctl.prtlvl = 2;
   for (int i = 10; i <= 30; ++i) s.telemetry().earthsen(1).flag(i, 1) = s.telemetry().earthsen(1).flag(i, 2) = 1;
   MessageCapture cap;
@@ -285,7 +285,7 @@ TEST(Attcmp, DiagnosticFilesHoldTheMeasuredDirections) {
 TEST(Attcmp, DiagnosticFilesOnlyAboveLevelOneAndEmptyForAnEmptyScene) {
   {
     SceneDirectory dir;
-    AttitudeScene s(SceneSpec{.nframes = 20});
+    AttitudeScene s(SceneSetup{.nframes = 20});
     s.ctl.prtlvl = 1;
     MessageCapture cap;
     s.run();
@@ -293,9 +293,9 @@ TEST(Attcmp, DiagnosticFilesOnlyAboveLevelOneAndEmptyForAnEmptyScene) {
     EXPECT_FALSE(std::filesystem::exists("nad_bod.out"));
   }
   SceneDirectory dir;
-  SceneSpec spec;
-  spec.nframes = 0;
-  AttitudeScene s(spec);
+  SceneSetup setup;
+  setup.nframes = 0;
+  AttitudeScene s(setup);
   s.ctl.prtlvl = 2;
   for (const char* name : {"sun_bod.out", "nad_bod.out"}) {
     std::ofstream(name) << "left from an earlier scene\n";
@@ -314,7 +314,7 @@ TEST(Attcmp, DiagnosticFilesOnlyAboveLevelOneAndEmptyForAnEmptyScene) {
 // way) is reported; the other file and the navigation are unaffected.
 TEST(Attcmp, DiagnosticFileThatCannotBeCreatedIsReported) {
   SceneDirectory dir;
-  AttitudeScene s(SceneSpec{.nframes = 20});
+  AttitudeScene s(SceneSetup{.nframes = 20});
   s.ctl.prtlvl = 2;
   std::filesystem::create_directory("sun_bod.out");
   MessageCapture cap;

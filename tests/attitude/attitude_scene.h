@@ -61,7 +61,7 @@ inline std::function<Attitude(double)> turning_profile(double a, double phi, dou
   };
 }
 
-struct SceneSpec {
+struct SceneSetup {
   int gaclac = 1;      // 1 GAC (5 lines a frame), else LAC
   int nframes = 100;
   std::function<Attitude(double)> truth = turning_profile(0.8, 30.0, 0.3, 2e-4);
@@ -111,10 +111,10 @@ class AttitudeScene {
   static constexpr double kConeHalfAngle = 45.0;  // degrees
   static constexpr double kConeAxisNadirAngle = 50.0;  // degrees
 
-  explicit AttitudeScene(const SceneSpec& spec)
-      : spec_(spec), ws_(std::make_unique<Workspace>()), c_(ws_->constants) {
-    nper_ = spec.gaclac == 1 ? 5 : 1;
-    nlines = spec.nframes * nper_;
+  explicit AttitudeScene(const SceneSetup& setup)
+      : setup_(setup), ws_(std::make_unique<Workspace>()), c_(ws_->constants) {
+    nper_ = setup.gaclac == 1 ? 5 : 1;
+    nlines = setup.nframes * nper_;
     const size_t n = static_cast<size_t>(nlines > 0 ? nlines : 1);
     time.assign(n, 0.0);
     pos.assign(3 * n, 0.0f);
@@ -134,12 +134,12 @@ class AttitudeScene {
   }
 
   // The line's true attitude.
-  Attitude truth(int l) const { return spec_.truth(time[static_cast<size_t>(l - 1)]); }
+  Attitude truth(int l) const { return setup_.truth(time[static_cast<size_t>(l - 1)]); }
 
   void run() {
     attcmp_pieces w{ws_->attitude,   ws_->sun_sensors, ws_->earth_sensors, ws_->tilt_fit,
                     ws_->smoothing,  ws_->attdet,      ws_->calcom,        ws_->constants};
-    attcmp(nlines, spec_.gaclac, ws_->telemetry, pos.data(), vel.data(), timref, time.data(), ctl, qc,
+    attcmp(nlines, setup_.gaclac, ws_->telemetry, pos.data(), vel.data(), timref, time.data(), ctl, qc,
            attxfm.data(), blk.data(), tiltpr.data(), tiltfl.data(), w);
   }
 
@@ -203,15 +203,15 @@ class AttitudeScene {
   // degrees).
   std::vector<nav_frame> frames() const {
     const tlm& t = ws_->telemetry;
-    std::vector<nav_frame> f(static_cast<size_t>(spec_.nframes));
-    for (int i = 1; i <= spec_.nframes; ++i) {
+    std::vector<nav_frame> f(static_cast<size_t>(setup_.nframes));
+    for (int i = 1; i <= setup_.nframes; ++i) {
       nav_frame& fr = f[static_cast<size_t>(i - 1)];
       std::memset(fr.raw, 0, sizeof fr.raw);
       const int mf = (i - 1) % 3;
       const double sec = timref[2] - 1.0 + time[static_cast<size_t>((i - 1) * nper_)];
       const auto msec = static_cast<int32_t>(std::lround(sec * 1000.0));
       put_i16(fr, NAV_FRAME_MFRAME_WORD, static_cast<int16_t>(mf * 128));
-      put_i16(fr, NAV_FRAME_DTYPE, static_cast<int16_t>(spec_.gaclac == 1 ? SCANNAV_DTYPE_GAC : 0));
+      put_i16(fr, NAV_FRAME_DTYPE, static_cast<int16_t>(setup_.gaclac == 1 ? SCANNAV_DTYPE_GAC : 0));
       put_i16(fr, NAV_FRAME_TAG_YEAR, static_cast<int16_t>(timref[0]));
       put_i16(fr, NAV_FRAME_TAG_DAY, static_cast<int16_t>(timref[1]));
       put_i32(fr, NAV_FRAME_TAG_MSEC, msec);
@@ -242,8 +242,8 @@ class AttitudeScene {
     ctl.attsrc = 1;
     ctl.nyawmax = 5;
     ctl.yawtol = 0.0005f;
-    ctl.es_nfpts = spec_.gaclac == 1 ? 10 : 1;
-    ctl.es_nskip = spec_.gaclac == 1 ? 5 : 1;
+    ctl.es_nfpts = setup_.gaclac == 1 ? 10 : 1;
+    ctl.es_nskip = setup_.gaclac == 1 ? 5 : 1;
     ctl.ss_nfpts = ctl.es_nfpts;
     ctl.ss_nskip = ctl.es_nskip;
     for (int j = 0; j < 3; ++j) ctl.sen_align[4 * j] = 1.0f;
@@ -268,7 +268,7 @@ class AttitudeScene {
   // Line times, the circular orbit (earth-fixed, float), the orbital frames
   // and the sun of every line.
   void lay_out_lines() {
-    const double dt = spec_.gaclac == 1 ? 4.0 / 6.0 : 1.0 / 6.0;
+    const double dt = setup_.gaclac == 1 ? 4.0 / 6.0 : 1.0 / 6.0;
     for (int l = 1; l <= nlines; ++l) time[static_cast<size_t>(l - 1)] = (l - 1) * dt;
     tmid_ = 0.5 * dt * (nlines - 1);
     // Orbit plane placed against the sun at mid-scene: the sun 25 degrees
@@ -414,14 +414,14 @@ class AttitudeScene {
     return ScannerReading{leave - enter, phase};
   }
 
-  bool reports(int i) const { return i < spec_.gap_first || i > spec_.gap_last; }
+  bool reports(int i) const { return i < setup_.gap_first || i > setup_.gap_last; }
 
   // Sensor samples of every frame, taken at the frame's first line (dt =
   // 0), and static tilt 0.
   void fill_telemetry() {
     tlm& t = ws_->telemetry;
-    t.ntlm = spec_.nframes;
-    for (int i = 1; i <= spec_.nframes; ++i) {
+    t.ntlm = setup_.nframes;
+    for (int i = 1; i <= setup_.nframes; ++i) {
       const int l = (i - 1) * nper_ + 1;
       for (int j = 1; j <= kSlots; ++j) {
         t.tilt.flag(j, i) = 0;
@@ -430,7 +430,7 @@ class AttitudeScene {
       const Vec sb = true_sun_body(l);
       for (int s = 1; s <= kSunSensors; ++s) {
         tlm_sensor& sen = t.sunsen(s);
-        const bool ok = spec_.sun && reports(i);
+        const bool ok = setup_.sun && reports(i);
         sen.flag(i, 1) = sen.flag(i, 2) = ok ? 0 : 1;
         sen.dt(i) = 0.0f;
         Vec u{};
@@ -444,7 +444,7 @@ class AttitudeScene {
       }
       for (int k = 1; k <= kEarthSensors; ++k) {
         tlm_sensor& sen = t.earthsen(k);
-        const bool ok = spec_.earth && reports(i);
+        const bool ok = setup_.earth && reports(i);
         sen.flag(i, 1) = sen.flag(i, 2) = ok ? 0 : 1;
         sen.dt(i) = 0.0f;
         const ScannerReading r = scanner_reading(k, l);
@@ -454,7 +454,7 @@ class AttitudeScene {
     }
   }
 
-  SceneSpec spec_;
+  SceneSetup setup_;
   std::unique_ptr<Workspace> ws_;
   const gconst& c_;
   int nper_ = 1;

@@ -26,10 +26,10 @@ TEST(SceneAttitude, EstimatesFollowTheTruth) {
                             SceneCase{"LAC, 400 lines over 67 s", 0, 400}}) {
     SCOPED_TRACE(c.name);
     SceneDirectory dir;
-    SceneSpec spec;
-    spec.gaclac = c.gaclac;
-    spec.nframes = c.nframes;
-    AttitudeScene s(spec);
+    SceneSetup setup;
+    setup.gaclac = c.gaclac;
+    setup.nframes = c.nframes;
+    AttitudeScene s(setup);
     MessageCapture cap;
     s.run();
     const AttitudeError e = attitude_error(s, 1, s.nlines);
@@ -47,10 +47,10 @@ TEST(SceneAttitude, EstimatesFollowTheTruth) {
 // orbital frames lead to the same attitude.
 TEST(SceneAttitude, ZelnavDeterminesAttitudeFromTheSensors) {
   SceneDirectory dir;
-  SceneSpec spec;
-  spec.gaclac = 0;
-  spec.nframes = 400;
-  AttitudeScene s(spec);
+  SceneSetup setup;
+  setup.gaclac = 0;
+  setup.nframes = 400;
+  AttitudeScene s(setup);
   const std::vector<nav_frame> frames = s.frames();
   const auto table = s.table();
   Navigator nav;
@@ -59,7 +59,7 @@ TEST(SceneAttitude, ZelnavDeterminesAttitudeFromTheSensors) {
   int32_t nlines = 0, tnode_ms = 0;
   float xlon_node = 0.0f;
   MessageCapture cap;
-  nav.zelnav(s.qc, s.ctl, frames.data(), spec.nframes, *table, nlines, blk.data(), *tb, xlon_node, tnode_ms);
+  nav.zelnav(s.qc, s.ctl, frames.data(), setup.nframes, *table, nlines, blk.data(), *tb, xlon_node, tnode_ms);
   EXPECT_NE(cap.text().find(" ZELNAV: determining attitude from sensor data\n"), std::string::npos) << cap.text();
   ASSERT_EQ(nlines, s.nlines);
   for (int l = 1; l <= nlines; ++l) {

@@ -213,6 +213,20 @@ TEST(ReadGps, TimesRunOnFromTheFirstDateAcrossMidnight) {
   EXPECT_EQ(r.end, 86403.0);
 }
 
+TEST(ReadGps, CorruptTagsDoNotWidenTheSpan) {
+  // Regression: every frame's tag widened the span, so one corrupt tag (a
+  // negative millisecond count, a day past its end, day 0) moved the data
+  // start by hours and the element lookup lost the pass.
+  Frame negative{-771000, {36000.5}};
+  Frame past_day{90000000, {36000.625}};
+  Frame day_zero{k10h + 2000, {36000.75}};
+  day_zero.tag_day = 0;
+  GpsRun r({{k10h + 1000, {36000.25}}, negative, past_day, day_zero, {k10h + 4000, {36003.875}}});
+  EXPECT_EQ(r.start, 36000.25);
+  EXPECT_EQ(r.end, 36004.0);
+  EXPECT_EQ(r.kept_times(), (std::vector<double>{36000.25, 36000.5, 36000.625, 36000.75, 36003.875}));
+}
+
 TEST(ReadGps, GpsYearIsBigEndian) {
   // The year 2000 as bytes 7 and 208 (0x07D0) at bytes 189 and 190; read
   // the other way round it would be no date near the frames.

@@ -50,6 +50,11 @@ void eaxis(const float u[3], float ang, const gconst& c, float m[9]);
 void ellxfm(const float attxfm[9], const float ang[3], float tilt, const float pos[3], const navctl& ctl,
             const gconst& c, float smat[9], float coef[6]);
 
+// ellxfm with the tilt rotation tiltm = eaxis(ctl.tilt_axis, tilt) (float[9])
+// given in place of the tilt.
+void ellxfm_tilted(const float attxfm[9], const float ang[3], const float tiltm[9], const float pos[3],
+                   const navctl& ctl, const gconst& c, float smat[9], float coef[6]);
+
 // Earth-sun distance, astronomical units, at day of year iday and hours.
 double earthsundist(int32_t iday, double hours);
 

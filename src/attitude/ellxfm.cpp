@@ -32,6 +32,10 @@
 //         3. Inputs are not checked: a zero or non-finite position or axis
 //            propagates into the outputs. The working matrices are local;
 //            smat and coef must not overlap the inputs.
+//         4. ellxfm_tilted takes the tilt rotation tiltm = eaxis(tilt_axis,
+//            tilt), float[9], in place of the tilt (tilt_axis and radeg are
+//            then not read), for callers whose lines share a tilt; ellxfm is
+//            eaxis followed by ellxfm_tilted.
 // Called: euler, matrix_multiply, eaxis
 #include <algorithm>
 
@@ -54,6 +58,13 @@ double ray_term(const View2<const float>& s, int i, const float pos[3], double r
 
 void ellxfm(const float attxfm[9], const float ang[3], float tilt, const float pos[3], const navctl& ctl,
             const gconst& c, float smat[9], float coef[6]) {
+  float tiltm[9];
+  eaxis(ctl.tilt_axis, tilt, c, tiltm);
+  ellxfm_tilted(attxfm, ang, tiltm, pos, ctl, c, smat, coef);
+}
+
+void ellxfm_tilted(const float attxfm[9], const float ang[3], const float tiltm[9], const float pos[3],
+                   const navctl& ctl, const gconst& c, float smat[9], float coef[6]) {
   const double rd = 1.0 / c.omfsq;
   float sm1[9];
   float sm2[9];
@@ -61,8 +72,7 @@ void ellxfm(const float attxfm[9], const float ang[3], float tilt, const float p
   euler(ang, sm1);
   matrix_multiply(sm1, attxfm, sm2);         // earth-fixed to body
   matrix_multiply(ctl.sen_align, sm2, sm1);  // to the untilted sensor
-  eaxis(ctl.tilt_axis, tilt, c, sm2);
-  matrix_multiply(sm2, sm1, sm3);            // to the tilted sensor
+  matrix_multiply(tiltm, sm1, sm3);          // to the tilted sensor
   std::copy(sm3, sm3 + 9, smat);
 
   const auto s = mat3(static_cast<const float*>(sm3));

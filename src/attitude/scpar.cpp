@@ -25,7 +25,12 @@
 //         2. Words 1-3 and flag_orb, flag_sun, flag_earth, flag_time,
 //            flag_qual are not touched; flag_nav is only ever set to 1.
 //         3. nlines outside 1..16000: nothing is done.
-// Called: ydsadd, sun_position, ellxfm
+//         4. The tilt rotation (eaxis) is formed again only when a line's
+//            tilt differs from that of the line before.
+// Called: ydsadd, sun_position, eaxis, ellxfm_tilted
+#include <bit>
+#include <cstdint>
+
 #include "array.h"
 #include "attitude.h"
 #include "companion.h"
@@ -46,6 +51,11 @@ void scpar(int nlines, const float* attxfm, const float* att_ang, const int32_t*
   const View1<const float> tilt(tiltpr, n);
   const View1<const int32_t> tiltflag(tiltfl, n);
   const View1<navblk> b(blk, n);
+  // The tilt rotation of the line before, kept while the tilt repeats bit
+  // for bit (static tilt): eaxis depends on the tilt alone here.
+  float tiltm[9];
+  bool have_tiltm = false;
+  uint32_t tiltm_key = 0;
   for (int l = 1; l <= n; ++l) {
     navblk& bl = b(l);
     int32_t iyr = static_cast<int32_t>(timref[0]);
@@ -58,7 +68,13 @@ void scpar(int nlines, const float* attxfm, const float* att_ang, const int32_t*
     bl.flag_tilt = tiltflag(l);
     bl.flag_att = angfl(l);
     if (angfl(l) == 1 || tiltflag(l) == 1) bl.flag_nav = 1;
-    ellxfm(xfm.slice(l), ang.col(l), tilt(l), p.col(l), ctl, c, bl.sensor_mat, bl.ell_coef);
+    const uint32_t key = std::bit_cast<uint32_t>(tilt(l));
+    if (!have_tiltm || key != tiltm_key) {
+      eaxis(ctl.tilt_axis, tilt(l), c, tiltm);
+      have_tiltm = true;
+      tiltm_key = key;
+    }
+    ellxfm_tilted(xfm.slice(l), ang.col(l), tiltm, p.col(l), ctl, c, bl.sensor_mat, bl.ell_coef);
     for (int k = 1; k <= 3; ++k) bl.att_ang[k - 1] = ang(k, l);
   }
 }

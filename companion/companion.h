@@ -89,4 +89,6 @@ int trimmed_length(const char* text, int len);
 
 }  // namespace scannav
 
+#include "orbit.h"  // orbit mechanics and the elements file
+
 #endif  // SCANNAV_COMPANION_H

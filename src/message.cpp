@@ -53,29 +53,18 @@ Line& Line::f(double v, int w, int d) {
   return *this;
 }
 
-Line& Line::item(long v) {
-  char tmp[32];
-  auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
+template <class T>
+Line& Line::free_item(T v) {
+  char tmp[64];
+  const auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
   append(" ", 1);
   append(tmp, static_cast<int>(r.ptr - tmp));
   return *this;
 }
 
-Line& Line::item(float v) {
-  char tmp[64];
-  auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
-  append(" ", 1);
-  append(tmp, static_cast<int>(r.ptr - tmp));
-  return *this;
-}
-
-Line& Line::item(double v) {
-  char tmp[64];
-  auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
-  append(" ", 1);
-  append(tmp, static_cast<int>(r.ptr - tmp));
-  return *this;
-}
+Line& Line::item(long v) { return free_item(v); }
+Line& Line::item(float v) { return free_item(v); }
+Line& Line::item(double v) { return free_item(v); }
 
 void Line::write(std::FILE* out) const {
   std::fwrite(buf_, 1, static_cast<std::size_t>(n_), out);

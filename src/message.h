@@ -64,6 +64,8 @@ class Line {
   static constexpr int kCapacity = 512;  // longest line kept; the rest is cut
   void append(const char* s, int n);
   void stars(int w);
+  template <class T>
+  Line& free_item(T v);  // one blank, then v in its shortest form
   char buf_[kCapacity];
   int n_ = 0;
 };

@@ -12,7 +12,13 @@
 #define SCANNAV_WORKSPACE_H
 
 #include "array.h"
+#include "attitude/attitude_driver.h"
+#include "attitude/estimator.h"
+#include "attitude/horizon.h"
+#include "attitude/sensors.h"
+#include "driver/driver.h"
 #include "message.h"
+#include "orbit/orbit_determination.h"
 #include "orbit/orbit_tle.h"
 #include "scannav/records.h"
 #include "smoothing/smoothing.h"
@@ -28,11 +34,18 @@ struct Workspace {
 
   gconst constants;  // filled on construction (init_constants), again by initnav
   tlm telemetry;     // processed telemetry of the current scene (navtlm)
-  Eci2ecefStorage eci2ecef_storage;  // first-call switch of eci2ecef
-  navtlm_storage tilt_state;  // tilt states and ranges of the current scene (navtlm)
-  proctim2_storage proctim{};  // tag flags and seconds of the scene's frames (proctim2)
-  runfit3t_storage smoothing{};  // running cubic fit windows (runfit3t)
-  tiltcomp_storage tilt_fit{};   // tilt fit buffers (tiltcomp)
+  eci2ecef_storage earth_fixed{};   // first-call switch of eci2ecef
+  navtlm_storage tilt_state{};      // tilt states and ranges of the current scene (navtlm)
+  proctim2_storage proctim{};       // tag flags and seconds of the scene's frames (proctim2)
+  orbit_determination_storage orbit_determination{};  // orbit control values and GPS/step arrays (orbcomp)
+  runfit3t_storage smoothing{};     // running cubic fit windows (runfit3t)
+  tiltcomp_storage tilt_fit{};      // tilt fit buffers (tiltcomp)
+  calcom_storage calcom{};          // horizon-scanner calibration table, loaded once (earcal)
+  earcomp_storage earth_sensors{};  // horizon-scanner spans and fit buffer (earcomp)
+  suncomp_storage sun_sensors{};    // sun-sensor spans, smoothed readings and vectors (suncomp)
+  attdet_storage attdet{};          // attitude filter covariance, carried between calls (attdet)
+  zelnav_storage scene{};           // per-line arrays of the scene driver (zelnav)
+  attcmp_storage attitude{};        // sensor vectors, scanner readings, variances (attcmp)
 };
 
 // The workspace of the C entries, created on first use and kept for the

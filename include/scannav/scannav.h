@@ -34,6 +34,91 @@ extern "C" {
 #define SCANNAV_API
 #endif
 
+/* ---- Pass initialisation ----------------------------------------------
+ * Call initnav once per pass, before navigating its scenes; keep navctl,
+ * navqc and the orbit table for every scene of the pass.
+ *
+ * Files (directories named by environment variables):
+ *   $NAVCTL/navctl.dat   control parameters, 88 values
+ *   $NAVQC/navqc.dat     quality-control parameters, 25 values
+ *   $ORBCTL/orbctl.nml   orbit control group &orbctl (name = value list,
+ *                        closed by '/'); read and echoed at every call;
+ *                        variables it leaves out keep their values from
+ *                        the previous call in the process
+ *   $ELEMENTS/elements.dat  stored mean elements: read, extended and
+ *                        rewritten with the refined elements
+ * Messages go to standard output. The old-elements notice names the
+ * elements-file distributor and the operator's contact from the environment
+ * variables SCANNAV_ELEMENTS_SOURCE and SCANNAV_OPERATOR_CONTACT.
+ */
+
+/* Prepares a pass: loads the constants, reads navctl and navqc, determines
+ * the orbit of the pass from the stored elements and the GPS vectors of the
+ * frames.
+ *   frames   in   nframes frames of the pass (1208 bytes each)
+ *   nframes  in   number of frames, at least 1
+ *   ctl      out  control parameters (words read before a failure are set)
+ *   qc       out  quality-control parameters (likewise)
+ *   table    out  earth-fixed orbit at one-minute steps, times from 00:00 of
+ *                 (orbyear, orbday); nvec = 0 when no orbit could be made,
+ *                 unchanged when navctl.dat, navqc.dat or the element lookup
+ *                 fails
+ *   status   out  0 success; -1 navctl.dat or navqc.dat incomplete or
+ *                 missing, or a null argument; 1 no orbit (no frames, the
+ *                 orbit control file missing or malformed, no valid or too
+ *                 old elements, too many steps) or a fit that did not
+ *                 converge in 10 iterations (the table then holds the orbit
+ *                 of the last elements)
+ */
+SCANNAV_API void initnav(const nav_frame* frames, const int32_t* nframes, navctl* ctl, navqc* qc,
+                         orbit_table* table, int32_t* status);
+
+/* ---- Scene navigation ---------------------------------------------------
+ * zelnav navigates one scene: from the scene's navigation telemetry frames
+ * to one navigation block per scan line (navblk: position, nadir and sun
+ * vectors, yaw, roll, pitch, sensor matrix, scan-ellipse coefficients, eight
+ * flag words), the tilt of every line and the scene's tilt ranges, and the
+ * descending-node crossing. Call it once per scene after initnav has filled
+ * navctl, navqc and the orbit table of the pass. There is no status: the
+ * outcome is in the flag words (flag_nav = 1: the line must not be used).
+ *
+ *   navqc      in   quality-control parameters of the pass
+ *   navctl     in   control parameters; attsrc 0 takes the spacecraft's own
+ *                   attitude, any other value determines it from the earth
+ *                   and sun sensors; prtlvl > 0 writes zelnav.out, navblk.out
+ *                   and tilt.out in the working directory (created or
+ *                   replaced, also when the scene fails)
+ *   frames     in   the scene's minor frames (nframes records of 1208 bytes);
+ *                   the first frame's dtype (15) makes the scene GAC, 5 scan
+ *                   lines per frame, else LAC, 1 line per frame
+ *   nframes    in   number of frames
+ *   table      in   orbit table of the pass
+ *   nlines     out  number of scan lines, nframes x lines per frame
+ *   navblk     out  navigation blocks, an array of SCANNAV_MAX_LINES blocks:
+ *                   blocks 1..nlines are written, never more than 16000.
+ *                   Words 28-35 start as the nav_flags of the line's frame;
+ *                   the library then sets flags to 1 (flag_att and flag_tilt
+ *                   take the attitude and tilt flags of the line)
+ *   tiltblk    out  tilt of lines 1..nlines (degrees) and the tilt ranges
+ *   xlon_node  out  longitude of the descending node, degrees (-180, 180]
+ *   tnode_ms   out  node time, ms from 00:00 of the reference day (may be
+ *                   negative or beyond one day)
+ *
+ * Failures, each with its message on standard output:
+ *   - bad time tags: every line flag_nav = flag_time = 1;
+ *   - first or last line outside the orbit table: every line flag_nav =
+ *     flag_orb = 1;
+ *   in both cases the node, words 1-27 and the tilt keep what the caller
+ *   passed;
+ *   - nframes < 1: nlines = 0, nothing else written;
+ *   - more than 16000 scan lines: the scene is refused, nlines = 16000 and
+ *     every block 1..16000 gets its frame's flags plus flag_nav = flag_time
+ *     = 1; the node, words 1-27 and tiltblk keep what the caller passed.
+ * A null pointer: nothing is written. */
+SCANNAV_API void zelnav(const navqc* navqc, const navctl* navctl, const nav_frame* frames, const int32_t* nframes,
+                        const orbit_table* table, int32_t* nlines, navblk* navblk, tiltblk* tiltblk,
+                        float* xlon_node, int32_t* tnode_ms);
+
 /* ---- Calendar and time conversions ------------------------------------
  * Leap rule: a year divisible by 4 is a leap year (no century rule).
  * Day of year 1 = 1 January. A day number is the Julian day number of the

@@ -48,7 +48,7 @@ void eci2ecef(const double* jd, const double eci[6], double ecef[6]) {
   if (!scannav::all_present(jd, eci, ecef)) return;
   scannav::guarded([&] {
     scannav::Workspace& ws = scannav::process_workspace();
-    scannav::eci2ecef(ws.eci2ecef_storage, ws.constants, *jd, eci, ecef);
+    scannav::eci2ecef(ws.earth_fixed, ws.constants, *jd, eci, ecef);
   });
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "scannav/records.h"
+#include "tlm.h"
 
 namespace scannav {
 
@@ -51,6 +52,26 @@ void ellxfm(const float attxfm[9], const float ang[3], float tilt, const float p
 
 // Earth-sun distance, astronomical units, at day of year iday and hours.
 double earthsundist(int32_t iday, double hours);
+
+// ---- Spacecraft-provided attitude --------------------------------------
+
+// Screens the per-frame attitude of tlm (limits navqc att_lim, then signed
+// jumps beyond att_rate per line between consecutive usable frames), setting
+// entries of t.att.flag to 1, and spreads the surviving frames over the
+// ntlm x nper scan lines (fitrng): att_ang (3, lines) float degrees,
+// attangfl (lines) 0 usable. status -1 (with a message) when fewer than two
+// frames survive the limits (att_ang, attangfl then untouched); unchanged
+// otherwise. gaclac 1: GAC, 5 lines per frame.
+void sc_att(int gaclac, tlm& t, const navqc& qc, float* att_ang, int32_t* attangfl, int& status);
+
+// Completes words 4-27 and the attitude and tilt flags of the navigation
+// blocks of lines 1..nlines from the orbital frames attxfm (3, 3, nlines),
+// the attitude att_ang (3, nlines) and its flags, the line times (timref,
+// time), positions pos (3, nlines) km and the tilt tiltpr (degrees) and
+// tiltfl of every line.
+void scpar(int nlines, const float* attxfm, const float* att_ang, const int32_t* attangfl, const double timref[3],
+           const double* time, const float* pos, const float* tiltpr, const int32_t* tiltfl, const navctl& ctl,
+           const gconst& c, navblk* blk);
 
 }  // namespace scannav
 

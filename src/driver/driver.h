@@ -1,4 +1,5 @@
-// Scene navigation driver and configuration: the parameter files.
+// Scene navigation driver and configuration: the parameter files, the
+// scene driver zelnav and its working arrays.
 //
 // navctl.dat and navqc.dat are text files of value lines, one value per
 // line in the record's word order, read from columns 1-12; a line whose
@@ -10,7 +11,14 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "array.h"
+#include "attitude/attitude_driver.h"
 #include "scannav/records.h"
+#include "smoothing/smoothing.h"
+#include "telemetry/telemetry.h"
+#include "tilt/tilt.h"
+#include "time/time.h"
+#include "tlm.h"
 
 namespace scannav {
 
@@ -29,6 +37,14 @@ void readctl(navctl& ctl, int& status);
 
 // Reads navqc from "$NAVQC/navqc.dat"; as readctl, 25 values.
 void readqc(navqc& qc, int& status);
+
+struct orbit_determination_storage;
+
+// Prepares a pass: constants, navctl.dat, navqc.dat, then the orbit of the
+// pass (orbcomp) into table. status 0 success, else that of the first
+// failing step.
+void initnav(const nav_frame* frames, int nframes, navctl& ctl, navqc& qc, orbit_table& table, int& status,
+             gconst& constants, orbit_determination_storage& od);
 
 // ---- Parameter fields (shared by readctl and readqc) --------------------
 
@@ -71,6 +87,49 @@ bool read_parameter_words(std::FILE* unit, const WordRun* runs, int nruns, void*
 // it ends or a field is unreadable first.
 int read_parameter_file(const char* name, int name_length, const WordRun* runs, int nruns, void* record,
                         const char* open_failure, const char* short_file);
+
+// ---- Scene driver -------------------------------------------------------
+
+// Working arrays of zelnav, one entry per scan line (capacity 16000 lines);
+// each scene overwrites the entries of its lines.
+struct zelnav_storage {
+  Array1<double, kMaxLines> time;          // s of each line after timref (proctim2)
+  double timref[3];                        // reference year, day of year, seconds of day
+  Array2<float, 3, kMaxLines> pos;         // earth-fixed position, km (orb_interp)
+  Array2<float, 3, kMaxLines> vel;         // earth-fixed velocity, km/s (orb_interp)
+  Array1<int32_t, kMaxLines> orbfl;        // 0 orbit interpolated, 1 none
+  Array3<float, 3, 3, kMaxLines> attxfm;   // earth-fixed to orbital frame (cmpaxm)
+  Array2<float, 3, kMaxLines> att_ang;     // fitted spacecraft yaw, roll, pitch, degrees (sc_att)
+  Array1<int32_t, kMaxLines> attangfl;     // 0 att_ang usable
+  Array1<float, kMaxLines> tiltpr;         // tilt angle, degrees (tiltcomp)
+  Array1<int32_t, kMaxLines> tiltfl;       // 0 static, 1 no usable tilt, 2 moving
+};
+
+// The pieces of the working storage a scene uses.
+struct zelnav_pieces {
+  const gconst& constants;
+  tlm& telemetry;                // navtlm
+  navtlm_storage& tilt_state;    // navtlm
+  proctim2_storage& proctim;     // proctim2
+  zelnav_storage& scene;         // the driver's per-line arrays
+  runfit3t_storage& smoothing;   // tiltcomp's running fits
+  tiltcomp_storage& tilt_fit;    // tiltcomp
+  attcmp_pieces attitude;        // attcmp (sensor attitude)
+};
+
+// Navigates one scene: from nframes frames to nlines navigation blocks
+// blk (the host's array of 16000 lines; at most min(nframes x nper, 16000)
+// are written), the tilt of every line and the tilt ranges in tb, and the
+// descending node's longitude (degrees) and time (ms from 00:00 of the
+// reference day). No status: the outcome is in the flag words. See zelnav.cpp.
+void zelnav(const zelnav_pieces& ws, const navqc& qc, const navctl& ctl, const nav_frame* frames, int nframes,
+            const orbit_table& table, int& nlines, navblk* blk, tiltblk& tb, float& xlon_node, int32_t& tnode_ms);
+
+class Navigator;
+
+// The navigator of the C entries: it works on process_workspace(), created
+// on first use and kept for the whole process.
+Navigator& process_navigator();
 
 }  // namespace scannav
 

@@ -51,7 +51,7 @@ void ecef(const gconst& constants, double gha, const double pos[3], const double
   vel_ef[2] = vz;
 }
 
-void eci2ecef(Eci2ecefStorage& storage, gconst& constants, double jd, const double eci[6],
+void eci2ecef(eci2ecef_storage& storage, gconst& constants, double jd, const double eci[6],
               double ecef_state[6]) {
   if (storage.firstcall != 0) {
     init_constants(constants);

@@ -47,14 +47,14 @@ double dkeplr(double m, double e);
 
 // Storage kept between calls of eci2ecef: firstcall is 1 until the first
 // call has filled the constants.
-struct Eci2ecefStorage {
+struct eci2ecef_storage {
   int32_t firstcall = 1;
 };
 
 // Earth-fixed state (km, km/s) of an inertial state at a day number (Julian
 // day number + fraction of the day since midnight). Fills constants on the
 // first call. eci and ecef_state may be the same array.
-void eci2ecef(Eci2ecefStorage& storage, gconst& constants, double jd, const double eci[6],
+void eci2ecef(eci2ecef_storage& storage, gconst& constants, double jd, const double eci[6],
               double ecef_state[6]);
 
 // Rotation by the Greenwich hour angle gha (degrees) of an inertial position

@@ -12,9 +12,17 @@ libdir=$(dirname "$lib")
 work=$prefix/work
 mkdir -p "$work"
 
-# 1. Exports: exactly the entries of the version script, nothing else.
+# 1. Exports: exactly the C entries of the version script, and C++ symbols
+# of the API class scannav::Navigator only.
 want=$(grep -oE '\b[a-z0-9_]+;' "$src/src/abi/exports.map" | tr -d ';' | sort)
-got=$(nm -D --defined-only "$lib" | awk '$2 ~ /^[TWDBR]$/ {print $3}' | sed 's/@.*//' | sort)
+all=$(nm -D --defined-only "$lib" | awk '$2 ~ /^[TWDBR]$/ {print $3}' | sed 's/@.*//' | sort)
+got=$(echo "$all" | grep -v '^_Z' || true)
+stray=$(echo "$all" | grep '^_Z' | c++filt | grep -v '^scannav::Navigator::' || true)
+if [ -n "$stray" ]; then
+  echo "C++ symbols exported outside scannav::Navigator:"
+  echo "$stray"
+  exit 1
+fi
 if [ "$want" != "$got" ]; then
   echo "exported symbols differ from src/abi/exports.map:"
   diff <(echo "$want") <(echo "$got") || true

@@ -95,7 +95,7 @@ TEST(Ecef, OutputsMayBeTheInputs) {
 }
 
 TEST(Eci2ecef, FirstCallFillsTheConstantsOnce) {
-  Eci2ecefStorage storage;
+  eci2ecef_storage storage;
   gconst c{};
   const double in[6] = {7000, 0, 0, 0, 7.5, 0};
   double out[6];
@@ -115,7 +115,7 @@ TEST(Eci2ecef, SiderealAngleAtJ2000) {
   const double theta = 280.46061837 * kDeg;
   const double in[6] = {7000, 0, 0, 0, 0, 0};
   const double want[3] = {7000 * std::cos(theta), -7000 * std::sin(theta), 0};
-  Eci2ecefStorage storage;
+  eci2ecef_storage storage;
   gconst c{};
   double out[6];
   eci2ecef(storage, c, 2451545.5, in, out);
@@ -130,7 +130,7 @@ TEST(Eci2ecef, VelocityIsTheRateOfTheEarthFixedPosition) {
   // Through the day number: positions 10 s apart (the day number resolves
   // 5e-5 s near 2.45e6) against the velocity, to 1e-3 km/s; a hour angle
   // taken from the wrong part of the day or a missing w x r fails by far more.
-  Eci2ecefStorage storage;
+  eci2ecef_storage storage;
   gconst c{};
   const double jd0 = 2453128.0 + 0.3, step = 10.0;
   for (double t : {0.0, 1500.0, 3000.0}) {

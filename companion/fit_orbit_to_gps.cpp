@@ -1,0 +1,104 @@
+// fit_orbit_to_gps: weighted least-squares corrections of the six mean
+// elements from the GPS position residuals.
+//
+// Given:    ngps   int32          GPS vectors, 0..kOrbitGpsCapacity
+//           gps    double[6 ngps] earth-fixed GPS position (km) and velocity
+//                                 (km/s); only the positions are used
+//           nsig   int32[ngps]    tracking counts
+//           vecs   double[6 ngps] computed earth-fixed states at the GPS times
+//           driv   double[18 ngps] (3, 6, ngps) partials (state_partials)
+//           s0     double[6]      a-priori weights of the corrections: per
+//                                 km^2, per unit e^2, per deg^2 (>= 0)
+// Returned: corrections double[6] a km, e, i, raan, argp deg (u held), u deg
+//           status int32  0 solved; 1 (message, corrections 0) a count out
+//                         of range, a bad s0, or normal equations that
+//                         cannot be solved (no weighted data and a zero s0)
+// Notes: 1. Minimises sum_k w_k |g_k - p_k - D_k c|^2 + sum_j s0_j c_j^2
+//           (g GPS, p computed positions, D_k the 3 x 6 partials): the
+//           normal equations (sum w D'D + diag s0) c = sum w D'(g - p).
+//        2. w_k = min(nsig_k, kGpsCountCap) / (4 kGpsSigma4^2), per km^2 and
+//           component: a 4-satellite solution is taken as good to kGpsSigma4
+//           (10 m) per component, and the variance falls as 1/nsig. A vector
+//           with nsig <= 0 or a non-finite position, state or partial has no
+//           weight.
+//        3. The normal matrix is scaled to unit diagonal before it is solved
+//           (the columns differ by 1e5 in size), and scaled back.
+// Called: invert_matrix, message.
+#include <cmath>
+
+#include "array.h"
+#include "companion.h"
+#include "message.h"
+
+namespace scannav {
+
+namespace {
+
+constexpr int kN = kOrbitElementCount;
+
+bool usable(const View2<const double>& gps, const View2<const double>& vecs, const View3<const double>& d, int k) {
+  for (int c = 1; c <= 3; ++c) {
+    if (!std::isfinite(gps(c, k)) || !std::isfinite(vecs(c, k))) return false;
+    for (int j = 1; j <= kN; ++j)
+      if (!std::isfinite(d(c, j, k))) return false;
+  }
+  return true;
+}
+
+double weight(int32_t count) {
+  const int32_t n = count > kGpsCountCap ? kGpsCountCap : count;
+  return n / (4.0 * kGpsSigma4 * kGpsSigma4);
+}
+
+void fail(const char* text, double corrections[6], int32_t& status) {
+  for (int j = 0; j < kN; ++j) corrections[j] = 0.0;
+  Line().text("FIT_ORBIT_TO_GPS:  ").text(text).put();
+  status = 1;
+}
+
+}  // namespace
+
+void fit_orbit_to_gps(int32_t ngps, const double* gps, const int32_t* nsig, const double* vecs, const double* driv,
+                      const double s0[6], double corrections[6], int32_t& status) {
+  status = 0;
+  if (ngps < 0 || ngps > kOrbitGpsCapacity) return fail("GPS count out of range", corrections, status);
+  for (int j = 0; j < kN; ++j)
+    if (!(s0[j] >= 0.0 && std::isfinite(s0[j]))) return fail("A-priori weights negative or not finite", corrections, status);
+  const View2<const double> g(gps, 6, ngps), p(vecs, 6, ngps);
+  const View3<const double> d(driv, 3, kN, ngps);
+  const View1<const int32_t> counts(nsig, ngps);
+  Array2<double, kN, kN> normal{};
+  Array1<double, kN> rhs{};
+  for (int j = 1; j <= kN; ++j) normal(j, j) = s0[j - 1];
+  for (int k = 1; k <= ngps; ++k) {
+    if (counts(k) <= 0 || !usable(g, p, d, k)) continue;
+    const double w = weight(counts(k));
+    for (int c = 1; c <= 3; ++c) {
+      const double res = g(c, k) - p(c, k);
+      for (int j = 1; j <= kN; ++j) {
+        rhs(j) += w * d(c, j, k) * res;
+        for (int l = 1; l <= kN; ++l) normal(j, l) += w * d(c, j, k) * d(c, l, k);
+      }
+    }
+  }
+  Array1<double, kN> scale{};
+  for (int j = 1; j <= kN; ++j) {
+    if (!(normal(j, j) > 0.0 && std::isfinite(normal(j, j))))
+      return fail("Normal equations singular (an element without data or a-priori weight)", corrections, status);
+    scale(j) = 1.0 / std::sqrt(normal(j, j));
+  }
+  for (int j = 1; j <= kN; ++j) {
+    rhs(j) *= scale(j);
+    for (int l = 1; l <= kN; ++l) normal(j, l) *= scale(j) * scale(l);
+  }
+  Array1<double, kN> x{};
+  int st = 0;
+  invert_matrix(normal.data(), rhs.data(), kN, kN, x.data(), st);
+  if (st != 0) return fail("Normal equations singular", corrections, status);
+  for (int j = 1; j <= kN; ++j) {
+    corrections[j - 1] = x(j) * scale(j);
+    if (!std::isfinite(corrections[j - 1])) return fail("Corrections not finite", corrections, status);
+  }
+}
+
+}  // namespace scannav

@@ -1,0 +1,35 @@
+// propagate_orbit_vectors: earth-fixed states at the propagator's steps.
+//
+// Given:    epoch_year, epoch_day int32  origin of the step times
+//           tsap   double[nstp]    step times, s from 00:00 of the epoch day
+//           asap   double[6 nstp]  inertial states (km, km/s)
+//           nstp   int32           1..kOrbitStepCapacity
+// Returned: ecef   double[6 nstp]  earth-fixed states; may be asap itself
+//           status int32           0 done; 1 (message, ecef untouched) nstp
+//                                  out of range
+// Notes: 1. Position and velocity rotated by the hour angle of each step time,
+//           the velocity then less omega x r (inertial_to_earth_fixed).
+// Called: hour_angle_at, inertial_to_earth_fixed, message.
+#include "array.h"
+#include "companion.h"
+#include "message.h"
+#include "orbit_model.h"
+
+namespace scannav {
+
+void propagate_orbit_vectors(int32_t epoch_year, int32_t epoch_day, const double* tsap, const double* asap,
+                             int32_t nstp, double* ecef, int32_t& status) {
+  status = 1;
+  if (nstp < 1 || nstp > kOrbitStepCapacity) {
+    Line().text("PROPAGATE_ORBIT_VECTORS:  Step count out of range").item(nstp).put();
+    return;
+  }
+  const View1<const double> t(tsap, nstp);
+  for (int k = 1; k <= nstp; ++k) {
+    const double* in = asap + 6 * (k - 1);
+    inertial_to_earth_fixed(hour_angle_at(epoch_year, epoch_day, t(k)), in, ecef + 6 * (k - 1));
+  }
+  status = 0;
+}
+
+}  // namespace scannav

@@ -1,0 +1,20 @@
+// C entry of the scene navigation (see scannav.h): the process-wide navigator.
+#include "driver/driver.h"
+#include "entry.h"
+#include "scannav/navigator.h"
+
+extern "C" {
+
+void zelnav(const navqc* qc, const navctl* ctl, const nav_frame* frames, const int32_t* nframes,
+            const orbit_table* table, int32_t* nlines, navblk* blocks, tiltblk* tilt, float* xlon_node,
+            int32_t* tnode_ms) {
+  if (!scannav::all_present(qc, ctl, frames, nframes, table, nlines, blocks, tilt, xlon_node, tnode_ms)) return;
+  scannav::guarded([&] {
+    scannav::process_navigator().zelnav(*qc, *ctl, frames, *nframes, *table, *nlines, blocks, *tilt, *xlon_node,
+                                        *tnode_ms);
+  });
+}
+
+}  // extern "C"
+
+SCANNAV_FORTRAN_ALIAS(zelnav);

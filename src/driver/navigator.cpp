@@ -1,0 +1,58 @@
+// Navigator: the C++ API over one working storage (see scannav/navigator.h).
+//
+// A Navigator built by its public constructor owns a Workspace of its own;
+// the process-wide navigator of the C entries works on process_workspace(),
+// the storage every other C entry shares. Each call hands the stages the
+// pieces of the storage they use.
+// Called: initnav, zelnav
+#include "scannav/navigator.h"
+
+#include <memory>
+#include <utility>
+
+#include "driver.h"
+#include "message.h"
+#include "workspace.h"
+
+namespace scannav {
+
+struct Navigator::Impl {
+  std::unique_ptr<Workspace> owned;  // null for the process-wide navigator
+  Workspace& ws;
+
+  Impl() : owned(std::make_unique<Workspace>()), ws(*owned) {}
+  explicit Impl(Workspace& shared) : ws(shared) {}
+
+  zelnav_pieces scene_pieces() {
+    return {ws.constants, ws.telemetry, ws.tilt_state, ws.proctim, ws.scene, ws.smoothing, ws.tilt_fit,
+            {ws.attitude, ws.sun_sensors, ws.earth_sensors, ws.tilt_fit, ws.smoothing, ws.attdet, ws.calcom,
+             ws.constants}};
+  }
+};
+
+Navigator::Navigator() : impl_(std::make_unique<Impl>()) {}
+Navigator::Navigator(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Navigator::~Navigator() = default;
+Navigator::Navigator(Navigator&&) noexcept = default;
+Navigator& Navigator::operator=(Navigator&&) noexcept = default;
+
+void Navigator::initnav(const nav_frame* frames, int32_t nframes, navctl& ctl, navqc& qc, orbit_table& table,
+                        int32_t& status) {
+  scannav::initnav(frames, nframes, ctl, qc, table, status, impl_->ws.constants, impl_->ws.orbit_determination);
+}
+
+void Navigator::zelnav(const navqc& qc, const navctl& ctl, const nav_frame* frames, int32_t nframes,
+                       const orbit_table& table, int32_t& nlines, navblk* blocks, tiltblk& tilt, float& xlon_node,
+                       int32_t& tnode_ms) {
+  scannav::zelnav(impl_->scene_pieces(), qc, ctl, frames, nframes, table, nlines, blocks, tilt, xlon_node,
+                  tnode_ms);
+}
+
+Navigator& process_navigator() {
+  // Created on first use and never destroyed, like the workspace it uses, so
+  // that it outlives every call a host may make during process shutdown.
+  static Navigator* const nav = new Navigator(std::make_unique<Navigator::Impl>(process_workspace()));
+  return *nav;
+}
+
+}  // namespace scannav

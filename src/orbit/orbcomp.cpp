@@ -1,0 +1,418 @@
+// orbcomp: the orbit of a pass from the stored mean elements, refined by a
+// least-squares fit to the on-board GPS vectors.
+//
+// Given:    frames   nav_frame(nframes): dtype of frame 1, and the fields
+//                    read_gps reads
+//           nframes  int, number of frames (>= 1; none, or no frames
+//                    array, is a failure, note 5)
+// Returned: table    orbit_table: orbtime (s from 00:00 of orbyear/orbday,
+//                    the element epoch's date), orbpos (km), orbvel (km/s),
+//                    earth-fixed, one minute apart; nvec entries
+// Given and returned:
+//           status   int, not cleared on entry (the caller passes 0); set
+//                    non-zero on failure (notes 4, 5)
+//           st       orbit_determination_storage: the control values persist
+//                    (the aged s0 and the fit switch included); the arrays
+//                    are working storage
+// Notes: 1. Control: "$ORBCTL/orbctl.nml" (80-character name) is read at
+//           every call and echoed; variables it does not name keep their
+//           values. fit true means no fit: a GAC pass (dtype 15) longer
+//           than 5940 s sets it false, fewer than nmin GPS vectors true.
+//        2. Elements older than 86400 s (tdifmax) at the data start are
+//           brought up by append_element_record and every s0(k) is divided
+//           by (age / tdifmax)^2, age taken before the call; when the append
+//           fails (message), the old elements are propagated as they are.
+//           Elements older than ndmax x tdifmax give nvec = 0, status 1 and
+//           the old-elements banner, whose lines naming the distributor of
+//           the elements file and the operator's contact are read from the
+//           environment variables SCANNAV_ELEMENTS_SOURCE and
+//           SCANNAV_OPERATOR_CONTACT (neutral texts when not set).
+//        3. Steps: nstp = int(1440 D' + (end - epoch s) / 60 + 90) from the
+//           epoch; the table starts at step nstr = int(1440 D' + (start -
+//           epoch s) / 60), taken as 1 when that is below 1 (data starting
+//           within the first minute after the epoch), so that no step before
+//           the epoch is ever read. D' = data day - epoch day.
+//        4. Fit: at most 10 iterations; each correction of elements 2-5 is
+//           clamped to 500 x updtol, or all four are suppressed when that of
+//           a (1) or of the argument of latitude (6) exceeds its limit; the
+//           eccentricity never goes negative; the sixth correction goes to
+//           the argument of latitude (M += c6 - c5); each iteration prints
+//           its six limited corrections on one line. After the tenth
+//           iteration: status 1, " ORBCOMP:  MAX ITERATIONS PERFORMED", no
+//           write-back. A companion failure inside the fit (message from the
+//           companion) ends it likewise: status 1, no write-back, the table
+//           from the last states propagated.
+//        5. Failures without a table (nvec = 0, status 1, one message):
+//           nframes < 1; the control file missing or malformed (read_orbctl's
+//           message); nstp outside 1..16000 (a configuration whose elements
+//           are too old for the step arrays); the first propagation or the
+//           earth-fixed conversion failing. A failing read_element_record
+//           returns its status and leaves the table untouched.
+//        6. Write-back (only after a converged fit with at least nmin
+//           vectors): records at the ascending nodes (z of the inertial
+//           state from negative to positive between steps): before the data
+//           start the last node's mean elements (or, with no node, the
+//           refined elements at the epoch) as determined, the earlier nodes
+//           as provisional; after it every node, provisional unless more
+//           than 90 steps follow it. The writes go to a copy that replaces
+//           the file only when all have succeeded: any failure
+//           (opening: "PUT_ELEMENTS:  Error opening elements file"; a mean-
+//           element or record failure) leaves the file as it was, status
+//           unchanged.
+// Called: expand_env_path, read_orbctl, echo_orbctl, read_gps, julian_day,
+//         read_element_record, append_element_record, propagate_orbit,
+//         propagate_orbit_partials, state_partials, fit_orbit_to_gps,
+//         propagate_orbit_vectors, state_to_mean_elements,
+//         open_elements_file, write_element_record, close_elements_file,
+//         trimmed_length, Line, message
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "companion.h"
+#include "message.h"
+#include "orbit_determination.h"
+
+namespace scannav {
+
+namespace {
+
+constexpr int kNameLength = 80;            // file name buffers
+constexpr double kTdifmax = 86400.0;       // s, age beyond which elements are aged
+constexpr double kGe = 398600.5;           // km^3/s^2, for the mean elements
+constexpr double kAj2 = 0.0010826269863173366;  // second zonal harmonic, for the mean elements
+constexpr double kGacSpanLimit = 5940.0;   // s, longest GAC pass that is not fitted
+constexpr int16_t kGacDtype = SCANNAV_DTYPE_GAC;
+constexpr double kSecondsPerDay = 86400.0;
+constexpr double kStepSeconds = kOrbitStepSeconds;  // 60 s between steps
+constexpr double kStepsPerDay = 1440.0;    // one-minute steps
+constexpr double kMarginSteps = 90.0;      // propagated beyond the data end
+constexpr int kMaxIterations = 10;
+constexpr double kMaxUpdateFactor = 500.0;  // maxupd = 500 x updtol
+constexpr int kProvisionalTail = 90;       // steps before the end kept provisional
+constexpr int kBannerStars = 50;
+constexpr const char* kSourceVariable = "SCANNAV_ELEMENTS_SOURCE";
+constexpr const char* kContactVariable = "SCANNAV_OPERATOR_CONTACT";
+constexpr const char* kSourceDefault = "THE DISTRIBUTOR OF YOUR ELEMENTS FILE";
+constexpr const char* kContactDefault = "THE ADDRESS GIVEN IN YOUR MISSION DOCUMENTATION";
+
+// The data of the pass (read_gps).
+struct Pass {
+  int32_t year = 0, day = 0;  // data date
+  double start = 0.0, end = 0.0;  // s from 00:00 of the data date
+  int n = 0;                  // GPS vectors
+};
+
+// The elements in use and their epoch.
+struct Epoch {
+  double el[kElements] = {};
+  double cdrg = 0.0;
+  int32_t year = 0, day = 0;
+  double seconds = 0.0;
+  int32_t record = 0;
+};
+
+// A file name "$VARIABLE/file" expanded in a blank-padded buffer of 80
+// characters, NUL-terminated after its last character; false when the
+// variable is not set or the result does not fit (message printed).
+bool expanded_name(const char* name, char (&buf)[kNameLength + 1]) {
+  std::memset(buf, ' ', kNameLength);
+  buf[kNameLength] = '\0';
+  std::memcpy(buf, name, std::strlen(name));
+  const bool ok = expand_env_path(buf, kNameLength) == 0;
+  buf[trimmed_length(buf, kNameLength)] = '\0';
+  return ok;
+}
+
+int32_t day_difference(int32_t year1, int32_t day1, int32_t year2, int32_t day2) {
+  return julian_day(year1, 1, day1) - julian_day(year2, 1, day2);
+}
+
+// A no-orbit failure: nvec = 0, status 1.
+void no_orbit(orbit_table& table, int& status) {
+  table.nvec = 0;
+  status = 1;
+}
+
+// The control file, read and echoed.
+bool read_control(orbctl_values& ctl) {
+  char name[kNameLength + 1];
+  if (!expanded_name("$ORBCTL/orbctl.nml", name)) {
+    message(" ORBCOMP: unable to open the file orbctl.nml");
+    return false;
+  }
+  if (read_orbctl(name, ctl) != 0) return false;
+  echo_orbctl(ctl);
+  return true;
+}
+
+const char* setting(const char* variable, const char* fallback) {
+  const char* v = std::getenv(variable);
+  return (v != nullptr && v[0] != '\0') ? v : fallback;
+}
+
+void old_elements_banner(int32_t ndmax) {
+  char stars[kBannerStars + 2];
+  stars[0] = ' ';
+  std::memset(stars + 1, '*', kBannerStars);
+  stars[kBannerStars + 1] = '\0';
+  message(" ");
+  message(stars);
+  message(" ");
+  Line().text(" ELEMENTS MORE THAN").item(ndmax).text(" DAYS PRIOR TO DATA").put();
+  message(" ");
+  message("         FOR DATA PRIOR TO DECEMBER 24, 2004");
+  message("     PLEASE DOWNLOAD THE LATEST ELEMENTS.DAT FILE");
+  Line().text("     FROM ").text(setting(kSourceVariable, kSourceDefault)).put();
+  message(" ");
+  message("             FOR ALL SUBSEQUENT DATA");
+  Line().text("     PLEASE CONTACT THE SPACECRAFT OPERATOR AT ").text(setting(kContactVariable, kContactDefault)).put();
+  message(" ");
+  message(stars);
+  message(" ");
+}
+
+// Age of the elements at the data start, s.
+double element_age(const Pass& pass, const Epoch& ep) {
+  return kSecondsPerDay * day_difference(pass.year, pass.day, ep.year, ep.day) + pass.start - ep.seconds;
+}
+
+// The age test: false (banner, no orbit) when the elements are too old;
+// older than tdifmax they are brought up to the data and s0 is scaled down.
+bool age_elements(const Pass& pass, orbctl_values& ctl, Epoch& ep) {
+  const double age = element_age(pass, ep);
+  if (age > kTdifmax * ctl.ndmax) {
+    old_elements_banner(ctl.ndmax);
+    return false;
+  }
+  if (age > kTdifmax) {
+    int32_t astatus = 0;  // on failure (message) the old elements stay in use
+    append_element_record(ep.el, ep.cdrg, ep.year, ep.day, ep.seconds, pass.year, pass.day, pass.start, kTdifmax,
+                          ep.record, astatus);
+    const double ratio = age / kTdifmax;
+    for (double& w : ctl.s0) w /= ratio * ratio;
+  }
+  return true;
+}
+
+// The step counts nstp and nstr (note 3); false (message) when nstp
+// is outside 1..kMaxOrbitSteps.
+bool step_counts(const Pass& pass, const Epoch& ep, int& nstp, int& nstr) {
+  const double days = kStepsPerDay * day_difference(pass.year, pass.day, ep.year, ep.day);
+  const double last = days + (pass.end - ep.seconds) / kStepSeconds + kMarginSteps;
+  if (!(last >= 1.0 && last < kMaxOrbitSteps + 1.0)) {
+    Line().text(" ORBCOMP: propagation over").item(std::trunc(last)).text(" steps is outside 1 to")
+        .item(kMaxOrbitSteps).text(" steps; no orbit").put();
+    return false;
+  }
+  nstp = static_cast<int>(last);
+  const double first = days + (pass.start - ep.seconds) / kStepSeconds;
+  nstr = first < 1.0 ? 1 : static_cast<int>(first);
+  return true;
+}
+
+bool propagate(const orbctl_values& ctl, const Epoch& ep, int nstp, orbit_determination_storage& st) {
+  int32_t pstatus = 0;
+  propagate_orbit(ctl.li, ctl.mi, ctl.iplt, ep.el, ep.year, ep.day, ep.seconds, nstp, ep.cdrg, st.tsap.data(),
+                  st.asap.data(), pstatus);
+  return pstatus == 0;
+}
+
+// The six corrections of one iteration; false on a companion
+// failure.
+bool corrections(const Pass& pass, const Epoch& ep, int nstp, orbit_determination_storage& st,
+                 double c[kElements]) {
+  int32_t s = 0;
+  propagate_orbit_partials(nstp, ep.year, ep.day, st.tsap.data(), st.asap.data(), pass.n, pass.year, pass.day,
+                           st.gpsec.data(), st.vecs.data(), s);
+  if (s == 0) {
+    state_partials(pass.n, pass.year, pass.day, st.gpsec.data(), st.vecs.data(), ep.el, ep.year, ep.day,
+                   ep.seconds, st.driv.data(), s);
+  }
+  if (s == 0) {
+    fit_orbit_to_gps(pass.n, st.gpsvec.data(), st.nsig.data(), st.vecs.data(), st.driv.data(), st.ctl.s0, c, s);
+  }
+  return s == 0;
+}
+
+// The fit iterations. True when the fit converged (write-back
+// allowed); false with status 1 after the tenth iteration or a companion
+// failure.
+bool fit_orbit(const Pass& pass, Epoch& ep, int nstp, orbit_determination_storage& st, int& status) {
+  const orbctl_values& ctl = st.ctl;
+  double maxupd[kElements];
+  for (int k = 0; k < kElements; ++k) maxupd[k] = kMaxUpdateFactor * ctl.updtol[k];
+  for (int niter = 1; niter <= kMaxIterations; ++niter) {
+    double c[kElements] = {};
+    if (!corrections(pass, ep, nstp, st, c)) break;
+    apply_corrections(maxupd, c, ep.el);
+    bool iterate = false;
+    for (int k = 0; k < kElements; ++k) iterate = iterate || !(std::fabs(c[k]) <= ctl.updtol[k]);
+    Line line;
+    for (double ck : c) line.item(ck);
+    line.put();
+    if (!propagate(ctl, ep, nstp, st)) break;
+    if (niter == kMaxIterations) {
+      message(" ORBCOMP:  MAX ITERATIONS PERFORMED");
+      break;
+    }
+    if (!iterate) return true;
+  }
+  status = 1;
+  return false;
+}
+
+// Earth-fixed states at the steps and the table from step nstr
+// on; false when the conversion fails.
+bool fill_table(const Epoch& ep, int nstp, int nstr, orbit_determination_storage& st, orbit_table& table) {
+  int32_t vstatus = 0;
+  propagate_orbit_vectors(ep.year, ep.day, st.tsap.data(), st.asap.data(), nstp, st.vecs.data(), vstatus);
+  if (vstatus != 0) return false;
+  table.orbyear = ep.year;
+  table.orbday = ep.day;
+  table.nvec = nstp - nstr + 1;
+  for (int m = 1; m <= table.nvec; ++m) {
+    const int j = nstr + m - 1;
+    table.orbtime[m - 1] = st.tsap(j);
+    for (int c = 1; c <= 3; ++c) {
+      table.orbpos[m - 1][c - 1] = st.vecs(c, j);
+      table.orbvel[m - 1][c - 1] = st.vecs(c + 3, j);
+    }
+  }
+  return true;
+}
+
+// The records of the write-back, written into the open copy of the file.
+class ElementWriter {
+ public:
+  ElementWriter(ElementsFile& unit, const Epoch& ep, const orbit_determination_storage& st)
+      : unit_(unit), ep_(ep), st_(st) {}
+
+  bool node(int j) const { return st_.asap(3, j - 1) < 0.0 && st_.asap(3, j) > 0.0; }
+
+  // Mean elements of step j into mean; false (message) on failure.
+  bool mean_of(int j, double mean[kElements]) const {
+    int32_t s = 0;
+    state_to_mean_elements(st_.asap.col(j), kGe, kAj2, ep_.el, mean, s);
+    if (s != 0) Line().text(" ORBCOMP: no mean elements at step").item(j).text("; elements file not updated").put();
+    return s == 0;
+  }
+
+  bool write(const double el[kElements], double seconds, int32_t record, int32_t init) const {
+    int32_t s = 0;
+    write_element_record(unit_, el, ep_.cdrg, ep_.year, ep_.day, seconds, record, init, s);
+    if (s != 0) message(" ORBCOMP: elements file not updated");
+    return s == 0;
+  }
+
+  // The records up to the data start: the nodes after the epoch as
+  // provisional sets, the last of them (or the elements at the epoch when
+  // there is none, or the data start within a minute of it) then rewritten
+  // as determined.
+  bool before_data(int nstr, int32_t& r) const {
+    if (nstr <= 1) return write(ep_.el, ep_.seconds, ep_.record, kElementsDetermined);
+    int last = 0;
+    double mean[kElements];
+    for (int j = 2; j <= nstr; ++j) {
+      if (!node(j)) continue;
+      ++r;
+      if (!mean_of(j, mean) || !write(mean, st_.tsap(j), r, kElementsProvisional)) return false;
+      last = j;
+    }
+    if (last == 0) return write(ep_.el, ep_.seconds, ep_.record, kElementsDetermined);
+    return write(mean, st_.tsap(last), r, kElementsDetermined);
+  }
+
+  // The nodes from the data start on, provisional, rewritten as determined
+  // when more than 90 steps follow them.
+  bool after_start(int nstr, int nstp, int32_t& r) const {
+    double mean[kElements];
+    for (int j = nstr + 1; j <= nstp; ++j) {
+      if (!node(j)) continue;
+      ++r;
+      if (!mean_of(j, mean) || !write(mean, st_.tsap(j), r, kElementsProvisional)) return false;
+      if (nstp - j > kProvisionalTail && !write(mean, st_.tsap(j), r, kElementsDetermined)) return false;
+    }
+    return true;
+  }
+
+ private:
+  ElementsFile& unit_;
+  const Epoch& ep_;
+  const orbit_determination_storage& st_;
+};
+
+// Refined elements written back to the elements file, through a copy that
+// replaces the file only when every record was written.
+void write_back(const Epoch& ep, int nstp, int nstr, const orbit_determination_storage& st) {
+  char name[kNameLength + 1];
+  ElementsFile unit;
+  int32_t s = 1;
+  if (expanded_name("$ELEMENTS/elements.dat", name)) open_elements_file(name, kNameLength, unit, s);
+  if (s != 0) {
+    message("PUT_ELEMENTS:  Error opening elements file");
+    return;
+  }
+  const ElementWriter writer(unit, ep, st);
+  int32_t r = ep.record;
+  if (!writer.before_data(nstr, r) || !writer.after_start(nstr, nstp, r)) return;  // the copy is discarded
+  close_elements_file(unit, s);
+}
+
+}  // namespace
+
+void apply_corrections(const double maxupd[kElements], double c[kElements], double el[kElements]) {
+  if (std::fabs(c[0]) > maxupd[0] || std::fabs(c[5]) > maxupd[5]) {
+    for (int k = 1; k <= 4; ++k) c[k] = 0.0;
+  } else {
+    for (int k = 1; k <= 4; ++k) c[k] = std::clamp(c[k], -maxupd[k], maxupd[k]);
+  }
+  if (el[1] + c[1] < 0.0) c[1] = -el[1];
+  for (int k = 0; k <= 4; ++k) el[k] += c[k];
+  el[5] += c[5] - c[4];
+}
+
+void orbcomp(const nav_frame* frames, int nframes, orbit_table& table, int& status, orbit_determination_storage& st) {
+  if (frames == nullptr || nframes < 1) {
+    Line().text(" ORBCOMP: no frames, nframes =").item(nframes).put();
+    no_orbit(table, status);
+    return;
+  }
+  orbctl_values& ctl = st.ctl;
+  if (!read_control(ctl)) {
+    no_orbit(table, status);
+    return;
+  }
+  Pass pass;
+  read_gps(frames, nframes, ctl.gps_scal_p, ctl.pmaglm, st.gpsvec.view(), st.nsig.view(), pass.year, pass.day,
+           st.gpsec.view(), pass.start, pass.end, pass.n);
+  if (nav_frame_dtype(&frames[0]) == kGacDtype && pass.end - pass.start > kGacSpanLimit) ctl.fit = false;
+  if (pass.n < ctl.nmin) ctl.fit = true;
+
+  Epoch ep;
+  read_element_record(pass.year, pass.day, pass.start, pass.end, ctl.fit, ep.el, ep.cdrg, ep.year, ep.day,
+                      ep.seconds, ep.record, status);
+  if (status != 0) return;
+  if (!age_elements(pass, ctl, ep)) {
+    no_orbit(table, status);
+    return;
+  }
+  const bool enough = pass.n >= ctl.nmin;
+  bool write = !ctl.fit && enough;
+  const bool iterate = write;
+
+  int nstp = 0, nstr = 0;
+  if (!step_counts(pass, ep, nstp, nstr) || !propagate(ctl, ep, nstp, st)) {
+    no_orbit(table, status);
+    return;
+  }
+  if (iterate) write = fit_orbit(pass, ep, nstp, st, status);
+  if (!fill_table(ep, nstp, nstr, st, table)) {
+    no_orbit(table, status);
+    return;
+  }
+  if (write) write_back(ep, nstp, nstr, st);
+}
+
+}  // namespace scannav

@@ -1,0 +1,79 @@
+// The attitude stage over whole scenes: telemetry simulated from a known
+// attitude profile (yaw and roll turning into each other at the orbital
+// rate, pitch drifting slowly) through forward models of the sun sensors
+// and horizon scanners; the estimated yaw, roll and pitch of every line
+// follow the truth to 0.01 degree.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "attitude_scene.h"
+#include "scannav/navigator.h"
+
+namespace scannav::test {
+namespace {
+
+struct SceneCase {
+  const char* name;
+  int gaclac;
+  int nframes;
+};
+
+TEST(SceneAttitude, EstimatesFollowTheTruth) {
+  for (const SceneCase c : {SceneCase{"GAC, 500 lines over 333 s", 1, 100},
+                            SceneCase{"LAC, 400 lines over 67 s", 0, 400}}) {
+    SCOPED_TRACE(c.name);
+    SceneDirectory dir;
+    SceneSetup setup;
+    setup.gaclac = c.gaclac;
+    setup.nframes = c.nframes;
+    AttitudeScene s(setup);
+    MessageCapture cap;
+    s.run();
+    const AttitudeError e = attitude_error(s, 1, s.nlines);
+    EXPECT_LT(e.worst, 0.01) << "line " << e.line << ", angle " << e.angle;
+    for (const navblk& b : s.blk) {
+      EXPECT_EQ(b.flag_att, 0);
+      EXPECT_EQ(b.flag_nav, 0);
+    }
+  }
+}
+
+// The scene driver on the sensor path: frames and orbit table of a LAC
+// scene whose sensor samples (every third frame, minor frame 1) come from
+// the same forward models; the driver's own times, orbit interpolation and
+// orbital frames lead to the same attitude.
+TEST(SceneAttitude, ZelnavDeterminesAttitudeFromTheSensors) {
+  SceneDirectory dir;
+  SceneSetup setup;
+  setup.gaclac = 0;
+  setup.nframes = 400;
+  AttitudeScene s(setup);
+  const std::vector<nav_frame> frames = s.frames();
+  const auto table = s.table();
+  Navigator nav;
+  std::vector<navblk> blk(kMaxLines, navblk{});
+  auto tb = std::make_unique<tiltblk>();
+  int32_t nlines = 0, tnode_ms = 0;
+  float xlon_node = 0.0f;
+  MessageCapture cap;
+  nav.zelnav(s.qc, s.ctl, frames.data(), setup.nframes, *table, nlines, blk.data(), *tb, xlon_node, tnode_ms);
+  EXPECT_NE(cap.text().find(" ZELNAV: determining attitude from sensor data\n"), std::string::npos) << cap.text();
+  ASSERT_EQ(nlines, s.nlines);
+  for (int l = 1; l <= nlines; ++l) {
+    const navblk& b = blk[static_cast<size_t>(l - 1)];
+    const Attitude t = s.truth(l);
+    const double want[3] = {t.yaw, t.roll, t.pitch};
+    for (int k = 0; k < 3; ++k) ASSERT_NEAR(b.att_ang[k], want[k], 0.01) << "line " << l << ", angle " << k + 1;
+    ASSERT_EQ(b.flag_att, 0) << "line " << l;
+    ASSERT_EQ(b.flag_nav, 0) << "line " << l;
+    ASSERT_EQ(b.flag_tilt, 0) << "line " << l;
+    ASSERT_EQ(tb->tilt[l - 1], 0.0f) << "line " << l;
+    for (int c = 0; c < 3; ++c) ASSERT_NEAR(b.orb_pos[c], s.pos[3 * (l - 1) + c], 0.01) << "line " << l;
+  }
+}
+
+}  // namespace
+}  // namespace scannav::test

@@ -1,0 +1,369 @@
+// Partial derivatives and the least-squares fit: partials against finite
+// differences through the propagator, the weighting of the GPS vectors and
+// of the a-priori weights on small cases worked by hand, the recovery of
+// known corrections, and the fit of a whole pass to GPS vectors made from an
+// independently propagated truth orbit, without and with noise.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "companion.h"
+#include "message.h"
+#include "orbit_model.h"
+#include "orbit_truth.h"
+
+namespace scannav::test {
+namespace {
+
+constexpr int32_t kYear = 2021, kDay = 200;
+const double kS0[6] = {1.0e4, 4.0e6, 4.0e6, 4.0e5, 4.0e5, 4.0e5};
+const double kUpdtol[6] = {0.002, 1.0e-5, 0.001, 0.001, 0.1, 0.001};
+
+// Earth-fixed states at the GPS times of mean elements at epoch seconds ep.
+void states_at(const double el[6], double ep, int nstp, const std::vector<double>& gpsec, std::vector<double>& vecs) {
+  std::vector<double> t(nstp), s(6 * nstp);
+  int32_t status = -1;
+  propagate_orbit(21, 21, 0, el, kYear, kDay, ep, nstp, 0.0, t.data(), s.data(), status);
+  ASSERT_EQ(status, 0);
+  vecs.assign(6 * gpsec.size(), 0.0);
+  propagate_orbit_partials(nstp, kYear, kDay, t.data(), s.data(), static_cast<int32_t>(gpsec.size()), kYear, kDay,
+                           gpsec.data(), vecs.data(), status);
+  ASSERT_EQ(status, 0);
+}
+
+TEST(StatePartials, AgreeWithFiniteDifferencesThroughThePropagator) {
+  // Central differences of the propagated earth-fixed positions over a
+  // 2-hour arc; the two-body partials agree to a few parts in a thousand
+  // (J2 couplings), within 5% of each column everywhere.
+  const double el[6] = {7200.0, 0.0011, 98.7, 40.0, 90.0, 10.0};
+  const double ep = 3600.0;
+  const int nstp = 125;
+  const std::vector<double> gpsec = {ep + 30.0, ep + 1800.5, ep + 3600.0, ep + 5400.0, ep + 7000.0};
+  const int n = static_cast<int>(gpsec.size());
+  std::vector<double> vecs, driv(18 * n);
+  states_at(el, ep, nstp, gpsec, vecs);
+  int32_t status = -1;
+  state_partials(n, kYear, kDay, gpsec.data(), vecs.data(), el, kYear, kDay, ep, driv.data(), status);
+  ASSERT_EQ(status, 0);
+  const double step[6] = {1e-3, 1e-6, 1e-5, 1e-5, 1e-4, 1e-5};
+  for (int j = 0; j < 6; ++j) {
+    double up[6], dn[6];
+    std::copy(el, el + 6, up);
+    std::copy(el, el + 6, dn);
+    up[j] += step[j];
+    dn[j] -= step[j];
+    if (j == 4) {  // argp with u = argp + M held
+      up[5] -= step[j];
+      dn[5] += step[j];
+    }
+    std::vector<double> vu, vd;
+    states_at(up, ep, nstp, gpsec, vu);
+    states_at(dn, ep, nstp, gpsec, vd);
+    for (int i = 0; i < n; ++i) {
+      double diff = 0.0, size = 0.0;
+      for (int c = 0; c < 3; ++c) {
+        const double num = (vu[6 * i + c] - vd[6 * i + c]) / (2.0 * step[j]);
+        const double ana = driv[c + 3 * j + 18 * i];
+        diff += (num - ana) * (num - ana);
+        size += num * num;
+      }
+      EXPECT_LT(std::sqrt(diff), 0.05 * std::sqrt(size)) << "element " << j + 1 << " GPS " << i;
+    }
+  }
+}
+
+TEST(StatePartials, RefusalsLeaveThePartials) {
+  const double el[6] = {7200.0, 0.0011, 98.7, 40.0, 90.0, 10.0};
+  const double bad_el[6] = {7200.0, 1.5, 98.7, 40.0, 90.0, 10.0};
+  const double gpsec[1] = {100.0};
+  const double orbit[6] = {7000.0, 0.0, 0.0, 0.0, 1.0, 7.4};
+  const double nowhere[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  struct Case {
+    int32_t n;
+    const double* el;
+    const double* vecs;
+    const char* why;
+  } cases[] = {
+      {kOrbitGpsCapacity + 1, el, orbit, "above capacity"},
+      {-1, el, orbit, "negative count"},
+      {1, bad_el, orbit, "elements not an ellipse"},
+      {1, el, nowhere, "state not an orbit"},
+  };
+  for (const auto& c : cases) {
+    double driv[18];
+    for (double& d : driv) d = -7.0;
+    int32_t status = 0;
+    MessageCapture capture;
+    state_partials(c.n, kYear, kDay, gpsec, c.vecs, c.el, kYear, kDay, 0.0, driv, status);
+    EXPECT_EQ(status, 1) << c.why;
+    for (double d : driv) EXPECT_EQ(d, -7.0) << c.why;
+    EXPECT_NE(capture.text().find("STATE_PARTIALS:  "), std::string::npos) << c.why;
+  }
+}
+
+// One GPS vector with partials only in column 1 (d = (1, 0, 0) km/km) and a
+// residual r in x: c1 = w r / (w + s0(1)), w = min(nsig, 12) / (4 * 0.01^2).
+TEST(FitOrbitToGps, WeightOfOneVectorAgainstTheAPrioriWeight) {
+  struct Case {
+    int32_t nsig;
+    double s0a, want;
+  } cases[] = {
+      {4, 1.0e4, 0.5 * 1.0e4 / (1.0e4 + 1.0e4)},
+      {12, 1.0e4, 0.5 * 3.0e4 / (3.0e4 + 1.0e4)},
+      {20, 1.0e4, 0.5 * 3.0e4 / (3.0e4 + 1.0e4)},  // counts above 12 count as 12
+      {4, 0.0, 0.5},
+      {8, 1.0e12, 0.5 * 2.0e4 / (2.0e4 + 1.0e12)},
+  };
+  for (const auto& c : cases) {
+    const double gps[6] = {7000.5, 0.0, 0.0, 0.0, 7.5, 0.0};
+    const double vecs[6] = {7000.0, 0.0, 0.0, 0.0, 7.5, 0.0};
+    double driv[18] = {};
+    driv[0] = 1.0;
+    const double s0[6] = {c.s0a, 1.0, 1.0, 1.0, 1.0, 1.0};
+    double corr[6];
+    int32_t status = -1;
+    fit_orbit_to_gps(1, gps, &c.nsig, vecs, driv, s0, corr, status);
+    ASSERT_EQ(status, 0) << c.nsig;
+    EXPECT_NEAR(corr[0], c.want, 1e-12) << c.nsig << " " << c.s0a;
+    for (int j = 1; j < 6; ++j) EXPECT_EQ(corr[j], 0.0);
+  }
+}
+
+TEST(FitOrbitToGps, TrackingCountsWeighConflictingVectors) {
+  // Residuals +1 km (4 satellites) and -1 km (12 satellites): the weighted
+  // mean (4 - 12) / 16 = -0.5 km. A vector with no satellites and one with a
+  // NaN position carry no weight.
+  const double gps[24] = {7001.0, 0, 0, 0, 0, 0, 6999.0, 0, 0, 0, 0, 0, 7100.0, 0, 0, 0, 0, 0,
+                          std::nan(""), 0, 0, 0, 0, 0};
+  double vecs[24] = {};
+  for (int k = 0; k < 4; ++k) vecs[6 * k] = 7000.0;
+  double driv[72] = {};
+  for (int k = 0; k < 4; ++k) driv[18 * k] = 1.0;
+  const int32_t nsig[4] = {4, 12, 0, 9};
+  const double s0[6] = {0.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+  double corr[6];
+  int32_t status = -1;
+  fit_orbit_to_gps(4, gps, nsig, vecs, driv, s0, corr, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_NEAR(corr[0], -0.5, 1e-12);
+}
+
+TEST(FitOrbitToGps, RecoversKnownCorrectionsOfAllSixElements) {
+  // Residuals made from the real partials of a pass times known corrections;
+  // with no a-priori weight the fit returns them (columns differing by 1e5 in
+  // size, a 6 x 6 solve).
+  const double el[6] = {7200.0, 0.0011, 98.7, 40.0, 90.0, 10.0};
+  const double ep = 0.0;
+  std::vector<double> gpsec;
+  for (int k = 0; k < 40; ++k) gpsec.push_back(ep + 60.0 + 150.0 * k);
+  const int n = static_cast<int>(gpsec.size());
+  std::vector<double> vecs, driv(18 * n), gps;
+  states_at(el, ep, 110, gpsec, vecs);
+  int32_t status = -1;
+  state_partials(n, kYear, kDay, gpsec.data(), vecs.data(), el, kYear, kDay, ep, driv.data(), status);
+  ASSERT_EQ(status, 0);
+  const double want[6] = {0.8, -2.0e-4, 0.01, -0.02, 3.0, 0.015};
+  gps = vecs;
+  for (int i = 0; i < n; ++i)
+    for (int c = 0; c < 3; ++c)
+      for (int j = 0; j < 6; ++j) gps[6 * i + c] += driv[c + 3 * j + 18 * i] * want[j];
+  const std::vector<int32_t> nsig(n, 7);
+  const double s0[6] = {};
+  double corr[6];
+  fit_orbit_to_gps(n, gps.data(), nsig.data(), vecs.data(), driv.data(), s0, corr, status);
+  ASSERT_EQ(status, 0);
+  for (int j = 0; j < 6; ++j) EXPECT_NEAR(corr[j], want[j], 1e-7 * std::fabs(want[j])) << j;
+}
+
+TEST(FitOrbitToGps, RefusalsLeaveZeroCorrections) {
+  double corr[6] = {9, 9, 9, 9, 9, 9};
+  const double zero[6] = {};
+  const double negative[6] = {1e4, -1.0, 1, 1, 1, 1};
+  const double nan_s0[6] = {1e4, std::nan(""), 1, 1, 1, 1};
+  const double one[6] = {7000.0, 0, 0, 0, 0, 0};
+  double driv[18] = {};
+  const int32_t nsig = 8;
+  struct Case {
+    int32_t n;
+    const double* s0;
+    const char* text;
+  } cases[] = {
+      {0, zero, "Normal equations singular"},
+      {1, zero, "Normal equations singular"},  // partials all zero
+      {1, negative, "A-priori weights negative or not finite"},
+      {1, nan_s0, "A-priori weights negative or not finite"},
+      {kOrbitGpsCapacity + 1, kS0, "GPS count out of range"},
+  };
+  for (const auto& c : cases) {
+    int32_t status = 0;
+    MessageCapture capture;
+    fit_orbit_to_gps(c.n, one, &nsig, one, driv, c.s0, corr, status);
+    EXPECT_EQ(status, 1) << c.text;
+    for (double v : corr) EXPECT_EQ(v, 0.0) << c.text;
+    EXPECT_NE(capture.text().find(c.text), std::string::npos) << capture.text();
+  }
+}
+
+// ---- A pass fitted to GPS vectors of an independent truth orbit ----
+
+struct Pass {
+  double ep = 1800.0;                // epoch, s of the day
+  int nstp = 0;                      // steps of the table
+  std::vector<double> gpsec, gps;    // GPS times and earth-fixed vectors
+  std::vector<int32_t> nsig;
+  std::vector<double> table;         // truth earth-fixed states at the steps
+};
+
+// Truth: two-body state of osculating elements at the epoch, propagated by
+// Runge-Kutta in steps of at most 5 s with the full zonal field and drag;
+// 100 GPS vectors over 100 minutes, one every minute at 7.3 s past it, with
+// tracking counts 5..10 and Gaussian noise sigma (km) on each component
+// (random generator seeded with seed).
+Pass make_pass(const double osc[6], double cdrg, double sigma, unsigned seed = 1) {
+  Pass p;
+  p.nstp = 100 + 90;
+  const ForceModel model = full_force_model(21, cdrg);
+  double y[6];
+  kepler_state(osc, kOrbitGe, y);
+  std::vector<double> events;
+  for (int k = 0; k < p.nstp; ++k) events.push_back(p.ep + 60.0 * k);
+  for (int k = 0; k < 100; ++k) {
+    p.gpsec.push_back(p.ep + 60.0 * k + 7.3);
+    p.nsig.push_back(5 + k % 6);
+  }
+  events.insert(events.end(), p.gpsec.begin(), p.gpsec.end());
+  std::sort(events.begin(), events.end());
+  std::mt19937 rng(seed);
+  std::normal_distribution<double> noise(0.0, sigma > 0.0 ? sigma : 1.0);
+  double now = p.ep;
+  for (double t : events) {
+    rk4_propagate(model, y, t - now, 5.0);
+    now = t;
+    double e[6];
+    truth_earth_fixed(kYear, kDay, t, y, e);
+    const bool on_step = std::fmod(t - p.ep, 60.0) == 0.0;
+    std::vector<double>& out = on_step ? p.table : p.gps;
+    for (int c = 0; c < 6; ++c) out.push_back(e[c] + (!on_step && c < 3 && sigma > 0.0 ? noise(rng) : 0.0));
+  }
+  return p;
+}
+
+// The iteration of the orbit determination: corrections applied (the sixth to
+// argp + M), until every correction is within its tolerance; returns the
+// number of iterations (11 when not converged in 10).
+int fit_pass(const Pass& p, double el[6], double cdrg, const double s0[6]) {
+  const int n = static_cast<int>(p.gpsec.size());
+  std::vector<double> t(p.nstp), s(6 * p.nstp), vecs(6 * n), driv(18 * n);
+  for (int iter = 1; iter <= 10; ++iter) {
+    int32_t status = -1;
+    propagate_orbit(21, 21, 0, el, kYear, kDay, p.ep, p.nstp, cdrg, t.data(), s.data(), status);
+    EXPECT_EQ(status, 0);
+    propagate_orbit_partials(p.nstp, kYear, kDay, t.data(), s.data(), n, kYear, kDay, p.gpsec.data(), vecs.data(),
+                             status);
+    EXPECT_EQ(status, 0);
+    state_partials(n, kYear, kDay, p.gpsec.data(), vecs.data(), el, kYear, kDay, p.ep, driv.data(), status);
+    EXPECT_EQ(status, 0);
+    double c[6];
+    fit_orbit_to_gps(n, p.gps.data(), p.nsig.data(), vecs.data(), driv.data(), s0, c, status);
+    EXPECT_EQ(status, 0);
+    for (int k = 0; k < 5; ++k) el[k] += c[k];
+    el[5] += c[5] - c[4];
+    bool small = true;
+    for (int k = 0; k < 6; ++k) small = small && std::fabs(c[k]) <= kUpdtol[k];
+    if (small) return iter;
+  }
+  return 11;
+}
+
+// Position errors of the fitted orbit's earth-fixed table against the truth.
+void table_errors(const Pass& p, const double el[6], double cdrg, double& worst, double& rms) {
+  std::vector<double> t(p.nstp), s(6 * p.nstp);
+  int32_t status = -1;
+  propagate_orbit(21, 21, 0, el, kYear, kDay, p.ep, p.nstp, cdrg, t.data(), s.data(), status);
+  propagate_orbit_vectors(kYear, kDay, t.data(), s.data(), p.nstp, s.data(), status);
+  worst = rms = 0.0;
+  for (int k = 0; k < p.nstp; ++k) {
+    const double d = distance3(&s[6 * k], &p.table[6 * k]);
+    worst = std::fmax(worst, d);
+    rms += d * d;
+  }
+  rms = std::sqrt(rms / p.nstp);
+}
+
+const double kTruthOsc[6] = {7200.0, 0.0012, 98.7, 40.0, 90.0, 10.0};  // osculating, at the epoch
+constexpr double kCdrg = 0.01;
+
+// Mean elements of the truth's epoch state.
+void truth_mean(double mean[6]) {
+  double y[6];
+  kepler_state(kTruthOsc, kOrbitGe, y);
+  int32_t status = -1;
+  state_to_mean_elements(y, kOrbitGe, kOrbitJ2, kTruthOsc, mean, status);
+  ASSERT_EQ(status, 0);
+}
+
+// Fits the pass from the truth's mean elements put off by 3 km in a, 2e-4 in
+// e and a few hundredths of a degree in i, raan and M (default a-priori
+// weights); returns the iterations and the table errors (km).
+int fit_from_offset_mean(const Pass& p, double& worst, double& rms) {
+  double el[6];
+  truth_mean(el);
+  const double off[6] = {3.0, 2.0e-4, 0.03, -0.03, 0.0, 0.04};
+  for (int k = 0; k < 6; ++k) el[k] += off[k];
+  const int iterations = fit_pass(p, el, kCdrg, kS0);
+  table_errors(p, el, kCdrg, worst, rms);
+  return iterations;
+}
+
+TEST(FitOrbitToGps, PassConvergesToTheTruthWithoutNoise) {
+  const Pass p = make_pass(kTruthOsc, kCdrg, 0.0);
+  double worst = 0.0, rms = 0.0;
+  EXPECT_LE(fit_from_offset_mean(p, worst, rms), 10);
+  EXPECT_LT(worst, 0.001) << "km over the table (data span and 90 minutes after)";
+}
+
+TEST(FitOrbitToGps, PassWithTenMetreNoiseWithinTenMetresRms) {
+  // 10 m Gaussian noise on every GPS component, six noise draws: the table's
+  // RMS error over all of them within 10 m, no single point beyond 30 m.
+  double pooled = 0.0, far = 0.0;
+  constexpr int kDraws = 6;
+  for (unsigned seed = 1; seed <= kDraws; ++seed) {
+    const Pass p = make_pass(kTruthOsc, kCdrg, 0.010, seed);
+    double worst = 0.0, rms = 0.0;
+    EXPECT_LE(fit_from_offset_mean(p, worst, rms), 10) << seed;
+    pooled += rms * rms;
+    far = std::fmax(far, worst);
+  }
+  EXPECT_LT(std::sqrt(pooled / kDraws), 0.010) << "km";
+  EXPECT_LT(far, 0.030) << "km";
+}
+
+TEST(FitOrbitToGps, APrioriWeightOfArgpHoldsTheEccentricityVector) {
+  // Starting from the truth's osculating elements read as mean elements, the
+  // eccentricity vector is off by about 1.5e-3 (the J2 short-period terms). At
+  // this small e the position hardly depends on argp, so the default weight
+  // s0(5) = 4e5 per deg^2 lets argp move only part of the way in each
+  // iteration and the fit stops tens of metres off; with s0(5) loosened to 1
+  // argp is free and the fit reaches the truth within 1 m.
+  const Pass p = make_pass(kTruthOsc, kCdrg, 0.0);
+  double worst = 0.0, rms = 0.0;
+  double held[6];
+  std::copy(kTruthOsc, kTruthOsc + 6, held);
+  fit_pass(p, held, kCdrg, kS0);
+  table_errors(p, held, kCdrg, worst, rms);
+  EXPECT_GT(worst, 0.005) << "km, argp held by its a-priori weight";
+  double loose_s0[6];
+  std::copy(kS0, kS0 + 6, loose_s0);
+  loose_s0[4] = 1.0;
+  double freed[6];
+  std::copy(kTruthOsc, kTruthOsc + 6, freed);
+  EXPECT_LE(fit_pass(p, freed, kCdrg, loose_s0), 10);
+  table_errors(p, freed, kCdrg, worst, rms);
+  EXPECT_LT(worst, 0.001) << "km, argp free";
+}
+
+}  // namespace
+}  // namespace scannav::test

@@ -1,0 +1,104 @@
+// Navigator and the C entry zelnav: navigators are independent of each
+// other (scenes on two threads), and the C entry and its gfortran alias run
+// the process-wide navigator with the same results as a navigator of its own.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "driver/scene_builder.h"
+#include "message.h"
+#include "scannav/navigator.h"
+#include "scannav/scannav.h"
+
+extern "C" void zelnav_(const navqc* navqc, const navctl* navctl, const nav_frame* frames, const int32_t* nframes,
+                        const orbit_table* table, int32_t* nlines, navblk* navblk, tiltblk* tiltblk,
+                        float* xlon_node, int32_t* tnode_ms);
+
+namespace scannav::test {
+namespace {
+
+struct Scene {
+  std::vector<nav_frame> frames;
+  int32_t nframes;
+};
+
+Scene scene(bool gac) {
+  SceneBuilder s;
+  s.gac = gac;
+  s.nframes = gac ? 60 : 300;
+  return {s.frames(), s.nframes};
+}
+
+void navigate(Navigator& nav, const Scene& sc, const orbit_table& table, HostOutputs& out) {
+  const navctl ctl = scene_ctl();
+  const navqc qc = scene_qc();
+  nav.zelnav(qc, ctl, sc.frames.data(), sc.nframes, table, out.nlines, out.blk.get(), *out.tb, out.xlon_node,
+             out.tnode_ms);
+}
+
+// Byte-for-byte equality of everything a scene returns.
+void expect_same(const HostOutputs& a, const HostOutputs& b) {
+  ASSERT_EQ(a.nlines, b.nlines);
+  ASSERT_GT(a.nlines, 0);
+  EXPECT_EQ(std::memcmp(a.blk.get(), b.blk.get(), sizeof(navblk) * static_cast<size_t>(a.nlines)), 0);
+  EXPECT_EQ(std::memcmp(a.tb.get(), b.tb.get(), sizeof(tiltblk)), 0);
+  EXPECT_EQ(a.xlon_node, b.xlon_node);
+  EXPECT_EQ(a.tnode_ms, b.tnode_ms);
+}
+
+TEST(Navigator, TwoNavigatorsOnTwoThreadsGiveIdenticalBlocks) {
+  const auto table = make_table(TruthOrbit{}, 42900.0, 43800.0);
+  const Scene lac = scene(false), gac = scene(true);
+  HostOutputs want;
+  {
+    Navigator nav;
+    MessageCapture quiet;
+    navigate(nav, gac, *table, want);
+  }
+  // Each thread alternates the two scenes, starting with a different one, so
+  // that shared storage would mix them; both end on the GAC scene.
+  HostOutputs got[2];
+  auto work = [&](int t) {
+    Navigator nav;
+    MessageCapture quiet;  // per thread
+    for (int k = 0; k < 4; ++k) navigate(nav, (k + t) % 2 == 0 ? lac : gac, *table, got[t]);
+    navigate(nav, gac, *table, got[t]);
+  };
+  std::thread a(work, 0), b(work, 1);
+  a.join();
+  b.join();
+  expect_same(got[0], want);
+  expect_same(got[1], want);
+}
+
+TEST(ZelnavEntry, ProcessWideNavigatorMatchesANavigatorOfItsOwn) {
+  const auto table = make_table(TruthOrbit{}, 42900.0, 43800.0);
+  const Scene lac = scene(false);
+  const navctl ctl = scene_ctl();
+  const navqc qc = scene_qc();
+  HostOutputs want;
+  Navigator nav;
+  MessageCapture quiet;
+  navigate(nav, lac, *table, want);
+
+  HostOutputs got;
+  ::zelnav(&qc, &ctl, lac.frames.data(), &lac.nframes, table.get(), &got.nlines, got.blk.get(), got.tb.get(),
+           &got.xlon_node, &got.tnode_ms);
+  expect_same(got, want);
+
+  HostOutputs alias;
+  ::zelnav_(&qc, &ctl, lac.frames.data(), &lac.nframes, table.get(), &alias.nlines, alias.blk.get(), alias.tb.get(),
+            &alias.xlon_node, &alias.tnode_ms);
+  expect_same(alias, want);
+
+  HostOutputs none;
+  ::zelnav(&qc, &ctl, lac.frames.data(), &lac.nframes, nullptr, &none.nlines, none.blk.get(), none.tb.get(),
+           &none.xlon_node, &none.tnode_ms);
+  EXPECT_EQ(none.nlines, -1);  // a null pointer: nothing written
+  EXPECT_EQ(none.line(1).flag_nav, -7);
+}
+
+}  // namespace
+}  // namespace scannav::test

@@ -1,0 +1,269 @@
+// navpass: the pass summary and the error report against the truth file.
+//
+// Errors, over the lines of every scene:
+//   orbit position: |orb_pos - truth position| over the lines with an orbit
+//     (flag_orb and flag_time 0), RMS and maximum, m;
+//   attitude: navigation minus truth yaw, roll, pitch over the usable lines
+//     (flag_nav and flag_att 0), RMS and maximum of the magnitude, degrees;
+//   geolocation: distance between the ground point of the centre pixel (scan
+//     angle 0) and of the scan-line ends (the truth file's scan angle, both
+//     sides), intersected from sensor_mat and ell_coef, and the truth's, over
+//     the usable lines: median, 95th percentile and maximum, m;
+//   usable share of the sunlit lines; host-flagged lines and how many of
+//     them carry flag_nav; the descending node against the truth's.
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "navpass.h"
+#include "say.h"
+
+namespace navpass {
+
+using navsim::say;
+
+namespace {
+
+constexpr double kKmToM = 1000.0;
+
+struct Stats {
+  std::vector<double> v;
+  void add(double x) { v.push_back(x); }
+  double rms() const {
+    double s = 0.0;
+    for (double x : v) s += x * x;
+    return v.empty() ? 0.0 : std::sqrt(s / static_cast<double>(v.size()));
+  }
+  double max() const {
+    double m = 0.0;
+    for (double x : v) m = std::max(m, std::fabs(x));
+    return m;
+  }
+  // Nearest-rank percentile of the magnitudes.
+  double percentile(double p) {
+    if (v.empty()) return 0.0;
+    std::vector<double> a;
+    for (double x : v) a.push_back(std::fabs(x));
+    std::sort(a.begin(), a.end());
+    size_t rank = static_cast<size_t>(std::ceil(p / 100.0 * static_cast<double>(a.size())));
+    rank = std::clamp<size_t>(rank, 1, a.size());
+    return a[rank - 1];
+  }
+};
+
+double distance_m(const double a[3], const double b[3]) {
+  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2])) *
+         kKmToM;
+}
+
+void add(std::vector<ReportItem>& items, const std::string& name, double value) { items.push_back({name, value}); }
+
+// Flag words 28..35 of a block, in order.
+int flag_word(const navblk& b, int w) {
+  const int32_t f[8] = {b.flag_nav, b.flag_orb, b.flag_sun, b.flag_earth, b.flag_att, b.flag_time, b.flag_tilt,
+                        b.flag_qual};
+  return f[w];
+}
+
+constexpr const char* kFlagNames[8] = {"flag_nav", "flag_orb",  "flag_sun",  "flag_earth",
+                                       "flag_att", "flag_time", "flag_tilt", "flag_qual"};
+
+std::string clock_text(double seconds) {
+  const double day = std::floor(seconds / 86400.0);
+  double s = seconds - 86400.0 * day;
+  const int h = static_cast<int>(s / 3600.0);
+  s -= 3600.0 * h;
+  const int m = static_cast<int>(s / 60.0);
+  s -= 60.0 * m;
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%s%02d:%02d:%06.3f", day != 0.0 ? (day > 0 ? "+1d " : "-1d ") : "", h, m, s);
+  return buf;
+}
+
+}  // namespace
+
+bool block_ground_point(const navblk& b, double scan, double g[3]) {
+  const double ca = std::cos(scan * M_PI / 180.0), sa = std::sin(scan * M_PI / 180.0);
+  const float* s = b.sensor_mat;  // element (i, j) at [i + 3 j]
+  const double d[3] = {ca * s[0] + sa * s[2], ca * s[3] + sa * s[5], ca * s[6] + sa * s[8]};
+  const float* c = b.ell_coef;
+  const double qa = c[0] * ca * ca + c[1] * ca * sa + c[2] * sa * sa;
+  const double qb = c[3] * ca + c[4] * sa;
+  const double qc = c[5];
+  const double disc = qb * qb - 4.0 * qa * qc;
+  if (!(disc >= 0.0 && qb < 0.0 && qa > 0.0)) return false;
+  const double t = 2.0 * qc / (-qb + std::sqrt(disc));  // the nearer root
+  for (int i = 0; i < 3; ++i) g[i] = b.orb_pos[i] + t * d[i];
+  return true;
+}
+
+bool read_truth(const std::string& name, Truth& truth, std::string& why) {
+  std::ifstream in(name);
+  if (!in) {
+    why = "cannot open " + name + ": " + std::strerror(errno);
+    return false;
+  }
+  std::string text;
+  std::map<std::string, int> col;
+  bool magic = false;
+  int row = 0;
+  while (std::getline(in, text)) {
+    ++row;
+    if (!text.empty() && text[0] == '#') {
+      if (text.rfind("# scannav truth 1", 0) == 0) magic = true;
+      if (text.rfind("# scan_angle_deg ", 0) == 0) truth.scan_angle = std::atof(text.c_str() + 17);
+      continue;
+    }
+    std::vector<std::string> f;
+    std::stringstream ss(text);
+    std::string item;
+    while (std::getline(ss, item, ',')) f.push_back(item);
+    if (col.empty()) {
+      for (size_t k = 0; k < f.size(); ++k) col[f[k]] = static_cast<int>(k);
+      for (const char* need : {"line", "year", "day", "seconds", "x", "y", "z", "yaw", "roll", "pitch", "tilt",
+                               "sunlit", "gx", "gy", "gz", "fx", "fy", "fz", "lx", "ly", "lz", "faults"})
+        if (!col.count(need)) {
+          why = name + ": no column " + need;
+          return false;
+        }
+      continue;
+    }
+    if (f.size() != col.size()) {
+      why = name + ": row " + std::to_string(row) + " has " + std::to_string(f.size()) + " fields";
+      return false;
+    }
+    auto num = [&](const char* c) { return std::strtod(f[static_cast<size_t>(col[c])].c_str(), nullptr); };
+    TruthLine l;
+    l.line = static_cast<int>(num("line"));
+    l.year = static_cast<int32_t>(num("year"));
+    l.day = static_cast<int32_t>(num("day"));
+    l.seconds = num("seconds");
+    const char* p[3] = {"x", "y", "z"};
+    const char* gc[3] = {"gx", "gy", "gz"};
+    const char* gf[3] = {"fx", "fy", "fz"};
+    const char* gl[3] = {"lx", "ly", "lz"};
+    for (int i = 0; i < 3; ++i) {
+      l.pos[i] = num(p[i]);
+      l.centre[i] = num(gc[i]);
+      l.first[i] = num(gf[i]);
+      l.last[i] = num(gl[i]);
+    }
+    l.yaw = num("yaw");
+    l.roll = num("roll");
+    l.pitch = num("pitch");
+    l.tilt = num("tilt");
+    l.sunlit = static_cast<int>(num("sunlit"));
+    l.faults = static_cast<int>(num("faults"));
+    if (l.line != static_cast<int>(truth.lines.size()) + 1) {
+      why = name + ": lines are not numbered 1, 2, ... (row " + std::to_string(row) + ")";
+      return false;
+    }
+    truth.lines.push_back(l);
+  }
+  if (!magic) {
+    why = name + ": not a truth file";
+    return false;
+  }
+  return true;
+}
+
+void summarize(const PassResult& r, std::vector<ReportItem>& items) {
+  long lines = 0;
+  long flagged[8] = {};
+  for (const Scene& s : r.scenes) {
+    lines += s.nlines;
+    for (int l = 0; l < s.nlines; ++l)
+      for (int w = 0; w < 8; ++w) flagged[w] += flag_word(s.blocks[static_cast<size_t>(l)], w) != 0;
+  }
+  say("navpass: %zu scenes, %ld lines", r.scenes.size(), lines);
+  add(items, "scenes", static_cast<double>(r.scenes.size()));
+  add(items, "lines", static_cast<double>(lines));
+  say("  lines flagged per flag word:");
+  for (int w = 0; w < 8; ++w) {
+    say("    %-10s %8ld", kFlagNames[w], flagged[w]);
+    add(items, std::string("flagged_") + kFlagNames[w], static_cast<double>(flagged[w]));
+  }
+  say("  descending node per scene (longitude deg, time of the reference day):");
+  for (size_t s = 0; s < r.scenes.size(); ++s)
+    say("    scene %3zu  %10.4f  %s", s + 1, static_cast<double>(r.scenes[s].xlon_node),
+        clock_text(r.scenes[s].tnode_ms / 1000.0).c_str());
+}
+
+void report_errors(const PassResult& r, const Truth& truth, std::vector<ReportItem>& items) {
+  Stats pos, yaw, roll, pitch, centre, ends;
+  long sunlit = 0, sunlit_usable = 0, usable = 0, host = 0, host_nav = 0, lines = 0;
+  for (const Scene& s : r.scenes) {
+    for (int l = 0; l < s.nlines; ++l) {
+      const size_t k = static_cast<size_t>((s.first_frame - 1) * r.lines_per_frame + l);
+      if (k >= truth.lines.size()) continue;
+      const TruthLine& t = truth.lines[k];
+      const navblk& b = s.blocks[static_cast<size_t>(l)];
+      ++lines;
+      if (t.faults & 1) {
+        ++host;
+        host_nav += b.flag_nav != 0;
+      }
+      if (b.flag_orb == 0 && b.flag_time == 0) {
+        const double p[3] = {b.orb_pos[0], b.orb_pos[1], b.orb_pos[2]};
+        pos.add(distance_m(p, t.pos));
+      }
+      const bool ok = b.flag_nav == 0 && b.flag_att == 0;
+      sunlit += t.sunlit;
+      if (!ok) continue;
+      ++usable;
+      sunlit_usable += t.sunlit;
+      yaw.add(b.att_ang[0] - t.yaw);
+      roll.add(b.att_ang[1] - t.roll);
+      pitch.add(b.att_ang[2] - t.pitch);
+      double g[3];
+      centre.add(block_ground_point(b, 0.0, g) ? distance_m(g, t.centre) : 1e9);
+      ends.add(block_ground_point(b, -truth.scan_angle, g) ? distance_m(g, t.first) : 1e9);
+      ends.add(block_ground_point(b, truth.scan_angle, g) ? distance_m(g, t.last) : 1e9);
+    }
+  }
+  const double share = sunlit > 0 ? 100.0 * static_cast<double>(sunlit_usable) / static_cast<double>(sunlit) : 0.0;
+  say("navpass: errors against the truth (%ld lines, %ld usable, %ld sunlit, %.1f%% of the sunlit usable)", lines,
+      usable, sunlit, share);
+  add(items, "truth_lines", static_cast<double>(lines));
+  add(items, "usable_lines", static_cast<double>(usable));
+  add(items, "sunlit_lines", static_cast<double>(sunlit));
+  add(items, "sunlit_usable_percent", share);
+  say("  orbit position          RMS %9.2f m    max %9.2f m", pos.rms(), pos.max());
+  add(items, "position_rms_m", pos.rms());
+  add(items, "position_max_m", pos.max());
+  if (usable == 0) {
+    say("  no usable lines: no attitude or geolocation errors");
+    return;
+  }
+  struct Axis {
+    const char* name;
+    const Stats* s;
+  };
+  for (const Axis& a : {Axis{"yaw", &yaw}, Axis{"roll", &roll}, Axis{"pitch", &pitch}}) {
+    say("  %-5s                   RMS %9.5f deg  max %9.5f deg", a.name, a.s->rms(), a.s->max());
+    add(items, std::string(a.name) + "_rms_deg", a.s->rms());
+    add(items, std::string(a.name) + "_max_deg", a.s->max());
+  }
+  struct Geo {
+    const char* name;
+    Stats* s;
+  };
+  for (const Geo& g : {Geo{"centre", &centre}, Geo{"ends", &ends}}) {
+    const double med = g.s->percentile(50.0), p95 = g.s->percentile(95.0), mx = g.s->max();
+    say("  geolocation %-6s      median %8.1f m  95%% %8.1f m  max %8.1f m", g.name, med, p95, mx);
+    add(items, std::string("geolocation_") + g.name + "_median_m", med);
+    add(items, std::string("geolocation_") + g.name + "_p95_m", p95);
+    add(items, std::string("geolocation_") + g.name + "_max_m", mx);
+  }
+  say("  host-flagged lines %ld, with flag_nav %ld", host, host_nav);
+  add(items, "host_flagged_lines", static_cast<double>(host));
+  add(items, "host_flagged_lines_flag_nav", static_cast<double>(host_nav));
+}
+
+}  // namespace navpass

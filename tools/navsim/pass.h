@@ -1,0 +1,92 @@
+// navsim pass simulation: options, the truth of every scan line and the
+// frames that the library reads, and the files of a pass directory.
+#ifndef NAVSIM_PASS_H
+#define NAVSIM_PASS_H
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "geometry.h"
+#include "scannav/records.h"
+#include "truth_orbit.h"
+
+namespace navsim {
+
+struct Options {
+  bool gac = false;                 // GAC (5 lines per frame, 2/3 s apart) or LAC (1 line, 1/6 s)
+  int lines = 4000;                 // scan lines of the pass (LAC default); GAC default: one orbit
+  bool lines_given = false;
+  uint64_t seed = 1;
+  // Start: the first line's true time (UTC).
+  int32_t year = 2008, month = 6, day = 15;
+  double start_seconds = 36000.0;   // s of day
+  double node_local_time = 10.5;    // mean local solar time of the descending node, hours
+  double node_offset = -1.0;        // s from the start to the descending node; < 0: the middle of the pass
+  double elements_age = 6.0;        // hours from the elements' epoch to the start
+  // Offsets of the stored mean elements from the truth's (km, -, deg).
+  double da = 0.05, de = 5.0e-5, di = 0.002, draan = -0.002, du = 0.008;
+  // Noise, one standard deviation.
+  double gps_pos_noise = 10.0;      // m per component
+  double gps_vel_noise = 0.01;      // m/s per component
+  double horizon_noise = 0.02;      // deg per crossing angle
+  double sun_noise = 0.005;         // deg per sun angle
+  double acs_noise = 0.002;         // deg per spacecraft-provided angle
+  // Faults: counts of affected frames (sensor samples for outliers).
+  int drop_frames = 0;
+  int corrupt_tags = 0;
+  int outliers = 0;
+  int host_flagged = 0;
+  int attsrc = 1;                   // written into navctl.dat
+  double scan_angle = 55.4;         // deg: scan angle of the line ends in the truth
+  std::string params;               // directory of navctl.dat, navqc.dat, hs_cal.dat
+  std::string out;                  // pass directory
+};
+
+// Fault bits of a line in the truth file.
+enum FaultBits : int {
+  kFaultHostFlag = 1,      // the frame's host flag word 1 (flag_nav) is set
+  kFaultCorruptTag = 2,    // the frame's time tag is corrupt
+  kFaultOutlier = 4,       // a sensor sample of the frame is an outlier
+  kFaultAfterDrop = 8,     // frames were dropped just before this frame
+};
+
+struct TruthLine {
+  int line = 0, frame = 0;
+  double t = 0.0;             // J2000 s
+  Vec pos{}, vel{};           // earth-fixed, km, km/s
+  double yaw = 0, roll = 0, pitch = 0, tilt = 0;  // deg
+  int sunlit = 0;             // 1 when the spacecraft sees the sun
+  Vec centre{}, first{}, last{};  // ground points of the centre pixel and the scan ends, km
+  int faults = 0;
+};
+
+struct Pass {
+  Options opt;
+  navctl ctl{};
+  navqc qc{};
+  double start = 0.0;         // J2000 s of the first line
+  double node_time = 0.0;     // J2000 s of the descending node
+  double epoch = 0.0;         // J2000 s of the stored elements
+  State epoch_state{};        // truth inertial state at the epoch
+  std::vector<nav_frame> frames;
+  std::vector<TruthLine> truth;
+};
+
+// Parses the command line into opt; false (with a message on standard
+// error) on a bad option. Sets help when usage was asked for.
+bool parse_options(int argc, char** argv, Options& opt, bool& help);
+void print_usage();
+
+// Builds the pass: reads the parameters, integrates the truth and makes the
+// frames. Throws std::runtime_error with a message on failure.
+void simulate(Pass& pass);
+
+// Writes the pass directory: frames.dat, truth.csv, navctl.dat, navqc.dat,
+// hs_cal.dat, orbctl.nml, elements.dat and the two-line-element file.
+void write_pass(const Pass& pass);
+
+}  // namespace navsim
+
+#endif  // NAVSIM_PASS_H

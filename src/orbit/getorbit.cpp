@@ -324,9 +324,15 @@ bool configured_norad_id(int32_t& id) {
 // (note 2); its NUL-terminated name is left in name. Null when none opens.
 std::FILE* open_newest(int32_t year, int32_t day, char name[kTleFileNameLength + 1]) {
   for (int k = 0; k < kSearchDays; ++k) {
-    if (k > 0 && --day < 1) {
-      --year;
-      day = leapchk(year) ? 366 : 365;
+    if (k > 0) {
+      // One day back. day - 1 < 1 is tested as day <= 1, before stepping, so
+      // that a requested day of INT32_MIN cannot overflow.
+      if (day <= 1) {
+        --year;
+        day = leapchk(year) ? 366 : 365;
+      } else {
+        --day;
+      }
     }
     if (selfilnm(year, day, name) != 0) return nullptr;
     name[trimmed_length(name, kTleFileNameLength)] = '\0';

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -197,6 +198,21 @@ TEST_F(TleTest, SearchesBackDayByDayAcrossTheYearStart) {
     EXPECT_EQ(r.orbit, c.orbit);
     EXPECT_EQ(r.messages, c.status == 0 ? "" : kNoFileMessage);
   }
+}
+
+TEST_F(TleTest, RequestedDayAtTheInt32MinimumStepsToTheYearBefore) {
+  // Regression: the day count was decremented before the test against 1, so
+  // a requested day of INT32_MIN overflowed (undefined behaviour; in practice
+  // it wrapped to INT32_MAX and the search never reached the year before).
+  const Elements el = half_way(55, "04366.50000000");
+  write("sel36604.dat", tle_set(el));
+  const Result r = run(2005, std::numeric_limits<int32_t>::min(), 0);
+  // The file of 2004 day 366 is the second one tried: its set is read. The
+  // request lies about 2.1e9 days before the epoch, which no orbit number can
+  // count, hence status 2.
+  EXPECT_EQ(r.line1, tle_line1(el) + std::string(kTleLineWidth - tle_line1(el).size(), ' '));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.messages, "GETORBIT: element set gives no usable orbit\n");
 }
 
 TEST_F(TleTest, NoradNotSetEndsTheSearchWithStatusOne) {

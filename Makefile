@@ -5,7 +5,7 @@ PREFIX     ?= /usr/local
 CMAKE_ARGS ?=
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all configure build test bench install clean demo
+.PHONY: all configure build test bench fuzz fuzz-build install clean demo
 
 all: build
 
@@ -38,6 +38,29 @@ demo: configure
 	$(DEMO_ENV) $(BUILD)/tools/navpass/navpass $(DEMO)/lac
 	$(BUILD)/tools/navsim/navsim --gac --seed 1 --out $(DEMO)/gac
 	$(DEMO_ENV) $(BUILD)/tools/navpass/navpass $(DEMO)/gac
+
+# Fuzzing: clang build with libFuzzer and the sanitizers in FUZZ_BUILD, then
+# every target fuzz/<name>_fuzz.cpp for FUZZ_SECONDS (`make -j fuzz` runs
+# them side by side). New inputs go to FUZZ_BUILD/corpus/<name>, crashes to
+# FUZZ_BUILD/artifacts/<name>/; fuzz/corpus/<name> seeds the run.
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_FLAGS   ?= -timeout=10 -rss_limit_mb=4096
+FUZZ_TARGETS := $(patsubst fuzz/%_fuzz.cpp,%,$(wildcard fuzz/*_fuzz.cpp))
+FUZZ_RUNS    := $(addprefix fuzz-run-,$(FUZZ_TARGETS))
+
+.PHONY: $(FUZZ_RUNS)
+fuzz: $(FUZZ_RUNS)
+
+fuzz-build:
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DSCANNAV_BUILD_FUZZ=ON -DSCANNAV_BUILD_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) --target fuzzers -j $(JOBS)
+
+$(FUZZ_RUNS): fuzz-run-%: fuzz-build
+	mkdir -p $(FUZZ_BUILD)/corpus/$* $(FUZZ_BUILD)/artifacts/$*
+	$(FUZZ_BUILD)/fuzz/$*_fuzz -max_total_time=$(FUZZ_SECONDS) $(FUZZ_FLAGS) \
+	  $(if $(wildcard fuzz/$*.dict),-dict=fuzz/$*.dict) \
+	  -artifact_prefix=$(FUZZ_BUILD)/artifacts/$*/ $(FUZZ_BUILD)/corpus/$* fuzz/corpus/$*
 
 install: build
 	cmake --install $(BUILD)

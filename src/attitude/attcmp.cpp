@@ -34,7 +34,12 @@
 //           nad_bod.out (after the backward pass) in the working directory,
 //           one line per scan line: 2 blanks, 3F12.7, I7. A file that
 //           cannot be created is reported and skipped.
-//        5. nlines < 0 is taken as 0. nlines > 16000: message, and lines
+//        5. A line whose words 4-27 are not all finite after ellxfm (an
+//           attitude the filter could not give: its covariance overflows
+//           single precision over long unmeasured steps, and the merge
+//           of two infinite variances is NaN) gets flag_nav and flag_att
+//           set: its words must not pass for a navigated line.
+//        6. nlines < 0 is taken as 0. nlines > 16000: message, and lines
 //           1..16000 get flag_nav and flag_att set, tilt 0 with flag 1.
 // Called: suncomp, earcomp, tiltcomp, ydsadd, sun_position, attdet, ellxfm,
 //         lines_beyond_capacity, Line
@@ -142,7 +147,22 @@ void backward_line(const Scene& s, int l, const attcmp_pieces& w) {
   if (poorly_determined(a.covpass1(1, l), b.att_ang[0])) flag_quality(b);
 }
 
-// Tilt flags into the block, and the sensor matrix and scan ellipse.
+bool all_finite(const float* v, int n) {
+  for (int k = 0; k < n; ++k) {
+    if (!std::isfinite(v[k])) return false;
+  }
+  return true;
+}
+
+// True when words 4-27 of a block (nadir, sun, attitude, sensor matrix,
+// ellipse) are all finite.
+bool finite_geometry(const navblk& b) {
+  return all_finite(b.nadir, 3) && all_finite(b.sun_unit, 3) && all_finite(b.att_ang, 3) &&
+         all_finite(b.sensor_mat, 9) && all_finite(b.ell_coef, 6);
+}
+
+// Tilt flags into the block, the sensor matrix and scan ellipse, and the
+// failure flags of a line left without a finite geometry (note 5).
 void finish_line(const Scene& s, int l, const float* tiltpr, const int32_t* tiltfl, const gconst& c) {
   navblk& b = s.blk(l);
   const int32_t fl = tiltfl[l - 1];
@@ -153,6 +173,10 @@ void finish_line(const Scene& s, int l, const float* tiltpr, const int32_t* tilt
     b.flag_qual = 1;
   }
   ellxfm(s.attxfm.slice(l), b.att_ang, tiltpr[l - 1], &s.pos(1, l), s.ctl, c, b.sensor_mat, b.ell_coef);
+  if (!finite_geometry(b)) {
+    b.flag_nav = 1;
+    b.flag_att = 1;
+  }
 }
 
 // A scene beyond the line capacity: every line that fits is flagged.

@@ -142,6 +142,42 @@ TEST(Attcmp, LargeYawVarianceFlagsEveryLine) {
   }
 }
 
+// Lines 2400 s apart without any sensor report: the process model's
+// rotation over 2400 s (k = 0.00106 x 2400 = 2.5) multiplies the variance
+// by about 1 + k^2 = 7.5 a line, and after some 45 lines the single-
+// precision covariance overflows; the merged attitude is then NaN (inf /
+// inf), and so are the sensor matrix and ellipse. Such a line must not pass as navigated: it used to keep flag_nav
+// 0 with only flag_att and flag_qual set.
+TEST(Attcmp, LineWithoutFiniteAttitudeIsFlaggedAsFailed) {
+  SceneDirectory dir;
+  SceneSetup setup;
+  setup.nframes = 40;
+  setup.sun = false;
+  setup.earth = false;
+  AttitudeScene s(setup);
+  for (int l = 1; l <= s.nlines; ++l) s.time[static_cast<size_t>(l - 1)] = 2400.0 * (l - 1);
+  MessageCapture cap;
+  s.run();
+  int garbage = 0;
+  for (int l = 1; l <= s.nlines; ++l) {
+    const navblk& b = s.blk[l - 1];
+    bool finite = true;
+    auto check = [&](const float* w, int n) {
+      finite = finite && std::all_of(w, w + n, [](float x) { return std::isfinite(x); });
+    };
+    check(b.nadir, 3);
+    check(b.sun_unit, 3);
+    check(b.att_ang, 3);
+    check(b.sensor_mat, 9);
+    check(b.ell_coef, 6);
+    if (finite) continue;
+    ++garbage;
+    EXPECT_EQ(b.flag_nav, 1) << "line " << l;
+    EXPECT_EQ(b.flag_att, 1) << "line " << l;
+  }
+  EXPECT_GT(garbage, 0) << "the gap no longer overflows the filter: make it longer";
+}
+
 // Lines without orbit are not estimated: they keep the attitude they came
 // with and are not judged, while the filter runs on across them; their sun
 // vector, nadir axis, sensor matrix and ellipse are still formed.

@@ -38,29 +38,28 @@ class FrameBuffer {
   std::unique_ptr<nav_frame[]> frames_;
 };
 
-// A circular orbit (radius 7200 km, inclination 98.7 deg) in the earth-fixed
-// frame, km and km/s, at one-minute steps over two days from 00:00 of
-// kOrbitYear, kOrbitDay: kOrbitEntries entries.
+// A circular orbit of the given radius (km) and inclination (degrees) in
+// the earth-fixed frame, km and km/s, at one-minute steps over two days from
+// 00:00 of the table's date (orbyear, orbday): kOrbitEntries entries.
 constexpr int kOrbitEntries = 2 * 1440 + 1;
 constexpr int32_t kOrbitYear = 2005, kOrbitDay = 100;
 
-inline void fill_circular_orbit(orbit_table& t) {
-  constexpr double kRadius = 7200.0;            // km
-  constexpr double kInclination = 98.7;         // degrees
+inline void fill_circular_orbit(orbit_table& t, double radius = 7200.0, double inclination = 98.7,
+                                int32_t year = kOrbitYear, int32_t day = kOrbitDay) {
   constexpr double kGm = 398600.4418;           // km^3/s^2
   constexpr double kEarthRate = 7.29211585e-5;  // rad/s
   constexpr double kStep = 60.0;                // s
-  const double n = std::sqrt(kGm / (kRadius * kRadius * kRadius));  // rad/s
-  const double ci = std::cos(kInclination * std::numbers::pi / 180.0);
-  const double si = std::sin(kInclination * std::numbers::pi / 180.0);
+  const double n = std::sqrt(kGm / (radius * radius * radius));  // rad/s
+  const double ci = std::cos(inclination * std::numbers::pi / 180.0);
+  const double si = std::sin(inclination * std::numbers::pi / 180.0);
   for (int k = 0; k < kOrbitEntries; ++k) {
     const double s = k * kStep;
     const double u = n * s, th = kEarthRate * s;
     // Inertial position and velocity, then turned by the earth's rotation
     // angle; the earth-fixed velocity less omega x r.
-    const double x = kRadius * std::cos(u), y = kRadius * std::sin(u) * ci, z = kRadius * std::sin(u) * si;
-    const double vx = -kRadius * n * std::sin(u), vy = kRadius * n * std::cos(u) * ci;
-    const double vz = kRadius * n * std::cos(u) * si;
+    const double x = radius * std::cos(u), y = radius * std::sin(u) * ci, z = radius * std::sin(u) * si;
+    const double vx = -radius * n * std::sin(u), vy = radius * n * std::cos(u) * ci;
+    const double vz = radius * n * std::cos(u) * si;
     const double xe = std::cos(th) * x + std::sin(th) * y, ye = -std::sin(th) * x + std::cos(th) * y;
     t.orbtime[k] = s;
     t.orbpos[k][0] = xe;
@@ -71,8 +70,8 @@ inline void fill_circular_orbit(orbit_table& t) {
     t.orbvel[k][2] = vz;
   }
   t.nvec = kOrbitEntries;
-  t.orbyear = kOrbitYear;
-  t.orbday = kOrbitDay;
+  t.orbyear = year;
+  t.orbday = day;
 }
 
 }  // namespace scannav::fuzz

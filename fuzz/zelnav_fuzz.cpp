@@ -33,6 +33,7 @@
 #include <cstring>
 #include <memory>
 
+#include "frame_input.h"
 #include "fuzz_support.h"
 #include "message.h"
 #include "pass_files.h"
@@ -51,32 +52,9 @@ constexpr float kSentinel = -777.0f;
 // The synthetic orbit.
 constexpr double kRadius = 7083.137;         // km
 constexpr double kInclination = 98.2;        // degrees
-constexpr double kGm = 398600.4418;          // km^3/s^2
-constexpr double kEarthRate = 7.29211585e-5;  // rad/s
-constexpr double kStep = 60.0;               // s
-constexpr int kEntries = 2 * 1440 + 1;       // two days
 constexpr int32_t kTableYear = 2021, kTableDay = 100;
 
-void fill_orbit(orbit_table& t) {
-  const double n = std::sqrt(kGm / (kRadius * kRadius * kRadius));  // rad/s
-  const double ci = std::cos(kInclination * M_PI / 180.0), si = std::sin(kInclination * M_PI / 180.0);
-  for (int k = 0; k < kEntries; ++k) {
-    const double s = k * kStep;
-    const double u = n * s, th = kEarthRate * s;
-    const double x = kRadius * std::cos(u), y = kRadius * std::sin(u) * ci, z = kRadius * std::sin(u) * si;
-    const double vx = -kRadius * n * std::sin(u), vy = kRadius * n * std::cos(u) * ci,
-                 vz = kRadius * n * std::cos(u) * si;
-    const double xe = std::cos(th) * x + std::sin(th) * y, ye = -std::sin(th) * x + std::cos(th) * y;
-    t.orbtime[k] = s;
-    t.orbpos[k][0] = xe;
-    t.orbpos[k][1] = ye;
-    t.orbpos[k][2] = z;
-    t.orbvel[k][0] = std::cos(th) * vx + std::sin(th) * vy + kEarthRate * ye;
-    t.orbvel[k][1] = -std::sin(th) * vx + std::cos(th) * vy - kEarthRate * xe;
-    t.orbvel[k][2] = vz;
-  }
-  t.nvec = kEntries;
-}
+void fill_orbit(orbit_table& t) { scannav::fuzz::fill_circular_orbit(t, kRadius, kInclination, kTableYear, kTableDay); }
 
 // The host's storage, kept for the process. The frames of a scene of n
 // frames are the last n entries of the frame array, and the blocks past the

@@ -32,7 +32,11 @@
 //   Given and returned:
 //             sen   tlm_sensor: flag(i, 2) set to 1 for every frame i of
 //                   the span with flag(i, 2) = 0 and a reading outside its
-//                   limits. A reading that is not a number fails the test.
+//                   limits, or without a valid reading (flag(i, 1) set: a sun
+//                   sensor that does not see the sun reports a status, not a
+//                   direction; its readings inside the span would otherwise
+//                   be smoothed as a sun on the boresight). A reading that is
+//                   not a number fails the test.
 //
 // sensor_pair_walk
 //   Given:    rate   float(2), allowed change of reading j per scan line
@@ -147,7 +151,7 @@ void sensor_limit_walk(tlm_sensor& sen, const float lim[4], const int rng[2]) {
     const float r1 = sen.val(1, i);
     const float r2 = sen.val(2, i);
     const bool inside = r1 >= L(1, 1) && r1 <= L(2, 1) && r2 >= L(1, 2) && r2 <= L(2, 2);
-    if (!inside) sen.flag(i, 2) = 1;
+    if (sen.flag(i, 1) != 0 || !inside) sen.flag(i, 2) = 1;
   }
 }
 

@@ -6,7 +6,9 @@
 // Given and returned:
 //           sunsen  tlm_sensor(3): flag(i, 2) set to 1 for every usable
 //                   frame i of sensor s's span with a reading val(j, i)
-//                   outside its limits
+//                   outside its limits, or whose sensor reported no valid
+//                   reading (flag(i, 1) set: a frame in a stretch without
+//                   sun between two sunlit stretches of one span)
 // Notes:    Flags already set stay set; frames outside a span, and sensors
 //           without one, are not touched. A value that is not a number is
 //           outside its limits.

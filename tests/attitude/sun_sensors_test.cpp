@@ -25,12 +25,14 @@ TEST(Suntol, FlagsUsableFramesOfTheSpanOutsideTheLimits) {
   sc.qc.ss_lim[1] = 1.0f;
   sc.qc.ss_lim[2] = -0.5f;  // reading 2 in -0.5..0.5
   sc.qc.ss_lim[3] = 0.5f;
-  struct Case { int s, i; float r1, r2; int32_t want; } cases[] = {
+  struct Case { int s, i; float r1, r2; int32_t want; bool data = true; } cases[] = {
       {1, 1, -1.0f, 0.5f, 0}, {1, 2, 1.0f, -0.5f, 0},   // at the limits
       {1, 3, 1.001f, 0.0f, 1}, {1, 4, -1.001f, 0.0f, 1},
+      {1, 5, 0.0f, 0.0f, 1, false},  // inside the span, no valid reading
+      {1, 6, 0.0f, 0.0f, 0},
       {3, 2, 0.0f, 0.501f, 1}, {3, 3, 0.0f, -0.501f, 1},  // sensor 3, reading 2
       {3, 4, 0.0f, 0.0f, 0}};
-  for (const auto& c : cases) reading(sc.t->sunsen(c.s), c.i, c.r1, c.r2);
+  for (const auto& c : cases) reading(sc.t->sunsen(c.s), c.i, c.r1, c.r2, c.data);
   reading(sc.t->sunsen(2), 8, 9.0f, 9.0f);  // beyond the limits, in no span
   sun_spans rng{};
   for (int s = 1; s <= 3; ++s) data_span(sc.t->sunsen(s), 8, &rng(1, s));
@@ -289,6 +291,31 @@ TEST(Suncomp, CombinesTheSmoothedSensorsAtEveryLine) {
   EXPECT_EQ(l, 1);
   expect_vec(v, {1, 0, 0}, 1e-6, "debug line of line 1, sensor 1");
   EXPECT_EQ(std::count(cap.text().begin(), cap.text().end(), '\n'), 3 * 40);
+}
+
+// LAC, 60 frames. Sensor 1 sees the sun, (0.5, 0), in frames 1..20 and
+// 41..60; in between it reports no valid reading and reads (0, 0), which
+// would be consistent with itself and lie inside the limits. Those frames
+// are not measurements: the lines of the fit window they fill (21..40) have
+// no sun vector.
+TEST(Suncomp, ReadingsWithoutSunInsideTheSpanAreNotUsed) {
+  SensorScene sc(60, 0);
+  plain_sun_sensors(sc);
+  for (int i = 1; i <= 60; ++i) {
+    const bool seen = i <= 20 || i > 40;
+    reading(sc.t->sunsen(1), i, seen ? 0.5f : 0.0f, 0.0f, seen);
+  }
+  SuncompRun r;
+  MessageCapture cap;
+  r.run(sc, 60);
+  EXPECT_EQ(r.st->sunrng(1, 1), 1);
+  EXPECT_EQ(r.st->sunrng(2, 1), 60);
+  const double e = 1.0 / std::sqrt(1.25);
+  for (int l = 1; l <= 60; ++l) {
+    const bool seen = l <= 20 || l > 40;
+    EXPECT_EQ(r.flag(l), seen ? 0 : 1) << "line " << l;
+    if (seen) expect_vec(r.vec(l), {e, 0.5 * e, 0}, 1e-5, "line " + std::to_string(l));
+  }
 }
 
 TEST(Suncomp, RefusesFramesThatDoNotFitTheLines) {

@@ -8,8 +8,13 @@
 // any speed change, and they guard against a tuning that changes an output
 // bit (an operation reordered, a conversion moved, a branch skipped). They
 // say nothing about correctness, which the stages' own tests check against
-// independent values. They hold for x86-64 with glibc's libm; a different
-// maths library may legitimately round a transcendental function otherwise.
+// independent values. The navigation blocks of the two GAC sensor-path
+// scenes were taken again when sun-sensor frames without a valid reading
+// stopped counting as sun measurements (a change of behaviour, not of
+// speed: the GAC scene's eclipse lies inside the sun sensors' span; the
+// accuracy of such a pass against its truth is checked end to end). They
+// hold for x86-64 with glibc's libm; a different maths library may
+// legitimately round a transcendental function otherwise.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -99,11 +104,11 @@ const SceneCase kScenes[] = {
     {"LAC_sensor", false, false, 1,
      {0xaa6b55b4129f011e, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0xee4907f4cbb626ee}},
     {"GAC_sensor", true, false, 1,
-     {0xf868b337594fc322, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0x91d318ee1d1e180d}},
+     {0x6589d41a32803cf0, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0x91d318ee1d1e180d}},
     {"LAC_sensor_rough", false, true, 1,
      {0x36036b79b46e42b5, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0x9c73fa8513a8251c}},
     {"GAC_sensor_rough", true, true, 1,
-     {0xc78b6efccabefb0e, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0xe94d63d84ef3cd57}},
+     {0xdbcfcedc9691b320, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0xe94d63d84ef3cd57}},
 };
 
 TEST(BitIdentity, FullScenesGiveThePinnedOutputs) {

@@ -127,6 +127,14 @@ TEST_F(SimulatedPass, GacSensorAttitude) {
   expect_accurate(r, kSensorPath);
 }
 
+TEST_F(SimulatedPass, GacSensorAttitudeFullCapacity) {
+  // 16000 lines, two orbits: the sun sensors see the sun at the start, lose
+  // it in an eclipse and see it again, so the eclipse lies inside their
+  // span of data; its frames must not be taken as sun measurements.
+  auto r = run("gac", "--gac --lines 16000 --seed 17");
+  expect_accurate(r, kSensorPath);
+}
+
 TEST_F(SimulatedPass, LacSpacecraftAttitude) {
   auto r = run("lac", "--lac --lines 1500 --seed 13 --attitude spacecraft");
   expect_accurate(r, kSpacecraftPath);

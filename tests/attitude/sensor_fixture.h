@@ -48,8 +48,9 @@ struct SensorScene {
   double frame_time(int i) const { return time[static_cast<size_t>((i - 1) * (gaclac == 1 ? 5 : 1))]; }
 };
 
-// Frame i of sen carries the readings (v1, v2); with data = false the frame
-// is outside the sensor's span (flag column 1 set) but its reading usable.
+// Frame i of sen carries the readings (v1, v2); with data = false the
+// sensor reported no valid reading in it (flag column 1 set) while its
+// sample time passed (column 2 clear), as the telemetry conversion leaves it.
 inline void reading(tlm_sensor& sen, int i, float v1, float v2, bool data = true, float dt = 0.0f) {
   sen.flag(i, 1) = data ? 0 : 1;
   sen.flag(i, 2) = 0;

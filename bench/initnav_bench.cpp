@@ -17,8 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "message.h"
-#include "pass.h"
+#include "base/message.h"
+#include "tools/navsim/pass.h"
 #include "scannav/navigator.h"
 
 namespace {

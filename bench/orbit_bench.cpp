@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "companion.h"
-#include "orbit/orbit.h"
+#include "companion/companion.h"
+#include "src/orbit/orbit.h"
 
 namespace {
 

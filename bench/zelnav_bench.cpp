@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "bench_scene.h"
-#include "message.h"
+#include "tests/support/bench_scene.h"
+#include "base/message.h"
 #include "scannav/navigator.h"
 
 namespace {

@@ -15,9 +15,9 @@
 
 #include <cstring>
 
-#include "companion.h"
-#include "elements_record.h"
-#include "message.h"
+#include "companion/companion.h"
+#include "companion/elements_record.h"
+#include "base/message.h"
 
 namespace scannav {
 

@@ -89,6 +89,6 @@ int trimmed_length(const char* text, int len);
 
 }  // namespace scannav
 
-#include "orbit.h"  // orbit mechanics and the elements file
+#include "companion/orbit_mechanics.h"  // orbit mechanics and the elements file
 
 #endif  // SCANNAV_COMPANION_H

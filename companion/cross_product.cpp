@@ -3,7 +3,7 @@
 // Given:    a, b  float[3], any unit (c takes the product of their units)
 // Returned: c     float[3], c = a x b, single precision
 // Notes:    c must not alias a or b (it is written while they are read).
-#include "companion.h"
+#include "companion/companion.h"
 
 namespace scannav {
 

@@ -22,15 +22,15 @@
 //        3. Files above kElementsMaxRecords records are refused (size fault),
 //           so that a scan is bounded.
 // Called: expand_env_path, trimmed_length, elements_valid, message.
-#include "elements_record.h"
+#include "companion/elements_record.h"
 
 #include <bit>
 #include <cmath>
 #include <cstring>
 
-#include "companion.h"
-#include "message.h"
-#include "orbit_model.h"
+#include "companion/companion.h"
+#include "base/message.h"
+#include "companion/orbit_model.h"
 
 namespace scannav {
 

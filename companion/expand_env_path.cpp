@@ -26,8 +26,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "companion.h"
-#include "message.h"
+#include "companion/companion.h"
+#include "base/message.h"
 
 namespace scannav {
 

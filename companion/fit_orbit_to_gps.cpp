@@ -26,9 +26,9 @@
 // Called: invert_matrix, message.
 #include <cmath>
 
-#include "array.h"
-#include "companion.h"
-#include "message.h"
+#include "base/array.h"
+#include "companion/companion.h"
+#include "base/message.h"
 
 namespace scannav {
 

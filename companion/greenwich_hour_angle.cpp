@@ -24,8 +24,8 @@
 #include <cmath>
 #include <limits>
 
-#include "companion.h"
-#include "exact_fmod.h"
+#include "companion/companion.h"
+#include "companion/exact_fmod.h"
 
 namespace scannav {
 

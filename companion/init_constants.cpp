@@ -5,7 +5,7 @@
 //              omfsq (1 - flat)^2; earth_rate 7.29211585e-5 rad/s.
 #include <cmath>
 
-#include "companion.h"
+#include "companion/companion.h"
 
 namespace scannav {
 

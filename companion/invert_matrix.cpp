@@ -28,8 +28,8 @@
 #include <limits>
 #include <utility>
 
-#include "array.h"
-#include "companion.h"
+#include "base/array.h"
+#include "companion/companion.h"
 
 namespace scannav {
 

@@ -12,8 +12,8 @@
 //         3. With month 1 the day is a day of year; month 0 is December of
 //            the year before, so the result steps by one per day across
 //            year ends for both.
-#include "companion.h"
-#include "floor_div.h"
+#include "companion/companion.h"
+#include "companion/floor_div.h"
 
 namespace scannav {
 

@@ -3,7 +3,7 @@
 // Given:    jd     Julian day number (int32)
 // Returned: year, yday (1 = 1 January)
 // Called:   julian_to_ymd, julian_day
-#include "companion.h"
+#include "companion/companion.h"
 
 namespace scannav {
 

@@ -4,8 +4,8 @@
 // Returned: year, month (1..12), day of month
 // Notes:    Inverse of julian_day on its calendar (leap rule: divisible by 4),
 //           for every Julian day number.
-#include "companion.h"
-#include "floor_div.h"
+#include "companion/companion.h"
+#include "companion/floor_div.h"
 
 namespace scannav {
 

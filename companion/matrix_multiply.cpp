@@ -4,8 +4,8 @@
 // Returned: c     float[9], 3 x 3 column-major, c = a . b
 // Notes:    c(i, j) = a(i,1) b(1,j) + a(i,2) b(2,j) + a(i,3) b(3,j), summed
 //           in that order in single precision. c must not alias a or b.
-#include "array.h"
-#include "companion.h"
+#include "base/array.h"
+#include "companion/companion.h"
 
 namespace scannav {
 

@@ -5,8 +5,8 @@
 //           x  double[n]
 // Returned: y  double[n], y = m . x, summed over ascending columns in double
 // Notes:    y must not alias x.
-#include "array.h"
-#include "companion.h"
+#include "base/array.h"
+#include "companion/companion.h"
 
 namespace scannav {
 

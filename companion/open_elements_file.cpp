@@ -22,8 +22,8 @@
 
 #include <cstring>
 
-#include "companion.h"
-#include "elements_record.h"
+#include "companion/companion.h"
+#include "companion/elements_record.h"
 
 namespace scannav {
 

@@ -31,7 +31,7 @@
 // Called: none.
 #include <cmath>
 
-#include "orbit_model.h"
+#include "companion/orbit_model.h"
 
 namespace scannav {
 

@@ -18,8 +18,8 @@
 // Called: greenwich_hour_angle, julian_day, julian_to_yday.
 #include <cmath>
 
-#include "companion.h"
-#include "orbit_model.h"
+#include "companion/companion.h"
+#include "companion/orbit_model.h"
 
 namespace scannav {
 

@@ -13,7 +13,7 @@
 //           good to well under 1 cm (shown by step halving in the tests).
 //        3. Fixed local storage; no allocation.
 // Called: orbit_derivative.
-#include "orbit_model.h"
+#include "companion/orbit_model.h"
 
 namespace scannav {
 

@@ -34,7 +34,7 @@
 //         nonsingular_to_state, wrap_near.
 #include <cmath>
 
-#include "orbit_model.h"
+#include "companion/orbit_model.h"
 
 namespace scannav {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "orbit.h"
+#include "companion/orbit_mechanics.h"
 
 namespace scannav {
 

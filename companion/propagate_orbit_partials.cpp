@@ -23,10 +23,10 @@
 // Called: day_difference, hour_angle_at, inertial_to_earth_fixed, message.
 #include <cmath>
 
-#include "array.h"
-#include "companion.h"
-#include "message.h"
-#include "orbit_model.h"
+#include "base/array.h"
+#include "companion/companion.h"
+#include "base/message.h"
+#include "companion/orbit_model.h"
 
 namespace scannav {
 

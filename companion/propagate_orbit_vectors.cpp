@@ -10,10 +10,10 @@
 // Notes: 1. Position and velocity rotated by the hour angle of each step time,
 //           the velocity then less omega x r (inertial_to_earth_fixed).
 // Called: hour_angle_at, inertial_to_earth_fixed, message.
-#include "array.h"
-#include "companion.h"
-#include "message.h"
-#include "orbit_model.h"
+#include "base/array.h"
+#include "companion/companion.h"
+#include "base/message.h"
+#include "companion/orbit_model.h"
 
 namespace scannav {
 

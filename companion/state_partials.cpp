@@ -37,10 +37,10 @@
 //         message.
 #include <cmath>
 
-#include "array.h"
-#include "companion.h"
-#include "message.h"
-#include "orbit_model.h"
+#include "base/array.h"
+#include "companion/companion.h"
+#include "base/message.h"
+#include "companion/orbit_model.h"
 
 namespace scannav {
 

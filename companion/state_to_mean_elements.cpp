@@ -21,9 +21,9 @@
 // Called: above_surface, mean_of_state, nonsingular_to_elements, message.
 #include <cmath>
 
-#include "companion.h"
-#include "message.h"
-#include "orbit_model.h"
+#include "companion/companion.h"
+#include "base/message.h"
+#include "companion/orbit_model.h"
 
 namespace scannav {
 

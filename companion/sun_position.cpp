@@ -31,8 +31,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "companion.h"
-#include "exact_fmod.h"
+#include "companion/companion.h"
+#include "companion/exact_fmod.h"
 
 namespace scannav {
 

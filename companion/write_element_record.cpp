@@ -17,10 +17,10 @@
 //           the unit failed, so that the commit is refused and the file keeps
 //           its old records whole.
 // Called: normalize_epoch, set_valid, encode_set, write_record, message.
-#include "companion.h"
-#include "elements_record.h"
-#include "message.h"
-#include "orbit_model.h"
+#include "companion/companion.h"
+#include "companion/elements_record.h"
+#include "base/message.h"
+#include "companion/orbit_model.h"
 
 namespace scannav {
 

@@ -28,10 +28,10 @@
 #include <string>
 #include <vector>
 
-#include "companion.h"
-#include "elements_record.h"
-#include "fuzz_support.h"
-#include "message.h"
+#include "companion/companion.h"
+#include "companion/elements_record.h"
+#include "fuzz/fuzz_support.h"
+#include "base/message.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <string>
 
-#include "companion.h"
-#include "fuzz_support.h"
-#include "message.h"
-#include "orbit/orbit_tle.h"
-#include "time/time.h"
+#include "companion/companion.h"
+#include "fuzz/fuzz_support.h"
+#include "base/message.h"
+#include "src/orbit/orbit_tle.h"
+#include "src/time/time.h"
 
 namespace {
 

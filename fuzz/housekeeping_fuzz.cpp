@@ -10,8 +10,8 @@
 #include <cstring>
 #include <memory>
 
-#include "fuzz_support.h"
-#include "telemetry/housekeeping.h"
+#include "fuzz/fuzz_support.h"
+#include "src/telemetry/housekeeping.h"
 
 namespace {
 

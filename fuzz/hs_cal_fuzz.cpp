@@ -17,11 +17,11 @@
 #include <cstring>
 #include <string>
 
-#include "attitude/horizon.h"
-#include "companion.h"
-#include "fuzz_support.h"
-#include "message.h"
-#include "pass_files.h"
+#include "src/attitude/horizon.h"
+#include "companion/companion.h"
+#include "fuzz/fuzz_support.h"
+#include "base/message.h"
+#include "fuzz/pass_files.h"
 
 namespace {
 

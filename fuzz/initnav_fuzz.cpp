@@ -28,11 +28,11 @@
 #include <cstring>
 #include <string>
 
-#include "companion.h"
-#include "elements_record.h"
-#include "fuzz_support.h"
-#include "message.h"
-#include "orbit/orbit_determination.h"
+#include "companion/companion.h"
+#include "companion/elements_record.h"
+#include "fuzz/fuzz_support.h"
+#include "base/message.h"
+#include "src/orbit/orbit_determination.h"
 
 namespace {
 

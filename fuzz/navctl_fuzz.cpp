@@ -4,8 +4,8 @@
 // lines, no final newline), readctl returns status 0 without a message or
 // -1 with its short-file message, and the real words it read (3, 8-87) are
 // finite.
-#include "driver/driver.h"
-#include "parameter_file.h"
+#include "src/driver/driver.h"
+#include "fuzz/parameter_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   constexpr scannav::fuzz::RealWords kReals[] = {{3, 3}, {8, 87}};

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
-#include "fuzz_support.h"
-#include "message.h"
-#include "orbit/orbit_determination.h"
+#include "fuzz/fuzz_support.h"
+#include "base/message.h"
+#include "src/orbit/orbit_determination.h"
 
 namespace {
 

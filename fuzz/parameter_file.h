@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "fuzz_support.h"
-#include "message.h"
+#include "fuzz/fuzz_support.h"
+#include "base/message.h"
 
 namespace scannav::fuzz {
 

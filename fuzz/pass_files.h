@@ -9,9 +9,9 @@
 #include <iterator>
 #include <string>
 
-#include "driver/driver.h"
-#include "fuzz_support.h"
-#include "message.h"
+#include "src/driver/driver.h"
+#include "fuzz/fuzz_support.h"
+#include "base/message.h"
 #include "scannav/records.h"
 
 namespace scannav::fuzz {

@@ -28,12 +28,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "frame_input.h"
-#include "fuzz_support.h"
-#include "message.h"
-#include "orbit/orbit.h"
-#include "tilt/tilt.h"
-#include "workspace.h"
+#include "fuzz/frame_input.h"
+#include "fuzz/fuzz_support.h"
+#include "base/message.h"
+#include "src/orbit/orbit.h"
+#include "src/tilt/tilt.h"
+#include "src/workspace.h"
 
 namespace {
 

@@ -33,10 +33,10 @@
 #include <cstring>
 #include <memory>
 
-#include "frame_input.h"
-#include "fuzz_support.h"
-#include "message.h"
-#include "pass_files.h"
+#include "fuzz/frame_input.h"
+#include "fuzz/fuzz_support.h"
+#include "base/message.h"
+#include "fuzz/pass_files.h"
 #include "scannav/navigator.h"
 
 namespace {

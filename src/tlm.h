@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "array.h"
+#include "base/array.h"
 #include "scannav/records.h"
 
 namespace scannav {

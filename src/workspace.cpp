@@ -1,7 +1,7 @@
 // The working storage; see workspace.h.
-#include "workspace.h"
+#include "src/workspace.h"
 
-#include "companion.h"
+#include "companion/companion.h"
 
 namespace scannav {
 

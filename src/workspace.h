@@ -11,21 +11,21 @@
 #ifndef SCANNAV_WORKSPACE_H
 #define SCANNAV_WORKSPACE_H
 
-#include "array.h"
-#include "attitude/attitude_driver.h"
-#include "attitude/estimator.h"
-#include "attitude/horizon.h"
-#include "attitude/sensors.h"
-#include "driver/driver.h"
-#include "message.h"
-#include "orbit/orbit_determination.h"
-#include "orbit/orbit_tle.h"
+#include "base/array.h"
+#include "src/attitude/attitude_driver.h"
+#include "src/attitude/estimator.h"
+#include "src/attitude/horizon.h"
+#include "src/attitude/sensors.h"
+#include "src/driver/driver.h"
+#include "base/message.h"
+#include "src/orbit/orbit_determination.h"
+#include "src/orbit/orbit_tle.h"
 #include "scannav/records.h"
-#include "smoothing/smoothing.h"
-#include "telemetry/telemetry.h"
-#include "tilt/tilt.h"
-#include "time/time.h"
-#include "tlm.h"
+#include "src/smoothing/smoothing.h"
+#include "src/telemetry/telemetry.h"
+#include "src/tilt/tilt.h"
+#include "src/time/time.h"
+#include "src/tlm.h"
 
 namespace scannav {
 

@@ -1,8 +1,8 @@
 // C entries of the attitude helpers offered to the host (see scannav.h).
 #include <limits>
 
-#include "attitude/attitude.h"
-#include "entry.h"
+#include "src/attitude/attitude.h"
+#include "src/abi/entry.h"
 
 extern "C" {
 

@@ -1,6 +1,6 @@
 // C entries of the housekeeping conversion (see scannav.h).
-#include "entry.h"
-#include "telemetry/housekeeping.h"
+#include "src/abi/entry.h"
+#include "src/telemetry/housekeeping.h"
 
 extern "C" {
 

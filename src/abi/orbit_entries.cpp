@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstring>
 
-#include "entry.h"
-#include "orbit/orbit_tle.h"
-#include "workspace.h"
+#include "src/abi/entry.h"
+#include "src/orbit/orbit_tle.h"
+#include "src/workspace.h"
 
 namespace {
 

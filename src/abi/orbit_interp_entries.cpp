@@ -1,6 +1,6 @@
 // C entry of the single-state orbit interpolation (see scannav.h).
-#include "entry.h"
-#include "orbit/orbit.h"
+#include "src/abi/entry.h"
+#include "src/orbit/orbit.h"
 
 extern "C" {
 

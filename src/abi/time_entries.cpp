@@ -1,6 +1,6 @@
 // C entries of the calendar and time conversions (see scannav.h).
-#include "entry.h"
-#include "time/time.h"
+#include "src/abi/entry.h"
+#include "src/time/time.h"
 
 extern "C" {
 

@@ -1,6 +1,6 @@
 // C entry of the scene navigation (see scannav.h): the process-wide navigator.
-#include "driver/driver.h"
-#include "entry.h"
+#include "src/driver/driver.h"
+#include "src/abi/entry.h"
 #include "scannav/navigator.h"
 
 extern "C" {

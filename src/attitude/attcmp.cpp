@@ -46,12 +46,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "attitude.h"
-#include "attitude_driver.h"
-#include "companion.h"
-#include "message.h"
-#include "orbit/orbit.h"
-#include "time/time.h"
+#include "src/attitude/attitude.h"
+#include "src/attitude/attitude_driver.h"
+#include "companion/companion.h"
+#include "base/message.h"
+#include "src/orbit/orbit.h"
+#include "src/time/time.h"
 
 namespace scannav {
 

@@ -75,12 +75,12 @@
 #include <cmath>
 #include <cstdint>
 
-#include "array.h"
-#include "attitude.h"
-#include "companion.h"
-#include "estimator.h"
-#include "horizon.h"
-#include "message.h"
+#include "base/array.h"
+#include "src/attitude/attitude.h"
+#include "companion/companion.h"
+#include "src/attitude/estimator.h"
+#include "src/attitude/horizon.h"
+#include "base/message.h"
 
 namespace scannav {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "scannav/records.h"
-#include "tlm.h"
+#include "src/tlm.h"
 
 namespace scannav {
 

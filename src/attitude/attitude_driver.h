@@ -12,14 +12,14 @@
 
 #include <cstdint>
 
-#include "array.h"
-#include "attitude/estimator.h"
-#include "attitude/horizon.h"
-#include "attitude/sensors.h"
+#include "base/array.h"
+#include "src/attitude/estimator.h"
+#include "src/attitude/horizon.h"
+#include "src/attitude/sensors.h"
 #include "scannav/records.h"
-#include "smoothing/smoothing.h"
-#include "tilt/tilt.h"
-#include "tlm.h"
+#include "src/smoothing/smoothing.h"
+#include "src/tilt/tilt.h"
+#include "src/tlm.h"
 
 namespace scannav {
 

@@ -19,7 +19,7 @@
 //           then " width, phase were found for sensor:" with k in 7 columns.
 //           Either cancels the span.
 // Called:   lines_per_frame, sensor_pair_walk
-#include "sensors.h"
+#include "src/attitude/sensors.h"
 
 namespace scannav {
 

@@ -33,9 +33,9 @@
 //           sensor_span_fit
 #include <algorithm>
 
-#include "array.h"
-#include "sensors.h"
-#include "smoothing/smoothing.h"
+#include "base/array.h"
+#include "src/attitude/sensors.h"
+#include "src/smoothing/smoothing.h"
 
 namespace scannav {
 

@@ -76,11 +76,11 @@
 #include <cstring>
 #include <string_view>
 
-#include "array.h"
-#include "attitude.h"
-#include "companion.h"
-#include "horizon.h"
-#include "message.h"
+#include "base/array.h"
+#include "src/attitude/attitude.h"
+#include "companion/companion.h"
+#include "src/attitude/horizon.h"
+#include "base/message.h"
 
 namespace scannav {
 

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "attitude.h"
+#include "src/attitude/attitude.h"
 
 namespace scannav {
 

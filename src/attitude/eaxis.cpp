@@ -17,8 +17,8 @@
 //            propagates into m. m must not overlap u.
 #include <cmath>
 
-#include "array.h"
-#include "attitude.h"
+#include "base/array.h"
+#include "src/attitude/attitude.h"
 
 namespace scannav {
 

@@ -39,9 +39,9 @@
 // Called: euler, matrix_multiply, eaxis
 #include <algorithm>
 
-#include "array.h"
-#include "attitude.h"
-#include "companion.h"
+#include "base/array.h"
+#include "src/attitude/attitude.h"
+#include "companion/companion.h"
 
 namespace scannav {
 

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "array.h"
-#include "attitude/horizon.h"
+#include "base/array.h"
+#include "src/attitude/horizon.h"
 #include "scannav/records.h"
 
 namespace scannav {

@@ -15,9 +15,9 @@
 // Called: matrix_multiply
 #include <cmath>
 
-#include "array.h"
-#include "attitude.h"
-#include "companion.h"
+#include "base/array.h"
+#include "src/attitude/attitude.h"
+#include "companion/companion.h"
 
 namespace scannav {
 

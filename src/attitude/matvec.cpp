@@ -5,8 +5,8 @@
 // Returned: out  float[3], out(i) = a(i,1) v(1) + a(i,2) v(2) + a(i,3) v(3)
 // Notes:    Each sum starts at 0 and adds the three products in that order,
 //           in single precision. out must not overlap a or v.
-#include "array.h"
-#include "attitude.h"
+#include "base/array.h"
+#include "src/attitude/attitude.h"
 
 namespace scannav {
 

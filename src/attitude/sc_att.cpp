@@ -34,10 +34,10 @@
 //            (see fitrng), so a caller wanting every other line defined
 //            clears att_ang and attangfl beforehand.
 // Called: fndflg, fitrng, message
-#include "array.h"
-#include "attitude.h"
-#include "message.h"
-#include "smoothing/smoothing.h"
+#include "base/array.h"
+#include "src/attitude/attitude.h"
+#include "base/message.h"
+#include "src/smoothing/smoothing.h"
 
 namespace scannav {
 

@@ -31,10 +31,10 @@
 #include <bit>
 #include <cstdint>
 
-#include "array.h"
-#include "attitude.h"
-#include "companion.h"
-#include "time/time.h"
+#include "base/array.h"
+#include "src/attitude/attitude.h"
+#include "companion/companion.h"
+#include "src/time/time.h"
 
 namespace scannav {
 

@@ -78,10 +78,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "array.h"
-#include "message.h"
-#include "sensors.h"
-#include "smoothing/smoothing.h"
+#include "base/array.h"
+#include "base/message.h"
+#include "src/attitude/sensors.h"
+#include "src/smoothing/smoothing.h"
 
 namespace scannav {
 

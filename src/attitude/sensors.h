@@ -15,10 +15,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "array.h"
+#include "base/array.h"
 #include "scannav/records.h"
-#include "smoothing/smoothing.h"
-#include "tlm.h"
+#include "src/smoothing/smoothing.h"
+#include "src/tlm.h"
 
 namespace scannav {
 

@@ -18,7 +18,7 @@
 //           then " angles were found for sensor:" with s in 7 columns.
 //           Either cancels the span.
 // Called:   lines_per_frame, sensor_pair_walk
-#include "sensors.h"
+#include "src/attitude/sensors.h"
 
 namespace scannav {
 

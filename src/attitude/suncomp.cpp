@@ -34,10 +34,10 @@
 //           sensor_scene_fits, sensor_span_fit, Line
 #include <algorithm>
 
-#include "array.h"
-#include "message.h"
-#include "sensors.h"
-#include "smoothing/smoothing.h"
+#include "base/array.h"
+#include "base/message.h"
+#include "src/attitude/sensors.h"
+#include "src/smoothing/smoothing.h"
 
 namespace scannav {
 

@@ -13,7 +13,7 @@
 //           without one, are not touched. A value that is not a number is
 //           outside its limits.
 // Called:   sensor_limit_walk
-#include "sensors.h"
+#include "src/attitude/sensors.h"
 
 namespace scannav {
 

@@ -17,9 +17,9 @@
 // Called:   matvec
 #include <cmath>
 
-#include "array.h"
-#include "attitude.h"
-#include "sensors.h"
+#include "base/array.h"
+#include "src/attitude/attitude.h"
+#include "src/attitude/sensors.h"
 
 namespace scannav {
 

@@ -18,8 +18,8 @@
 // Called:   none
 #include <cmath>
 
-#include "array.h"
-#include "sensors.h"
+#include "base/array.h"
+#include "src/attitude/sensors.h"
 
 namespace scannav {
 

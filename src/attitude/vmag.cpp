@@ -6,7 +6,7 @@
 //          1.8e19 gives infinity.
 #include <cmath>
 
-#include "attitude.h"
+#include "src/attitude/attitude.h"
 
 namespace scannav {
 

@@ -4,8 +4,8 @@
 // Returned: b  float[9], b(i, j) = a(j, i)
 // Notes:    b must not overlap a (the transpose is written element by
 //           element while a is read). Also a host entry (src/abi).
-#include "array.h"
-#include "attitude.h"
+#include "base/array.h"
+#include "src/attitude/attitude.h"
 
 namespace scannav {
 

@@ -11,14 +11,14 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "array.h"
-#include "attitude/attitude_driver.h"
+#include "base/array.h"
+#include "src/attitude/attitude_driver.h"
 #include "scannav/records.h"
-#include "smoothing/smoothing.h"
-#include "telemetry/telemetry.h"
-#include "tilt/tilt.h"
-#include "time/time.h"
-#include "tlm.h"
+#include "src/smoothing/smoothing.h"
+#include "src/telemetry/telemetry.h"
+#include "src/tilt/tilt.h"
+#include "src/time/time.h"
+#include "src/tlm.h"
 
 namespace scannav {
 

@@ -15,9 +15,9 @@
 //           and no orbit, a bad navqc.dat no orbit; the table is then as it
 //           was. orbcomp is entered with status 0.
 // Called:   init_constants, readctl, readqc, orbcomp
-#include "companion.h"
-#include "driver.h"
-#include "orbit/orbit_determination.h"
+#include "companion/companion.h"
+#include "src/driver/driver.h"
+#include "src/orbit/orbit_determination.h"
 
 namespace scannav {
 

@@ -10,7 +10,7 @@
 //           read and discarded.
 #include <cstring>
 
-#include "driver.h"
+#include "src/driver/driver.h"
 
 namespace scannav {
 

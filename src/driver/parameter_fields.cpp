@@ -14,9 +14,9 @@
 #include <cstring>
 #include <limits>
 
-#include "companion.h"
-#include "driver.h"
-#include "message.h"
+#include "companion/companion.h"
+#include "src/driver/driver.h"
+#include "base/message.h"
 
 namespace scannav {
 

@@ -10,7 +10,7 @@
 // Called:   read_parameter_file (expand_env_path, inline_)
 #include <iterator>
 
-#include "driver.h"
+#include "src/driver/driver.h"
 
 namespace scannav {
 

@@ -58,12 +58,12 @@
 #include <cstdio>
 #include <limits>
 
-#include "array.h"
-#include "attitude/attitude.h"
-#include "attitude/attitude_driver.h"
-#include "driver.h"
-#include "message.h"
-#include "orbit/orbit.h"
+#include "base/array.h"
+#include "src/attitude/attitude.h"
+#include "src/attitude/attitude_driver.h"
+#include "src/driver/driver.h"
+#include "base/message.h"
+#include "src/orbit/orbit.h"
 
 namespace scannav {
 

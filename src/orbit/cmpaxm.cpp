@@ -25,9 +25,9 @@
 // Called: cross_product, message
 #include <cmath>
 
-#include "array.h"
-#include "companion.h"
-#include "orbit.h"
+#include "base/array.h"
+#include "companion/companion.h"
+#include "src/orbit/orbit.h"
 
 namespace scannav {
 

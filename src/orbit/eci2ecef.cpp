@@ -25,9 +25,9 @@
 // Called: init_constants, jul2yds, greenwich_hour_angle.
 #include <cmath>
 
-#include "companion.h"
-#include "orbit_tle.h"
-#include "time/time.h"
+#include "companion/companion.h"
+#include "src/orbit/orbit_tle.h"
+#include "src/time/time.h"
 
 namespace scannav {
 

@@ -32,9 +32,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "array.h"
-#include "companion.h"
-#include "orbit.h"
+#include "base/array.h"
+#include "companion/companion.h"
+#include "src/orbit/orbit.h"
 
 namespace scannav {
 

@@ -55,10 +55,10 @@
 #include <string_view>
 #include <system_error>
 
-#include "companion.h"
-#include "message.h"
-#include "orbit_tle.h"
-#include "time/time.h"
+#include "companion/companion.h"
+#include "base/message.h"
+#include "src/orbit/orbit_tle.h"
+#include "src/time/time.h"
 
 namespace scannav {
 

@@ -17,7 +17,7 @@
 // Called: hermite_coefficients, hermite_evaluate
 #include <cmath>
 
-#include "orbit.h"
+#include "src/orbit/orbit.h"
 
 namespace scannav {
 

@@ -35,9 +35,9 @@
 // Called: julian_day, hermite_coefficients, hermite_evaluate, message
 #include <cmath>
 
-#include "array.h"
-#include "companion.h"
-#include "orbit.h"
+#include "base/array.h"
+#include "companion/companion.h"
+#include "src/orbit/orbit.h"
 
 namespace scannav {
 

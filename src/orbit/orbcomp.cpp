@@ -70,9 +70,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "companion.h"
-#include "message.h"
-#include "orbit_determination.h"
+#include "companion/companion.h"
+#include "base/message.h"
+#include "src/orbit/orbit_determination.h"
 
 namespace scannav {
 

@@ -38,8 +38,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "message.h"
-#include "orbit_determination.h"
+#include "base/message.h"
+#include "src/orbit/orbit_determination.h"
 
 namespace scannav {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "message.h"
+#include "base/message.h"
 #include "scannav/records.h"
 
 namespace scannav {

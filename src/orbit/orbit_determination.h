@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-#include "array.h"
-#include "companion.h"
+#include "base/array.h"
+#include "companion/companion.h"
 #include "scannav/records.h"
 
 namespace scannav {

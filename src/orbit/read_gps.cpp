@@ -46,9 +46,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "companion.h"
-#include "message.h"
-#include "orbit_determination.h"
+#include "companion/companion.h"
+#include "base/message.h"
+#include "src/orbit/orbit_determination.h"
 
 namespace scannav {
 

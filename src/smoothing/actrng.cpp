@@ -5,8 +5,8 @@
 // Returned: range   int32(2): first and last index with flag 0; both -1 when
 //                   there is none or n <= 0. The span may contain flagged
 //                   entries.
-#include "array.h"
-#include "smoothing.h"
+#include "base/array.h"
+#include "src/smoothing/smoothing.h"
 
 namespace scannav {
 

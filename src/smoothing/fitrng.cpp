@@ -21,8 +21,8 @@
 //      (a single usable record keeps its own value with flag 0 on its anchor), nothing is
 //      extrapolated. nrec < 1 or nper < 1: nothing is written.
 // Called:   fndflg
-#include "array.h"
-#include "smoothing.h"
+#include "base/array.h"
+#include "src/smoothing/smoothing.h"
 
 namespace scannav {
 

@@ -8,8 +8,8 @@
 // Notes:    Only equality with 0 matters: 1, 2, -1 ... all count as flagged.
 #include <algorithm>
 
-#include "array.h"
-#include "smoothing.h"
+#include "base/array.h"
+#include "src/smoothing/smoothing.h"
 
 namespace scannav {
 

@@ -37,10 +37,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "array.h"
-#include "companion.h"
-#include "message.h"
-#include "smoothing.h"
+#include "base/array.h"
+#include "companion/companion.h"
+#include "base/message.h"
+#include "src/smoothing/smoothing.h"
 
 namespace scannav {
 

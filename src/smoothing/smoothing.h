@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "array.h"
+#include "base/array.h"
 
 namespace scannav {
 

@@ -11,7 +11,7 @@
 //              channel number; the tables fix only position and scaling.
 //           3. block must hold 88 bytes.
 // Called:   read_analog, read_discrete
-#include "housekeeping.h"
+#include "src/telemetry/housekeeping.h"
 
 namespace scannav {
 

@@ -19,7 +19,7 @@
 //           3. block must hold at least 632 bytes.
 // Called:   read_analog, read_short, read_long, read_float, read_double,
 //           read_discrete
-#include "housekeeping.h"
+#include "src/telemetry/housekeeping.h"
 
 namespace scannav {
 

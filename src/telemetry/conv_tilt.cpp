@@ -24,7 +24,7 @@
 // Called:   std::sin, std::cos, std::sqrt, std::asin (double), std::acos (float)
 #include <cmath>
 
-#include "telemetry.h"
+#include "src/telemetry/telemetry.h"
 
 namespace scannav {
 

@@ -50,8 +50,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "message.h"
-#include "telemetry.h"
+#include "base/message.h"
+#include "src/telemetry/telemetry.h"
 
 namespace scannav {
 

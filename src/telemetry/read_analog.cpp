@@ -10,7 +10,7 @@
 //           2. loc[1] <= 0 reads no byte and gives out = offset.
 //           3. The bytes loc[0] .. loc[0] + loc[1] - 1 must lie in the buffer.
 // Called:   none
-#include "housekeeping.h"
+#include "src/telemetry/housekeeping.h"
 
 namespace scannav {
 

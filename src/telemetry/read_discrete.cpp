@@ -14,7 +14,7 @@
 //              bits, or reaching past bit 8) gives 0 and reads no byte.
 //           4. The byte dis[0] must lie in the buffer.
 // Called:   none
-#include "housekeeping.h"
+#include "src/telemetry/housekeeping.h"
 
 namespace scannav {
 

@@ -9,7 +9,7 @@
 // Called:   big_endian
 #include <bit>
 
-#include "housekeeping.h"
+#include "src/telemetry/housekeeping.h"
 
 namespace scannav {
 

@@ -8,7 +8,7 @@
 //           scaling, so counts above 2^24 in magnitude lose their low bits.
 //           The four bytes from loc[0] must lie in the buffer.
 // Called:   big_endian
-#include "housekeeping.h"
+#include "src/telemetry/housekeeping.h"
 
 namespace scannav {
 

@@ -7,7 +7,7 @@
 // Notes:    v in -32768..32767 (two's complement), exact in single precision.
 //           The two bytes from loc[0] must lie in the buffer.
 // Called:   big_endian
-#include "housekeeping.h"
+#include "src/telemetry/housekeeping.h"
 
 namespace scannav {
 

@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
-#include "array.h"
+#include "base/array.h"
 #include "scannav/records.h"
-#include "tlm.h"
+#include "src/tlm.h"
 
 namespace scannav {
 

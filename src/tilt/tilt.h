@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "array.h"
+#include "base/array.h"
 #include "scannav/records.h"
-#include "smoothing/smoothing.h"
-#include "tlm.h"
+#include "src/smoothing/smoothing.h"
+#include "src/tlm.h"
 
 namespace scannav {
 

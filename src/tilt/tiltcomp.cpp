@@ -32,10 +32,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "array.h"
-#include "message.h"
-#include "smoothing/smoothing.h"
-#include "tilt.h"
+#include "base/array.h"
+#include "base/message.h"
+#include "src/smoothing/smoothing.h"
+#include "src/tilt/tilt.h"
 
 namespace scannav {
 

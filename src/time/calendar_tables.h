@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "time.h"
+#include "src/time/time.h"
 
 namespace scannav {
 

@@ -6,8 +6,8 @@
 // Called:   julian_to_ymd, ymd2day
 #include <cmath>
 
-#include "companion.h"
-#include "time.h"
+#include "companion/companion.h"
+#include "src/time/time.h"
 
 namespace scannav {
 

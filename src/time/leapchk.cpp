@@ -3,7 +3,7 @@
 // Given:   year  (int32)
 // Returns: true when the two lowest bits of the year are zero (divisible by
 //          4); there is no century rule, so 1900 and 2100 are leap years.
-#include "time.h"
+#include "src/time/time.h"
 
 namespace scannav {
 

@@ -54,11 +54,11 @@
 // Called: julian_day, Line
 #include <cstdint>
 
-#include "array.h"
-#include "companion.h"
-#include "message.h"
-#include "smoothing/smoothing.h"
-#include "time.h"
+#include "base/array.h"
+#include "companion/companion.h"
+#include "base/message.h"
+#include "src/smoothing/smoothing.h"
+#include "src/time/time.h"
 
 namespace scannav {
 

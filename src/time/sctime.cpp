@@ -8,8 +8,8 @@
 //           w2: the low 7 bits of w2 and the 10-bit words w3, w4 form a
 //           27-bit millisecond count.
 // Called:   julian_to_yday
-#include "companion.h"
-#include "time.h"
+#include "companion/companion.h"
+#include "src/time/time.h"
 
 namespace scannav {
 

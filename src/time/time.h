@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "array.h"
+#include "base/array.h"
 #include "scannav/records.h"
 
 namespace scannav {

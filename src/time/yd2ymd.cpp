@@ -10,7 +10,7 @@
 //              December: month 12, dom counted on past 31. The table is
 //              never read past its end.
 // Called:   leapchk
-#include "calendar_tables.h"
+#include "src/time/calendar_tables.h"
 
 namespace scannav {
 

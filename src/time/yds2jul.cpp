@@ -5,8 +5,8 @@
 //           sec         double, seconds of day
 // Returned: jd          double, Julian day number of the date + sec / 86400
 // Called:   julian_day
-#include "companion.h"
-#include "time.h"
+#include "companion/companion.h"
+#include "src/time/time.h"
 
 namespace scannav {
 

@@ -20,9 +20,9 @@
 // Called: julian_day, julian_to_ymd, exact_fmod
 #include <cmath>
 
-#include "companion.h"
-#include "exact_fmod.h"
-#include "time.h"
+#include "companion/companion.h"
+#include "companion/exact_fmod.h"
+#include "src/time/time.h"
 
 namespace scannav {
 

@@ -7,7 +7,7 @@
 // Called:   leapchk
 #include <algorithm>
 
-#include "calendar_tables.h"
+#include "src/time/calendar_tables.h"
 
 namespace scannav {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "attitude/attitude.h"
-#include "attitude_scene.h"
+#include "src/attitude/attitude.h"
+#include "tests/support/attitude_scene.h"
 
 namespace scannav::test {
 namespace {

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "attitude/horizon.h"
-#include "attitude/horizon_forward_model.h"
-#include "companion.h"
-#include "message.h"
+#include "src/attitude/horizon.h"
+#include "tests/support/horizon_forward_model.h"
+#include "companion/companion.h"
+#include "base/message.h"
 
 namespace scannav::test {
 namespace {

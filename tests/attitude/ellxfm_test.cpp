@@ -6,8 +6,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "attitude/attitude.h"
-#include "companion.h"
+#include "src/attitude/attitude.h"
+#include "companion/companion.h"
 
 namespace scannav::test {
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "attitude/attitude.h"
-#include "companion.h"
-#include "driver/scene_builder.h"
-#include "message.h"
+#include "src/attitude/attitude.h"
+#include "companion/companion.h"
+#include "tests/support/scene_builder.h"
+#include "base/message.h"
 
 namespace scannav::test {
 namespace {

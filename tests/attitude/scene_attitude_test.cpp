@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "attitude_scene.h"
+#include "tests/support/attitude_scene.h"
 #include "scannav/navigator.h"
 
 namespace scannav::test {

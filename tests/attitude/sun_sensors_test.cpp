@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "attitude/sensor_fixture.h"
-#include "attitude/sensors.h"
-#include "message.h"
+#include "tests/support/sensor_fixture.h"
+#include "src/attitude/sensors.h"
+#include "base/message.h"
 
 namespace scannav::test {
 namespace {

@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "companion.h"
-#include "elements_record.h"
-#include "message.h"
-#include "orbit_model.h"
-#include "orbit_truth.h"
+#include "companion/companion.h"
+#include "companion/elements_record.h"
+#include "base/message.h"
+#include "companion/orbit_model.h"
+#include "tests/support/orbit_reference.h"
 
 namespace scannav::test {
 namespace {

@@ -10,7 +10,7 @@
 #include <limits>
 #include <random>
 
-#include "exact_fmod.h"
+#include "companion/exact_fmod.h"
 
 namespace scannav::test {
 namespace {

@@ -2,7 +2,7 @@
 // their stepping rules.
 #include <gtest/gtest.h>
 
-#include "companion.h"
+#include "companion/companion.h"
 
 namespace scannav::test {
 namespace {

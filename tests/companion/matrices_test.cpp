@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "companion.h"
+#include "companion/companion.h"
 
 namespace scannav::test {
 namespace {

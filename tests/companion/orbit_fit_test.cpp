@@ -10,10 +10,10 @@
 #include <random>
 #include <vector>
 
-#include "companion.h"
-#include "message.h"
-#include "orbit_model.h"
-#include "orbit_truth.h"
+#include "companion/companion.h"
+#include "base/message.h"
+#include "companion/orbit_model.h"
+#include "tests/support/orbit_reference.h"
 
 namespace scannav::test {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "companion.h"
-#include "message.h"
+#include "companion/companion.h"
+#include "base/message.h"
 
 namespace scannav::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "companion.h"
+#include "companion/companion.h"
 
 namespace scannav::test {
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "../bench/bench_scene.h"
+#include "tests/support/bench_scene.h"
 #include "scannav/navigator.h"
 
 namespace {

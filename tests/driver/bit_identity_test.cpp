@@ -28,8 +28,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "../bench/bench_scene.h"
-#include "message.h"
+#include "tests/support/bench_scene.h"
+#include "base/message.h"
 #include "scannav/navigator.h"
 
 namespace scannav::test {

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "driver/driver.h"
-#include "driver/scene_builder.h"
-#include "message.h"
+#include "src/driver/driver.h"
+#include "tests/support/scene_builder.h"
+#include "base/message.h"
 #include "scannav/navigator.h"
 
 namespace scannav::test {

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
-#include "message.h"
-#include "orbit/elements_file.h"
-#include "orbit/orbit_determination.h"
-#include "orbit/orbit_truth.h"
+#include "src/driver/driver.h"
+#include "base/message.h"
+#include "tests/support/elements_file.h"
+#include "src/orbit/orbit_determination.h"
+#include "tests/support/orbit_truth.h"
 #include "scannav/scannav.h"
 
 namespace scannav::test {

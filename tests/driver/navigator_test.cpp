@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "driver/scene_builder.h"
-#include "message.h"
+#include "tests/support/scene_builder.h"
+#include "base/message.h"
 #include "scannav/navigator.h"
 #include "scannav/scannav.h"
 

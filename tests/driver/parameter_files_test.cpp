@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "driver/driver.h"
-#include "message.h"
+#include "src/driver/driver.h"
+#include "base/message.h"
 
 namespace scannav::test {
 namespace {

@@ -14,8 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "driver/scene_builder.h"
-#include "message.h"
+#include "tests/support/scene_builder.h"
+#include "base/message.h"
 #include "scannav/navigator.h"
 
 namespace scannav::test {

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "companion.h"
-#include "orbit/orbit_tle.h"
+#include "companion/companion.h"
+#include "src/orbit/orbit_tle.h"
 #include "scannav/scannav.h"
 
 namespace scannav::test {

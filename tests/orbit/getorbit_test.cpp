@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "message.h"
-#include "orbit/orbit_tle.h"
+#include "base/message.h"
+#include "src/orbit/orbit_tle.h"
 #include "scannav/scannav.h"
 
 namespace scannav::test {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "companion.h"
-#include "message.h"
-#include "orbit/orbit.h"
+#include "companion/companion.h"
+#include "base/message.h"
+#include "src/orbit/orbit.h"
 
 namespace scannav::test {
 namespace {

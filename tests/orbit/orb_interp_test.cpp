@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "message.h"
-#include "orbit/orbit.h"
+#include "base/message.h"
+#include "src/orbit/orbit.h"
 #include "scannav/scannav.h"
 
 namespace scannav::test {

@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "elements_file.h"
-#include "message.h"
-#include "orbit/orbit_determination.h"
-#include "orbit_truth.h"
+#include "tests/support/elements_file.h"
+#include "base/message.h"
+#include "src/orbit/orbit_determination.h"
+#include "tests/support/orbit_truth.h"
 
 namespace scannav::test {
 namespace {

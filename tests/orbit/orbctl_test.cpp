@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "message.h"
-#include "orbit/orbit_determination.h"
+#include "base/message.h"
+#include "src/orbit/orbit_determination.h"
 
 namespace scannav::test {
 namespace {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "message.h"
-#include "orbit/orbit_determination.h"
-#include "records/frame_builder.h"
+#include "base/message.h"
+#include "src/orbit/orbit_determination.h"
+#include "tests/support/frame_builder.h"
 
 namespace scannav::test {
 namespace {

@@ -2,7 +2,7 @@
 // items, and capture of a thread's lines.
 #include <gtest/gtest.h>
 
-#include "message.h"
+#include "base/message.h"
 
 namespace scannav::test {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "records/frame_builder.h"
+#include "tests/support/frame_builder.h"
 #include "scannav/records.h"
 
 namespace scannav::test {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "smoothing/smoothing.h"
+#include "src/smoothing/smoothing.h"
 
 namespace scannav::test {
 namespace {

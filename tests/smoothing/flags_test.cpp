@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "smoothing/smoothing.h"
+#include "src/smoothing/smoothing.h"
 
 namespace scannav::test {
 namespace {

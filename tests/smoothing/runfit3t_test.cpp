@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "message.h"
-#include "smoothing/smoothing.h"
+#include "base/message.h"
+#include "src/smoothing/smoothing.h"
 
 namespace scannav::test {
 namespace {

@@ -7,8 +7,8 @@
 #include <limits>
 #include <numbers>
 
-#include "companion.h"
-#include "telemetry/telemetry.h"
+#include "companion/companion.h"
+#include "src/telemetry/telemetry.h"
 
 namespace scannav::test {
 namespace {

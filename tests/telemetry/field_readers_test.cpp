@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "telemetry/housekeeping.h"
+#include "src/telemetry/housekeeping.h"
 
 namespace scannav::test {
 namespace {

@@ -11,10 +11,10 @@
 #include <ostream>
 #include <vector>
 
-#include "companion.h"
-#include "message.h"
-#include "records/frame_builder.h"
-#include "telemetry/telemetry.h"
+#include "companion/companion.h"
+#include "base/message.h"
+#include "tests/support/frame_builder.h"
+#include "src/telemetry/telemetry.h"
 
 namespace scannav::test {
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "message.h"
-#include "tilt/tilt.h"
+#include "base/message.h"
+#include "src/tilt/tilt.h"
 
 namespace scannav::test {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "time/time.h"
+#include "src/time/time.h"
 
 namespace scannav::test {
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "message.h"
-#include "records/frame_builder.h"
-#include "time/time.h"
+#include "base/message.h"
+#include "tests/support/frame_builder.h"
+#include "src/time/time.h"
 
 namespace scannav::test {
 namespace {

@@ -27,10 +27,10 @@
 #include <string>
 #include <vector>
 
-#include "frames_file.h"
-#include "message.h"
-#include "navpass.h"
-#include "say.h"
+#include "tools/navsim/frames_file.h"
+#include "base/message.h"
+#include "tools/navpass/navpass.h"
+#include "tools/navsim/say.h"
 #include "scannav/navigator.h"
 #include "scannav/scannav.h"
 

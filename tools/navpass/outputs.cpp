@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "navpass.h"
+#include "tools/navpass/navpass.h"
 
 namespace navpass {
 

@@ -21,8 +21,8 @@
 #include <map>
 #include <sstream>
 
-#include "navpass.h"
-#include "say.h"
+#include "tools/navpass/navpass.h"
+#include "tools/navsim/say.h"
 
 namespace navpass {
 

@@ -1,5 +1,5 @@
 // The frames file (see frames_file.h).
-#include "frames_file.h"
+#include "tools/navsim/frames_file.h"
 
 #include <cerrno>
 #include <cstdio>

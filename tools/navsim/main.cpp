@@ -12,8 +12,8 @@
 #include <exception>
 #include <string>
 
-#include "pass.h"
-#include "say.h"
+#include "tools/navsim/pass.h"
+#include "tools/navsim/say.h"
 
 #ifndef NAVSIM_DEFAULT_PARAMS
 #define NAVSIM_DEFAULT_PARAMS "data"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "geometry.h"
+#include "tools/navsim/geometry.h"
 #include "scannav/records.h"
-#include "truth_orbit.h"
+#include "tools/navsim/truth_orbit.h"
 
 namespace navsim {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "message.h"
+#include "base/message.h"
 
 namespace navsim {
 

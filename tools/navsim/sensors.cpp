@@ -1,5 +1,5 @@
 // navsim sensor models (see sensors.h).
-#include "sensors.h"
+#include "tools/navsim/sensors.h"
 
 #include <cmath>
 

@@ -23,7 +23,7 @@
 #ifndef NAVSIM_SENSORS_H
 #define NAVSIM_SENSORS_H
 
-#include "geometry.h"
+#include "tools/navsim/geometry.h"
 #include "scannav/records.h"
 
 namespace navsim {

@@ -23,12 +23,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "companion.h"
-#include "driver/driver.h"
-#include "orbit_model.h"
-#include "pass.h"
-#include "sensors.h"
-#include "sun_ephemeris.h"
+#include "companion/companion.h"
+#include "src/driver/driver.h"
+#include "companion/orbit_model.h"
+#include "tools/navsim/pass.h"
+#include "tools/navsim/sensors.h"
+#include "tools/navsim/sun_ephemeris.h"
 
 namespace navsim {
 

@@ -1,9 +1,9 @@
 // navsim sun ephemeris (see sun_ephemeris.h).
-#include "sun_ephemeris.h"
+#include "tools/navsim/sun_ephemeris.h"
 
 #include <cmath>
 
-#include "truth_orbit.h"
+#include "tools/navsim/truth_orbit.h"
 
 namespace navsim {
 

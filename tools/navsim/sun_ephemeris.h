@@ -14,7 +14,7 @@
 #ifndef NAVSIM_SUN_EPHEMERIS_H
 #define NAVSIM_SUN_EPHEMERIS_H
 
-#include "geometry.h"
+#include "tools/navsim/geometry.h"
 
 namespace navsim {
 

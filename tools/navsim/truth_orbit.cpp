@@ -1,5 +1,5 @@
 // navsim truth orbit (see truth_orbit.h).
-#include "truth_orbit.h"
+#include "tools/navsim/truth_orbit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "geometry.h"
+#include "tools/navsim/geometry.h"
 
 namespace navsim {
 

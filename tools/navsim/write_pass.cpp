@@ -12,12 +12,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "companion.h"
-#include "elements_record.h"
-#include "frames_file.h"
-#include "message.h"
-#include "orbit_model.h"
-#include "pass.h"
+#include "companion/companion.h"
+#include "companion/elements_record.h"
+#include "tools/navsim/frames_file.h"
+#include "base/message.h"
+#include "companion/orbit_model.h"
+#include "tools/navsim/pass.h"
 
 namespace navsim {
 

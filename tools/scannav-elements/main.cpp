@@ -23,10 +23,10 @@
 #include <cstring>
 #include <string>
 
-#include "companion.h"
-#include "elements_record.h"
-#include "message.h"
-#include "orbit_model.h"
+#include "companion/companion.h"
+#include "companion/elements_record.h"
+#include "base/message.h"
+#include "companion/orbit_model.h"
 
 namespace {
 

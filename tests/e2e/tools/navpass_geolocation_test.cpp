@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "navpass.h"
+#include "tools/navpass/navpass.h"
 
 namespace navpass {
 namespace {

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "frames_file.h"
-#include "geometry.h"
+#include "tools/navsim/frames_file.h"
+#include "tools/navsim/geometry.h"
 #include "scannav/records.h"
-#include "sensors.h"
-#include "sun_ephemeris.h"
-#include "telemetry/telemetry.h"
-#include "truth_orbit.h"
+#include "tools/navsim/sensors.h"
+#include "tools/navsim/sun_ephemeris.h"
+#include "src/telemetry/telemetry.h"
+#include "tools/navsim/truth_orbit.h"
 
 namespace navsim {
 namespace {

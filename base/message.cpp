@@ -1,5 +1,5 @@
 // Messages and formatted text lines; see message.h.
-#include "message.h"
+#include "base/message.h"
 
 #include <charconv>
 

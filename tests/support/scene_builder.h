@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "records/frame_builder.h"
+#include "tests/support/frame_builder.h"
 #include "scannav/records.h"
 
 namespace scannav::test {

@@ -10,9 +10,9 @@
 #include <memory>
 #include <utility>
 
-#include "driver.h"
-#include "message.h"
-#include "workspace.h"
+#include "src/driver/driver.h"
+#include "base/message.h"
+#include "src/workspace.h"
 
 namespace scannav {
 

@@ -33,8 +33,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
-#include "driver/scene_builder.h"
+#include "src/driver/driver.h"
+#include "tests/support/scene_builder.h"
 #include "scannav/records.h"
 
 namespace scannav::bench {

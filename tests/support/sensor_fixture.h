@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "attitude/sensors.h"
-#include "smoothing/smoothing.h"
-#include "tlm.h"
+#include "src/attitude/sensors.h"
+#include "src/smoothing/smoothing.h"
+#include "src/tlm.h"
 
 namespace scannav::test {
 

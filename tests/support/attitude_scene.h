@@ -34,13 +34,13 @@
 
 #include <unistd.h>
 
-#include "attitude/attitude_driver.h"
-#include "attitude/horizon_forward_model.h"
-#include "companion.h"
-#include "orbit/orbit.h"
-#include "records/frame_builder.h"
-#include "time/time.h"
-#include "workspace.h"
+#include "src/attitude/attitude_driver.h"
+#include "tests/support/horizon_forward_model.h"
+#include "companion/companion.h"
+#include "src/orbit/orbit.h"
+#include "tests/support/frame_builder.h"
+#include "src/time/time.h"
+#include "src/workspace.h"
 
 namespace scannav::test {
 

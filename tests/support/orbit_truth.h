@@ -16,8 +16,8 @@
 #include <random>
 #include <vector>
 
-#include "companion.h"
-#include "records/frame_builder.h"
+#include "companion/companion.h"
+#include "tests/support/frame_builder.h"
 #include "scannav/records.h"
 
 namespace scannav::test {

@@ -1,5 +1,5 @@
 // Failure of an index check of the 1-based arrays (see array.h).
-#include "array.h"
+#include "base/array.h"
 
 #include <cstdio>
 #include <cstdlib>

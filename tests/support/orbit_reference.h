@@ -7,8 +7,8 @@
 
 #include <cmath>
 
-#include "companion.h"
-#include "orbit_model.h"
+#include "companion/companion.h"
+#include "companion/orbit_model.h"
 
 namespace scannav::test {
 

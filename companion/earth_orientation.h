@@ -36,6 +36,11 @@ struct EarthRotation {
 // seconds may run past the day).
 EarthRotation earth_rotation_at(const EarthOrientation& eo, int32_t year, int32_t day, double seconds);
 
+// The rotation from the celestial reference frame (GCRS, the frame of the
+// solar-system ephemerides) to the inertial frame at the same instant:
+// x_inertial = c x_celestial. Today's model: the identity.
+void celestial_to_inertial(const EarthOrientation& eo, int32_t year, int32_t day, double seconds, double c[3][3]);
+
 // Inertial state (km, km/s) to earth-fixed, and back; out may alias in.
 void inertial_to_earth_fixed(const EarthRotation& rot, const double in[6], double out[6]);
 void earth_fixed_to_inertial(const EarthRotation& rot, const double in[6], double out[6]);

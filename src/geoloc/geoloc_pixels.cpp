@@ -106,43 +106,45 @@ template <bool kMoving>
   }
 }
 
-// Zenith and azimuth at the ground points of the direction s (sign -1:
-// s = -d per pixel, the spacecraft; sign 0: s = sun for every pixel).
-template <bool kSun>
+// Zenith and azimuth of the direction s (x, y, z components; any length)
+// at a ground point g of normal n = (gx, gy, q), rho2 = gx^2 + gy^2,
+// nn = |n|.
+[[gnu::always_inline]] inline void zenith_azimuth(double sx, double sy, double sz, double x, double y, double q,
+                                                  double rho2, double nn, double& zen, double& azi) {
+  const double cx = sy * q - sz * y, cy = sz * x - sx * q, cz = sx * y - sy * x;  // s x n
+  const double up = sx * x + sy * y + sz * q;
+  zen = vector_atan2(std::sqrt(cx * cx + cy * cy + cz * cz), up) * kDegree;
+  const double east = (sy * x - sx * y) * nn;
+  const double north = sz * rho2 - q * (sx * x + sy * y);
+  double a = vector_atan2(east, north) * kDegree;
+  a = a < 0.0 ? a + 360.0 : a;
+  azi = a >= 360.0 ? a - 360.0 : a;
+}
+
+// The spacecraft's angles (s = -d per pixel) into sat_zen, sat_azi and the
+// sun's (s = sun for every pixel) into sun_zen, sun_azi, for the kinds
+// asked; the normal is shared.
+template <bool kSat, bool kSun>
 [[gnu::always_inline]] inline void angles(const GeoEllipsoid& e, const double* __restrict g,
                                           const double* __restrict d, const double sun[3], int n,
-                                          double* __restrict zen, double* __restrict azi) {
+                                          double* __restrict sat_zen, double* __restrict sat_azi,
+                                          double* __restrict sun_zen, double* __restrict sun_azi) {
   const double iomfsq = 1.0 / e.omfsq;
+  const double ux = sun[0], uy = sun[1], uz = sun[2];
   for (int k = 0; k < n; ++k) {
     const double x = g[k], y = g[kGeoChunk + k], z = g[2 * kGeoChunk + k];
-    double sx, sy, sz;
-    if constexpr (kSun) {
-      sx = sun[0];
-      sy = sun[1];
-      sz = sun[2];
-    } else {
-      sx = -d[k];
-      sy = -d[kGeoChunk + k];
-      sz = -d[2 * kGeoChunk + k];
-    }
-    const double q = z * iomfsq;  // normal n = (x, y, q)
+    const double q = z * iomfsq;
     const double rho2 = x * x + y * y;
     const double nn = std::sqrt(rho2 + q * q);
-    const double cx = sy * q - sz * y, cy = sz * x - sx * q, cz = sx * y - sy * x;  // s x n
-    const double up = sx * x + sy * y + sz * q;
-    const double horiz = std::sqrt(cx * cx + cy * cy + cz * cz);
-    zen[k] = vector_atan2(horiz, up) * kDegree;
-    const double east = (sy * x - sx * y) * nn;
-    const double north = sz * rho2 - q * (sx * x + sy * y);
-    double a = vector_atan2(east, north) * kDegree;
-    a = a < 0.0 ? a + 360.0 : a;
-    azi[k] = a >= 360.0 ? a - 360.0 : a;
+    if constexpr (kSat)
+      zenith_azimuth(-d[k], -d[kGeoChunk + k], -d[2 * kGeoChunk + k], x, y, q, rho2, nn, sat_zen[k], sat_azi[k]);
+    if constexpr (kSun) zenith_azimuth(ux, uy, uz, x, y, q, rho2, nn, sun_zen[k], sun_azi[k]);
   }
 }
 
 }  // namespace
 
-__attribute__((target_clones("avx2", "default"))) int32_t geoloc_pixels(const GeoLine& line, const GeoEllipsoid& e,
+__attribute__((target_clones("avx512f", "avx2", "default"))) int32_t geoloc_pixels(const GeoLine& line, const GeoEllipsoid& e,
                                                                         const double* cs, const double* sn,
                                                                         const double* dt, int n,
                                                                         const GeoOutputs& out, int64_t at) {
@@ -153,22 +155,20 @@ __attribute__((target_clones("avx2", "default"))) int32_t geoloc_pixels(const Ge
   else
     ground<false>(line, e, cs, sn, dt, n, g, d, miss);
   latlon(e, g, n, out.lat + at, out.lon + at);
-  if (out.sat_zen != nullptr || out.sat_azi != nullptr) {
-    double zen[kGeoChunk], azi[kGeoChunk];
-    angles<false>(e, g, d, line.sun, n, zen, azi);
-    for (int k = 0; k < n; ++k) {
-      if (out.sat_zen != nullptr) out.sat_zen[at + k] = zen[k];
-      if (out.sat_azi != nullptr) out.sat_azi[at + k] = azi[k];
-    }
-  }
-  if (out.sun_zen != nullptr || out.sun_azi != nullptr) {
-    const double sun[3] = {line.sun_ok ? line.sun[0] : kNaN, line.sun[1], line.sun[2]};
-    double zen[kGeoChunk], azi[kGeoChunk];
-    angles<true>(e, g, d, sun, n, zen, azi);
-    for (int k = 0; k < n; ++k) {
-      if (out.sun_zen != nullptr) out.sun_zen[at + k] = zen[k];
-      if (out.sun_azi != nullptr) out.sun_azi[at + k] = azi[k];
-    }
+  const bool sat = out.sat_zen != nullptr || out.sat_azi != nullptr;
+  const bool sun = out.sun_zen != nullptr || out.sun_azi != nullptr;
+  if (sat || sun) {
+    // An output not asked for goes to a scratch array of its own.
+    double spare[4][kGeoChunk];
+    const auto to = [&](double* o, int j) { return o != nullptr ? o + at : spare[j]; };
+    const double s[3] = {line.sun_ok ? line.sun[0] : kNaN, line.sun[1], line.sun[2]};
+    double *sz = to(out.sat_zen, 0), *sa = to(out.sat_azi, 1), *uz = to(out.sun_zen, 2), *ua = to(out.sun_azi, 3);
+    if (sat && sun)
+      angles<true, true>(e, g, d, s, n, sz, sa, uz, ua);
+    else if (sat)
+      angles<true, false>(e, g, d, s, n, sz, sa, uz, ua);
+    else
+      angles<false, true>(e, g, d, s, n, sz, sa, uz, ua);
   }
   const uint8_t still = dt != nullptr && !line.moves ? kPixNoMotion : 0;
   int32_t flagged = 0;

@@ -132,6 +132,10 @@ SCANNAV_API int32_t geolocate_threads(std::span<const navblk> blocks, std::span<
                                       std::span<const double> pixel_dt, int32_t options,
                                       const GeolocateOutputs& out, int nthreads = 0) noexcept;
 
+// Geoid height (m) above the library's ellipsoid at geodetic latitude and
+// longitude (degrees): as scannav_geoid_height (scannav.h).
+SCANNAV_API double geoid_height(double lat_deg, double lon_deg) noexcept;
+
 }  // namespace scannav
 #endif /* __cplusplus */
 

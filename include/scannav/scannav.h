@@ -296,6 +296,18 @@ SCANNAV_API int32_t scannav_geolocate(const navblk* blocks, int32_t nlines, cons
                                       double* lon, double* sat_zen, double* sat_azi, double* sun_zen,
                                       double* sun_azi, uint8_t* pix_flags);
 
+/* ---- Geoid -----------------------------------------------------------
+ * Height of the geoid above the library's ellipsoid (equatorial radius
+ * 6378.137 km, flattening 1/298.257), metres, at geodetic latitude lat_deg
+ * in [-90, 90] and longitude lon_deg (degrees east, any finite value):
+ * EGM2008 to degree and order 90 with the ellipsoid's own normal field
+ * removed and the zero-degree term (-0.435 m) applied, interpolated from a
+ * grid of 0.25 degree compiled into the library (within 5 mm of the
+ * degree-90 synthesis; the degree-90 model itself stands within a few
+ * metres of the full EGM2008 geoid). NaN for a non-finite argument or a
+ * latitude outside [-90, 90]. Pure and reentrant. */
+SCANNAV_API double scannav_geoid_height(double lat_deg, double lon_deg);
+
 #ifdef __cplusplus
 }
 #endif

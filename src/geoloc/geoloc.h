@@ -119,6 +119,13 @@ int32_t geolocate(const navblk* blocks, int32_t nlines, const double* scan_deg, 
 int32_t geolocate_threads(const navblk* blocks, int32_t nlines, const double* scan_deg, const double* pixel_dt,
                           int32_t npix, int32_t options, const GeoOutputs& out, int nthreads);
 
+// ---- The geoid and other surfaces ---------------------------------------------
+
+// Geoid height (m) of the library's model at geodetic latitude lat_deg in
+// [-90, 90] and longitude lon_deg (any finite value), degrees; NaN
+// otherwise.
+double geoid_model_height(double lat_deg, double lon_deg);
+
 }  // namespace scannav
 
 #endif  // SCANNAV_GEOLOC_H

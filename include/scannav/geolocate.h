@@ -59,8 +59,16 @@
 /* Geolocate every line, also those whose flag_nav is set (their pixels get
  * SCANNAV_PIX_LINE_DEGRADED); lines whose words are unusable stay flagged. */
 #define SCANNAV_GEO_ALL_LINES 1
-/* Reserved: intersect the geoid instead of the ellipsoid. Not available in
- * this version: a call with this bit (or any bit not defined here) is an
+/* The rays meet the geoid instead of the ellipsoid: the surface at the
+ * geoid height N(lat, lon) of scannav_geoid_height above the ellipsoid
+ * (with the C++ form that takes the host's heights: those heights above
+ * the geoid). Latitude and longitude stay geodetic on the ellipsoid (those
+ * of the surface point); the angles are taken at the surface point, about
+ * its vertical. Ground points within 1 mm of the exact intersection with
+ * that surface up to viewing zeniths of 87 degrees (two steps from the
+ * ellipsoid point, the second a Newton step with the geoid's slope); the
+ * error grows nearer the limb. A ray that misses the ellipsoid is counted
+ * as missing the earth also with this bit. Any bit not defined here is an
  * argument error, SCANNAV_GEO_ERR_OPTIONS. */
 #define SCANNAV_GEO_GEOID 2
 
@@ -82,6 +90,10 @@
 /* pixel_dt is given and not 0 for the pixel, but the line has no usable
  * neighbour: the pixel is located at its line's time. */
 #define SCANNAV_PIX_NO_MOTION 16
+/* The C++ form with the host's heights: the ray's intersection with that
+ * surface was not found (a height that is not finite, or no convergence
+ * within 50 steps: steep terrain at a grazing angle). Every output is NaN. */
+#define SCANNAV_PIX_NO_SURFACE 32
 
 /* ---- statuses ------------------------------------------------------------
  * A call returns the number of pixels whose pix_flags is not 0 (counted
@@ -97,6 +109,7 @@
                                           pixel_dt neither empty nor npix long */
 
 #ifdef __cplusplus
+#include <functional>
 #include <span>
 
 namespace scannav {
@@ -131,6 +144,27 @@ SCANNAV_API int32_t geolocate(std::span<const navblk> blocks, std::span<const do
 SCANNAV_API int32_t geolocate_threads(std::span<const navblk> blocks, std::span<const double> scan_deg,
                                       std::span<const double> pixel_dt, int32_t options,
                                       const GeolocateOutputs& out, int nthreads = 0) noexcept;
+
+// The host's surface: its height in metres at a geodetic latitude and
+// longitude in degrees ([-90, 90], (-180, 180]), above the library's
+// ellipsoid, or above the geoid when SCANNAV_GEO_GEOID is set (a digital
+// elevation model of orthometric heights, say). A height that is not
+// finite (outside the model, say) leaves the pixel unlocated with
+// SCANNAV_PIX_NO_SURFACE; so does an exception thrown by the function,
+// which goes no further.
+using SurfaceHeights = std::function<double(double lat_deg, double lon_deg)>;
+
+// geolocate with the rays meeting the host's surface: heights is called a
+// few times per pixel (about four on smooth terrain), on the calling
+// thread, until the height is met to 0.1 mm along the ray (a root of
+// height - heights along the ray by secant steps from the ellipsoid point;
+// where the ray crosses steep terrain more than once, the root reached
+// from there, hidden ground not being detected). Otherwise as geolocate
+// (same statuses and flags, plus SCANNAV_PIX_NO_SURFACE); an empty heights
+// is SCANNAV_GEO_ERR_NULL.
+SCANNAV_API int32_t geolocate(std::span<const navblk> blocks, std::span<const double> scan_deg,
+                              std::span<const double> pixel_dt, int32_t options, const SurfaceHeights& heights,
+                              const GeolocateOutputs& out) noexcept;
 
 // Geoid height (m) above the library's ellipsoid at geodetic latitude and
 // longitude (degrees): as scannav_geoid_height (scannav.h).

@@ -1,6 +1,6 @@
 ! scannav per-pixel geolocation for Fortran hosts, module
 ! scannav_geolocation: the bind(C) interface of the C entry
-! scannav_geolocate, and the values of its options, pix_flags bits and
+! scannav_geolocate and of scannav_geoid_height, and the values of its options, pix_flags bits and
 ! statuses (those of scannav/geolocate.h, which documents them).
 !
 ! Compile this module with the host (gfortran 9 or later):
@@ -30,6 +30,7 @@ module scannav_geolocation
   integer(c_int8_t), parameter, public :: SCANNAV_PIX_LINE_DEGRADED = 4_c_int8_t
   integer(c_int8_t), parameter, public :: SCANNAV_PIX_SUN_UNUSABLE = 8_c_int8_t
   integer(c_int8_t), parameter, public :: SCANNAV_PIX_NO_MOTION = 16_c_int8_t
+  integer(c_int8_t), parameter, public :: SCANNAV_PIX_NO_SURFACE = 32_c_int8_t
   integer(c_int32_t), parameter, public :: SCANNAV_GEO_ERR_NULL = -1
   integer(c_int32_t), parameter, public :: SCANNAV_GEO_ERR_LINES = -2
   integer(c_int32_t), parameter, public :: SCANNAV_GEO_ERR_PIXELS = -3
@@ -37,7 +38,7 @@ module scannav_geolocation
   integer(c_int32_t), parameter, public :: SCANNAV_GEO_ERR_PIXEL_DT = -5
   integer(c_int32_t), parameter, public :: SCANNAV_GEO_ERR_OPTIONS = -6
 
-  public :: scannav_geolocate
+  public :: scannav_geolocate, scannav_geoid_height
   interface
     integer(c_int32_t) function scannav_geolocate(blocks, nlines, scan_deg, pixel_dt, npix, options, &
         lat, lon, sat_zen, sat_azi, sun_zen, sun_azi, pix_flags) bind(C, name='scannav_geolocate')
@@ -52,5 +53,12 @@ module scannav_geolocation
       real(c_double), intent(out), optional :: sat_zen(*), sat_azi(*), sun_zen(*), sun_azi(*)
       integer(c_int8_t), intent(out), optional :: pix_flags(*)
     end function scannav_geolocate
+
+    ! Geoid height (m) above the library's ellipsoid at a geodetic latitude
+    ! and longitude (degrees, by value); NaN for bad arguments.
+    real(c_double) function scannav_geoid_height(lat_deg, lon_deg) bind(C, name='scannav_geoid_height')
+      import :: c_double
+      real(c_double), value :: lat_deg, lon_deg
+    end function scannav_geoid_height
   end interface
 end module scannav_geolocation

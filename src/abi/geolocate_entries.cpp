@@ -14,7 +14,8 @@ static_assert(SCANNAV_MAX_PIXELS == scannav::kGeoMaxPixels);
 static_assert(SCANNAV_GEO_ALL_LINES == scannav::kGeoAllLines && SCANNAV_GEO_GEOID == scannav::kGeoGeoid);
 static_assert(SCANNAV_PIX_NO_EARTH == scannav::kPixNoEarth && SCANNAV_PIX_LINE_UNUSABLE == scannav::kPixLineUnusable &&
               SCANNAV_PIX_LINE_DEGRADED == scannav::kPixLineDegraded &&
-              SCANNAV_PIX_SUN_UNUSABLE == scannav::kPixSunUnusable && SCANNAV_PIX_NO_MOTION == scannav::kPixNoMotion);
+              SCANNAV_PIX_SUN_UNUSABLE == scannav::kPixSunUnusable && SCANNAV_PIX_NO_MOTION == scannav::kPixNoMotion &&
+              SCANNAV_PIX_NO_SURFACE == scannav::kPixNoSurface);
 static_assert(SCANNAV_GEO_ERR_NULL == scannav::kGeoErrNull && SCANNAV_GEO_ERR_LINES == scannav::kGeoErrLines &&
               SCANNAV_GEO_ERR_PIXELS == scannav::kGeoErrPixels && SCANNAV_GEO_ERR_SCAN == scannav::kGeoErrScan &&
               SCANNAV_GEO_ERR_PIXEL_DT == scannav::kGeoErrPixelDt &&
@@ -59,31 +60,60 @@ extern "C" int32_t scannav_geolocate(const navblk* blocks, int32_t nlines, const
 
 namespace scannav {
 
+namespace {
+
+// The C++ forms: the span checks, the checks of the C entry (first, so that
+// the statuses agree), then the lines on one or several threads, onto the
+// host's surface when heights is not null.
+int32_t spans(std::span<const navblk> blocks, std::span<const double> scan_deg, std::span<const double> pixel_dt,
+              int32_t options, const GeolocateOutputs& out, int nthreads, const GeoHeights* heights) {
+  // Empty inputs are counts out of range; a pixel_dt of another length
+  // than scan_deg would be read out of bounds by the checks.
+  if (blocks.empty()) return int32_t{SCANNAV_GEO_ERR_LINES};
+  if (scan_deg.empty()) return int32_t{SCANNAV_GEO_ERR_PIXELS};
+  if (!pixel_dt.empty() && pixel_dt.size() != scan_deg.size()) return int32_t{SCANNAV_GEO_ERR_SIZE};
+  const GeoOutputs g = pointers(out);
+  const int32_t nlines = count(blocks.size()), npix = count(scan_deg.size());
+  const double* dt = pixel_dt.empty() ? nullptr : pixel_dt.data();
+  const int32_t status = geolocate_check(blocks.data(), nlines, scan_deg.data(), dt, npix, options, g);
+  if (status != 0) return status;
+  if (!sized(out, blocks.size() * scan_deg.size())) return int32_t{SCANNAV_GEO_ERR_SIZE};
+  return nthreads == 1
+             ? geolocate_lines(blocks.data(), nlines, 0, nlines, scan_deg.data(), dt, npix, options, g, heights)
+             : scannav::geolocate_threads(blocks.data(), nlines, scan_deg.data(), dt, npix, options, g, nthreads,
+                                          heights);
+}
+
+// The host's height function called through GeoHeights; an exception
+// thrown by it becomes a height that is not finite.
+double host_height(const void* context, double lat_deg, double lon_deg) {
+  try {
+    return (*static_cast<const SurfaceHeights*>(context))(lat_deg, lon_deg);
+  } catch (...) {
+    return std::numeric_limits<double>::quiet_NaN();
+  }
+}
+
+}  // namespace
+
 int32_t geolocate(std::span<const navblk> blocks, std::span<const double> scan_deg, std::span<const double> pixel_dt,
                   int32_t options, const GeolocateOutputs& out) noexcept {
-  return geolocate_threads(blocks, scan_deg, pixel_dt, options, out, 1);
+  return shielded([&] { return spans(blocks, scan_deg, pixel_dt, options, out, 1, nullptr); });
+}
+
+int32_t geolocate(std::span<const navblk> blocks, std::span<const double> scan_deg, std::span<const double> pixel_dt,
+                  int32_t options, const SurfaceHeights& heights, const GeolocateOutputs& out) noexcept {
+  return shielded([&] {
+    if (!heights) return int32_t{SCANNAV_GEO_ERR_NULL};
+    const GeoHeights h{host_height, &heights};
+    return spans(blocks, scan_deg, pixel_dt, options, out, 1, &h);
+  });
 }
 
 int32_t geolocate_threads(std::span<const navblk> blocks, std::span<const double> scan_deg,
                           std::span<const double> pixel_dt, int32_t options, const GeolocateOutputs& out,
                           int nthreads) noexcept {
-  return shielded([&] {
-    // Empty inputs are counts out of range; a pixel_dt of another length
-    // than scan_deg would be read out of bounds by the checks.
-    if (blocks.empty()) return int32_t{SCANNAV_GEO_ERR_LINES};
-    if (scan_deg.empty()) return int32_t{SCANNAV_GEO_ERR_PIXELS};
-    if (!pixel_dt.empty() && pixel_dt.size() != scan_deg.size()) return int32_t{SCANNAV_GEO_ERR_SIZE};
-    const GeoOutputs g = pointers(out);
-    const int32_t nlines = count(blocks.size()), npix = count(scan_deg.size());
-    const double* dt = pixel_dt.empty() ? nullptr : pixel_dt.data();
-    // The argument checks of the C entry come first, so that the statuses agree.
-    const int32_t status = geolocate_check(blocks.data(), nlines, scan_deg.data(), dt, npix, options, g);
-    if (status != 0) return status;
-    if (!sized(out, blocks.size() * scan_deg.size())) return int32_t{SCANNAV_GEO_ERR_SIZE};
-    return nthreads == 1 ? geolocate_lines(blocks.data(), nlines, 0, nlines, scan_deg.data(), dt, npix, options, g)
-                         : scannav::geolocate_threads(blocks.data(), nlines, scan_deg.data(), dt, npix, options, g,
-                                                      nthreads);
-  });
+  return shielded([&] { return spans(blocks, scan_deg, pixel_dt, options, out, nthreads, nullptr); });
 }
 
 }  // namespace scannav

@@ -24,14 +24,15 @@ constexpr int32_t kGeoMaxLines = SCANNAV_MAX_LINES;
 constexpr int32_t kGeoMaxPixels = 8192;
 
 constexpr int32_t kGeoAllLines = 1;  // options: geolocate lines with flag_nav too
-constexpr int32_t kGeoGeoid = 2;     // options: reserved (geoid), refused
-constexpr int32_t kGeoKnownOptions = kGeoAllLines;
+constexpr int32_t kGeoGeoid = 2;     // options: the rays meet the geoid (or the host's heights above it)
+constexpr int32_t kGeoKnownOptions = kGeoAllLines | kGeoGeoid;
 
 constexpr uint8_t kPixNoEarth = 1;
 constexpr uint8_t kPixLineUnusable = 2;
 constexpr uint8_t kPixLineDegraded = 4;
 constexpr uint8_t kPixSunUnusable = 8;
 constexpr uint8_t kPixNoMotion = 16;
+constexpr uint8_t kPixNoSurface = 32;  // the host's surface not met (geoid_heights_surface)
 
 constexpr int32_t kGeoErrNull = -1;
 constexpr int32_t kGeoErrLines = -2;
@@ -60,6 +61,13 @@ struct GeoOutputs {
   double* sun_zen;
   double* sun_azi;
   uint8_t* pix_flags;
+};
+
+// The host's surface: height(context, lat, lon) in metres at a geodetic
+// latitude and longitude in degrees.
+struct GeoHeights {
+  double (*height)(const void* context, double lat_deg, double lon_deg);
+  const void* context;
 };
 
 // One line in double precision: the state at the line time and, when the
@@ -103,13 +111,17 @@ GeoLine geoloc_line(const navblk* blocks, int32_t nlines, int32_t l, int32_t opt
 // sn the cosines and sines of their scan angles, dt their times or null.
 // Outputs at index `at` (the line's offset plus k0); returns the number of
 // pixels flagged.
+// With kGeoGeoid in options or heights given, the rays meet that surface
+// (geoid_surface, geoid_heights_surface) instead of the ellipsoid.
 int32_t geoloc_pixels(const GeoLine& line, const GeoEllipsoid& e, const double* cs, const double* sn,
-                      const double* dt, int n, const GeoOutputs& out, int64_t at);
+                      const double* dt, int n, const GeoOutputs& out, int64_t at, int32_t options = 0,
+                      const GeoHeights* heights = nullptr);
 
 // Geolocates lines [l0, l1) of a scene whose arguments have been checked;
 // returns the number of pixels flagged.
 int32_t geolocate_lines(const navblk* blocks, int32_t nlines, int32_t l0, int32_t l1, const double* scan_deg,
-                        const double* pixel_dt, int32_t npix, int32_t options, const GeoOutputs& out);
+                        const double* pixel_dt, int32_t npix, int32_t options, const GeoOutputs& out,
+                        const GeoHeights* heights = nullptr);
 
 // Checks and geolocates a scene on the calling thread.
 int32_t geolocate(const navblk* blocks, int32_t nlines, const double* scan_deg, const double* pixel_dt,
@@ -117,7 +129,8 @@ int32_t geolocate(const navblk* blocks, int32_t nlines, const double* scan_deg, 
 
 // The same, over nthreads threads (<= 0: the processors available).
 int32_t geolocate_threads(const navblk* blocks, int32_t nlines, const double* scan_deg, const double* pixel_dt,
-                          int32_t npix, int32_t options, const GeoOutputs& out, int nthreads);
+                          int32_t npix, int32_t options, const GeoOutputs& out, int nthreads,
+                          const GeoHeights* heights = nullptr);
 
 // ---- The geoid and other surfaces ---------------------------------------------
 
@@ -125,6 +138,17 @@ int32_t geolocate_threads(const navblk* blocks, int32_t nlines, const double* sc
 // [-90, 90] and longitude lon_deg (any finite value), degrees; NaN
 // otherwise.
 double geoid_model_height(double lat_deg, double lon_deg);
+
+// Moves the ground points g (the rays' first intersections with the
+// ellipsoid, chunk layout as in geoloc_pixels) of n pixels with look
+// directions d to the foot points of the rays' intersections with the
+// geoid.
+void geoid_surface(const GeoEllipsoid& e, double* g, const double* d, int n);
+
+// The same onto the host's heights (above the geoid when geoid is true);
+// kPixNoSurface added to miss where the surface is not met.
+void geoid_heights_surface(const GeoEllipsoid& e, double* g, const double* d, int n, const GeoHeights& heights,
+                           bool geoid, uint8_t* miss);
 
 }  // namespace scannav
 

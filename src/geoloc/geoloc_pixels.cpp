@@ -8,6 +8,8 @@
 //           dt    double[n]     pixel times, s from the line time, or null
 //           n     int           1..kGeoChunk
 //           at    int64_t       index of the first pixel in the outputs
+//           options int32_t     kGeoGeoid: the rays meet the geoid
+//           heights GeoHeights* the host's surface, or null
 // Returned: out   GeoOutputs    [at, at + n) of lat, lon (degrees) and,
 //                               where not null, sat_zen, sat_azi, sun_zen,
 //                               sun_azi (degrees) and pix_flags
@@ -34,12 +36,17 @@
 //    intersection of the ray (rounding of about 30 operations on values of
 //    7000 km, amplified as the ray grazes: 1/sqrt(B^2 - A C)); angles within
 //    1e-12 degrees plus the arc tangent's 5e-16 rad (vector_atan2).
-// 5. Written for the vectoriser: structure of arrays, no branches (selects
+// 5. With kGeoGeoid or heights, the ground points are moved from the
+//    ellipsoid to the foot points of the rays' intersections with that
+//    surface (geoid_surface, geoid_heights_surface) before notes 2 and 3:
+//    latitude and longitude are those of the surface point, the angles
+//    about its vertical.
+// 6. Written for the vectoriser: structure of arrays, no branches (selects
 //    only), no calls but sqrt, built for AVX2 and for the baseline by
 //    function multi-versioning; the file is compiled with -fno-math-errno
 //    and -fno-trapping-math (CMakeLists.txt), which change no value.
 //
-// Called: vector_atan2, std::sqrt.
+// Called: vector_atan2, geoid_surface, geoid_heights_surface, std::sqrt.
 #include <cmath>
 #include <limits>
 
@@ -147,13 +154,18 @@ template <bool kSat, bool kSun>
 __attribute__((target_clones("avx512f", "avx2", "default"))) int32_t geoloc_pixels(const GeoLine& line, const GeoEllipsoid& e,
                                                                         const double* cs, const double* sn,
                                                                         const double* dt, int n,
-                                                                        const GeoOutputs& out, int64_t at) {
+                                                                        const GeoOutputs& out, int64_t at,
+                                                                        int32_t options, const GeoHeights* heights) {
   double g[3 * kGeoChunk], d[3 * kGeoChunk];
   uint8_t miss[kGeoChunk];
   if (dt != nullptr && line.moves)
     ground<true>(line, e, cs, sn, dt, n, g, d, miss);
   else
     ground<false>(line, e, cs, sn, dt, n, g, d, miss);
+  if (heights != nullptr)
+    geoid_heights_surface(e, g, d, n, *heights, (options & kGeoGeoid) != 0, miss);
+  else if ((options & kGeoGeoid) != 0)
+    geoid_surface(e, g, d, n);
   latlon(e, g, n, out.lat + at, out.lon + at);
   const bool sat = out.sat_zen != nullptr || out.sat_azi != nullptr;
   const bool sun = out.sun_zen != nullptr || out.sun_azi != nullptr;

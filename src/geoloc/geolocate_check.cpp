@@ -8,7 +8,8 @@
 //                    (nlines not in 1..16000), kGeoErrPixels (npix not in
 //                    1..8192), kGeoErrScan (a scan angle not finite),
 //                    kGeoErrPixelDt (a pixel time not finite),
-//                    kGeoErrOptions (a bit other than kGeoAllLines), in
+//                    kGeoErrOptions (a bit other than kGeoAllLines and
+//                    kGeoGeoid), in
 //                    that order of precedence.
 //
 // Called: std::isfinite.

@@ -8,7 +8,8 @@
 //           scan_deg  double[npix]    scan angles, degrees
 //           pixel_dt  double[npix]    pixel times, s, or null
 //           npix      int32_t         1..8192
-//           options   int32_t         kGeoAllLines or 0
+//           options   int32_t         kGeoAllLines, kGeoGeoid bits
+//           heights   GeoHeights*     the host's surface, or null
 // Returned: out       GeoOutputs      lines [l0, l1) of every output
 //           int32_t                   pixels with a flag bit set
 //
@@ -42,7 +43,8 @@ void unusable(const GeoOutputs& out, int64_t at, int n) {
 }  // namespace
 
 int32_t geolocate_lines(const navblk* blocks, int32_t nlines, int32_t l0, int32_t l1, const double* scan_deg,
-                        const double* pixel_dt, int32_t npix, int32_t options, const GeoOutputs& out) {
+                        const double* pixel_dt, int32_t npix, int32_t options, const GeoOutputs& out,
+                        const GeoHeights* heights) {
   const GeoEllipsoid e = geoloc_ellipsoid();
   int32_t flagged = 0;
   double cs[kGeoChunk], sn[kGeoChunk];
@@ -61,7 +63,7 @@ int32_t geolocate_lines(const navblk* blocks, int32_t nlines, int32_t l0, int32_
         flagged += n;
         continue;
       }
-      flagged += geoloc_pixels(line, e, cs, sn, dt, n, out, at);
+      flagged += geoloc_pixels(line, e, cs, sn, dt, n, out, at, options, heights);
     }
   }
   return flagged;

@@ -328,7 +328,6 @@ TEST(Geolocate, ArgumentErrorsWriteNothing) {
       {"scan NaN", b.data(), 2, nan_scan, nullptr, 2, 0, lat, lon, SCANNAV_GEO_ERR_SCAN},
       {"scan infinite", b.data(), 2, inf_scan, nullptr, 2, 0, lat, lon, SCANNAV_GEO_ERR_SCAN},
       {"pixel time NaN", b.data(), 2, scan.data(), nan_dt, 2, 0, lat, lon, SCANNAV_GEO_ERR_PIXEL_DT},
-      {"geoid asked", b.data(), 2, scan.data(), nullptr, 2, SCANNAV_GEO_GEOID, lat, lon, SCANNAV_GEO_ERR_OPTIONS},
       {"unknown option", b.data(), 2, scan.data(), nullptr, 2, 8 | SCANNAV_GEO_ALL_LINES, lat, lon, SCANNAV_GEO_ERR_OPTIONS},
   };
   for (const Case& c : cases) {

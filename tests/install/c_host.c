@@ -45,6 +45,12 @@ int main(void) {
     printf("earthsundist(3, 0): want about 0.9833, got %.6f\n", r);
     ++failures;
   }
+  /* EGM2008 near (0, 0): about 17.2 m above the ellipsoid. */
+  double n = scannav_geoid_height(0.0, 0.0);
+  if (!(fabs(n - 17.2) < 0.5)) {
+    printf("scannav_geoid_height(0, 0): want about 17.2, got %.6f\n", n);
+    ++failures;
+  }
   if (failures == 0) printf("c host: ok\n");
   return failures == 0 ? 0 : 1;
 }

@@ -55,8 +55,14 @@ program f_host
   if (.not. (lon(3, 1) > 0.0d0 .and. lon(1, 1) < 0.0d0)) call fail('scan direction')
   if (any(flags(:, 2) /= SCANNAV_PIX_LINE_UNUSABLE) .or. any(flags(:, 1) /= 0)) call fail('pix_flags')
   if (.not. all(lat(:, 2) /= lat(:, 2))) call fail('flagged line not NaN')
-  if (scannav_geolocate(blocks, 2, scan, npix=3, options=SCANNAV_GEO_GEOID, lat=lat, lon=lon) &
-      /= SCANNAV_GEO_ERR_OPTIONS) call fail('geoid option')
+  ! On the geoid the nadir ray still meets the surface at (0, 0), whose
+  ! geoid height is about 17 m; an undefined option bit is refused.
+  if (scannav_geolocate(blocks, 2, scan, npix=3, options=SCANNAV_GEO_GEOID, lat=lat, lon=lon) /= 3) &
+      call fail('geoid option')
+  if (abs(lat(2, 1)) > 1d-9 .or. abs(lon(2, 1)) > 1d-9) call fail('nadir pixel on the geoid')
+  if (abs(scannav_geoid_height(0.0d0, 0.0d0) - 17.2d0) > 0.5d0) call fail('scannav_geoid_height')
+  if (scannav_geolocate(blocks, 2, scan, npix=3, options=8, lat=lat, lon=lon) &
+      /= SCANNAV_GEO_ERR_OPTIONS) call fail('undefined option')
 
   if (failures /= 0) stop 1
   print '(a)', 'fortran host: ok'

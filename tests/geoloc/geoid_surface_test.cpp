@@ -1,0 +1,288 @@
+// Geolocation on the geoid (SCANNAV_GEO_GEOID) and on the host's heights,
+// against a brute-force root along each ray: bisection in long double on
+// the geodetic height (a fixed-point geodetic conversion of the test's
+// own) minus the surface height (scannav_geoid_height, or the host's) at
+// that point's latitude and longitude. Then the displacement from the
+// ellipsoid point against h tan(zenith), the angles at the surface point,
+// agreement of the two surface paths and the flags of the host's surface.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+#include "scannav/geolocate.h"
+#include "scannav/scannav.h"
+#include "tests/support/geoloc_scene.h"
+
+namespace scannav::test {
+namespace {
+
+using LD = long double;
+using geoloc::V3;
+
+constexpr LD kA = 6378.137L;  // km
+constexpr LD kF = 1.0L / 298.257L;
+constexpr LD kE2 = kF * (2.0L - kF);
+constexpr LD kRad = 0.0174532925199432957692L;  // radians per degree
+
+// Geodetic latitude, longitude (radians) and height (km) of x by the
+// classic fixed point lat = atan((z + e^2 nu sin lat) / rho).
+void to_geodetic(const LD x[3], LD& lat, LD& lon, LD& h) {
+  const LD rho = std::hypot(x[0], x[1]);
+  lat = std::atan2(x[2], rho);
+  LD nu = kA;
+  for (int i = 0; i < 40; ++i) {
+    nu = kA / std::sqrt(1.0L - kE2 * std::sin(lat) * std::sin(lat));
+    lat = std::atan2(x[2] + kE2 * nu * std::sin(lat), rho);
+  }
+  lon = std::atan2(x[1], x[0]);
+  h = std::hypot(rho, x[2] + kE2 * nu * std::sin(lat)) - nu;
+}
+
+void from_geodetic(LD lat, LD lon, LD h, LD x[3]) {
+  const LD nu = kA / std::sqrt(1.0L - kE2 * std::sin(lat) * std::sin(lat));
+  x[0] = (nu + h) * std::cos(lat) * std::cos(lon);
+  x[1] = (nu + h) * std::cos(lat) * std::sin(lon);
+  x[2] = (nu * (1.0L - kE2) + h) * std::sin(lat);
+}
+
+LD dist(const LD a[3], const LD b[3]) { return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2])); }
+
+// Surface height (m) at latitude, longitude in degrees.
+using Surface = double (*)(double, double);
+
+// The ray's crossing of the surface by bisection on t in [0, t_far], the
+// ray p + t u with u the unit look direction: h - H is positive at the
+// spacecraft and negative deep below the ellipsoid (t_far: 2 km below).
+void brute_root(const LD p[3], const LD d[3], Surface surface, LD q[3]) {
+  const LD n = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  const LD u[3] = {d[0] / n, d[1] / n, d[2] / n};
+  auto f = [&](LD t) {
+    LD x[3] = {p[0] + t * u[0], p[1] + t * u[1], p[2] + t * u[2]}, lat, lon, h;
+    to_geodetic(x, lat, lon, h);
+    return h - surface(static_cast<double>(lat / kRad), static_cast<double>(lon / kRad)) / 1000.0L;
+  };
+  // Far end: march until the ray is 2 km below the surface.
+  LD lo = 0.0L, hi = 100.0L;
+  while (f(hi) > -2.0L) hi += 100.0L;
+  for (int i = 0; i < 200; ++i) {
+    const LD mid = 0.5L * (lo + hi);
+    (f(mid) > 0.0L ? lo : hi) = mid;
+  }
+  for (int c = 0; c < 3; ++c) q[c] = p[c] + lo * u[c];
+}
+
+void ray(const navblk& b, double scan_deg, LD p[3], LD d[3]) {
+  const LD a = scan_deg * kRad;
+  for (int c = 0; c < 3; ++c) {
+    p[c] = b.orb_pos[c];
+    d[c] = std::cos(a) * b.sensor_mat[3 * c] + std::sin(a) * b.sensor_mat[2 + 3 * c];
+  }
+}
+
+// A block whose pixel at scan angle 0 sees the ellipsoid point (lat, lon)
+// (degrees) at viewing zenith zen and azimuth azi (degrees), from 1200 km
+// along the line of sight; row 3 horizontal, across it.
+navblk looking_at(double lat, double lon, double zen, double azi) {
+  const double la = lat * M_PI / 180.0, lo = lon * M_PI / 180.0, z = zen * M_PI / 180.0, a = azi * M_PI / 180.0;
+  const V3 up{std::cos(la) * std::cos(lo), std::cos(la) * std::sin(lo), std::sin(la)};
+  const V3 north{-std::sin(la) * std::cos(lo), -std::sin(la) * std::sin(lo), std::cos(la)};
+  const V3 east{-std::sin(lo), std::cos(lo), 0.0};
+  V3 s, g;
+  LD gx[3];
+  from_geodetic(la, lo, 0.0L, gx);
+  for (int c = 0; c < 3; ++c) {
+    s[c] = std::cos(z) * up[c] + std::sin(z) * (std::cos(a) * north[c] + std::sin(a) * east[c]);
+    g[c] = static_cast<double>(gx[c]) + 1200.0 * s[c];
+  }
+  const V3 r1{-s[0], -s[1], -s[2]};
+  const V3 across{std::cos(a) * east[0] - std::sin(a) * north[0], std::cos(a) * east[1] - std::sin(a) * north[1],
+                  std::cos(a) * east[2] - std::sin(a) * north[2]};  // horizontal, normal to the azimuth
+  const V3 r3 = geoloc::unit(geoloc::cross(r1, across));
+  geoloc::State st{g, r1, geoloc::cross(r3, r1), r3};
+  return geoloc::block_of(st);
+}
+
+struct Out {
+  std::vector<double> lat, lon, zen, azi;
+  std::vector<uint8_t> flags;
+  int32_t status;
+};
+
+Out locate(const std::vector<navblk>& b, const std::vector<double>& scan, int32_t options,
+           const SurfaceHeights* heights = nullptr) {
+  Out o;
+  const size_t n = b.size() * scan.size();
+  o.lat.assign(n, -999.0);
+  o.lon = o.zen = o.azi = o.lat;
+  o.flags.assign(n, 0xff);
+  const GeolocateOutputs out{o.lat, o.lon, o.zen, o.azi, {}, {}, o.flags};
+  o.status = heights == nullptr ? geolocate(b, scan, {}, options, out) : geolocate(b, scan, {}, options, *heights, out);
+  return o;
+}
+
+double geoid(double lat, double lon) { return scannav_geoid_height(lat, lon); }
+
+// Ground point of output i on the surface (its height added), km.
+void surface_point(const Out& o, size_t i, Surface surface, LD x[3]) {
+  from_geodetic(o.lat[i] * kRad, o.lon[i] * kRad, surface(o.lat[i], o.lon[i]) / 1000.0L, x);
+}
+
+// Targets where the geoid is high, low, steepest (north of the Bay of
+// Bengal), near a pole and on the date line, seen at zeniths up to 85 deg.
+TEST(GeoidSurface, GroundPointsAgainstBruteForceRoot) {
+  const double targets[][2] = {{-8.0, 147.0}, {4.7, 78.8}, {27.4, 85.7}, {26.5, 84.7}, {89.95, 30.0}, {-60.0, 180.0}, {0.0, 0.0}};
+  const double zeniths[] = {0.0, 30.0, 60.0, 70.0, 80.0, 85.0};
+  const std::vector<double> scan{0.0};
+  LD worst = 0.0L;
+  for (const auto& t : targets)
+    for (const double z : zeniths)
+      for (const double azi : {0.0, 135.0, 250.0}) {
+        const std::vector<navblk> b{looking_at(t[0], t[1], z, azi)};
+        const Out o = locate(b, scan, SCANNAV_GEO_GEOID);
+        ASSERT_EQ(o.status, 0);
+        LD p[3], d[3], want[3], got[3];
+        ray(b[0], 0.0, p, d);
+        brute_root(p, d, geoid, want);
+        surface_point(o, 0, geoid, got);
+        const LD e = dist(want, got);
+        worst = std::fmax(worst, e);
+        EXPECT_LT(e, 1e-6L) << "lat " << t[0] << " lon " << t[1] << " zenith " << z << " azimuth " << azi << ": "
+                            << static_cast<double>(e * 1e6L) << " mm";
+      }
+  RecordProperty("worst_mm", std::to_string(static_cast<double>(worst * 1e6L)));
+}
+
+// A scene of the simulated orbit over the whole scan, with the angles at
+// the surface point: the spacecraft's zenith and azimuth about the vertical
+// of the root (the direction -d at the root, by the test's own formulae).
+TEST(GeoidSurface, SceneAndAnglesAtTheSurfacePoint) {
+  std::vector<navblk> b;
+  for (int l = 0; l < 8; ++l) b.push_back(geoloc::block_of(geoloc::state_at(170.0 * l)));
+  const std::vector<double> scan = geoloc::scan_angles(31);
+  const Out o = locate(b, scan, SCANNAV_GEO_GEOID);
+  ASSERT_EQ(o.status, 0);
+  for (size_t l = 0; l < b.size(); ++l)
+    for (size_t k = 0; k < scan.size(); ++k) {
+      const size_t i = l * scan.size() + k;
+      LD p[3], d[3], want[3], got[3], lat, lon, h;
+      ray(b[l], scan[k], p, d);
+      brute_root(p, d, geoid, want);
+      surface_point(o, i, geoid, got);
+      EXPECT_LT(dist(want, got), 1e-6L) << "line " << l << " pixel " << k;
+      to_geodetic(want, lat, lon, h);
+      const LD up[3] = {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
+      const LD dn = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+      const LD cz = -(d[0] * up[0] + d[1] * up[1] + d[2] * up[2]) / dn;
+      EXPECT_NEAR(o.zen[i], static_cast<double>(std::acos(cz) / kRad), 1e-6) << "line " << l << " pixel " << k;
+      // Azimuth: the horizontal direction to the spacecraft, from north.
+      const LD east = -(-d[0] * std::sin(lon) + d[1] * std::cos(lon));
+      const LD north = -(-d[0] * std::sin(lat) * std::cos(lon) - d[1] * std::sin(lat) * std::sin(lon) + d[2] * std::cos(lat));
+      LD azi = std::atan2(east, north) / kRad;
+      if (azi < 0) azi += 360.0L;
+      const double da = std::fabs(o.azi[i] - static_cast<double>(azi));
+      if (cz < 0.99999L) {
+        EXPECT_LT(std::fmin(da, 360.0 - da), 1e-6) << "line " << l << " pixel " << k;
+      }
+    }
+}
+
+// Above a level surface of small height h, the ground point moves towards
+// the spacecraft by h tan(zenith) (to first order in h / R: the earth's
+// curvature adds h tan^2(z) / R of it) from the ellipsoid point.
+TEST(GeoidSurface, DisplacementIsHeightTimesTanZenith) {
+  const std::vector<double> scan{0.0};
+  for (const double h_m : {-40.0, 20.0, 80.0})
+    for (const double z : {10.0, 45.0, 60.0, 70.0}) {
+      const SurfaceHeights level = [h_m](double, double) { return h_m; };
+      const std::vector<navblk> b{looking_at(35.0, -20.0, z, 300.0)};
+      const Out on = locate(b, scan, 0, &level), off = locate(b, scan, 0);
+      ASSERT_EQ(on.status, 0);
+      ASSERT_EQ(off.status, 0);
+      LD a[3], c[3];
+      from_geodetic(on.lat[0] * kRad, on.lon[0] * kRad, 0.0L, a);
+      from_geodetic(off.lat[0] * kRad, off.lon[0] * kRad, 0.0L, c);
+      const LD want = std::fabs(h_m) * std::tan(z * kRad) / 1000.0L;
+      EXPECT_NEAR(static_cast<double>(dist(a, c)), static_cast<double>(want), static_cast<double>(2e-4L * want + 1e-7L))
+          << "h " << h_m << " zenith " << z;
+      // Towards the spacecraft (azimuth 300 deg) for h > 0, away for h < 0.
+      const double dlon = (on.lon[0] - off.lon[0]) * std::cos(35.0 * M_PI / 180.0), dlat = on.lat[0] - off.lat[0];
+      EXPECT_GT(h_m * (dlon * std::sin(300.0 * M_PI / 180.0) + dlat * std::cos(300.0 * M_PI / 180.0)), 0.0);
+    }
+}
+
+// The host's surface: a terrain of hills 3 km high with slopes up to 0.2
+// (above the geoid, with the geoid bit), against the brute-force root;
+// zero heights above the geoid agree with the geoid path; the nadir point
+// does not move on any surface.
+TEST(GeoidSurface, HostHeights) {
+  static const auto hills = [](double lat, double lon) {
+    return 1500.0 + 1500.0 * std::sin(lat * 40.0 * M_PI / 180.0) * std::cos(lon * 30.0 * M_PI / 180.0);
+  };
+  const Surface total = [](double lat, double lon) { return hills(lat, lon) + scannav_geoid_height(lat, lon); };
+  const SurfaceHeights terrain = [](double lat, double lon) { return hills(lat, lon); };
+  const SurfaceHeights zero = [](double, double) { return 0.0; };
+  const std::vector<double> scan{0.0};
+  for (const double z : {0.0, 30.0, 55.0, 68.0})
+    for (const double azi : {20.0, 200.0}) {
+      const std::vector<navblk> b{looking_at(46.5, 8.0, z, azi)};
+      const Out o = locate(b, scan, SCANNAV_GEO_GEOID, &terrain);
+      ASSERT_EQ(o.status, 0);
+      ASSERT_EQ(o.flags[0], 0);
+      LD p[3], d[3], want[3], got[3];
+      ray(b[0], 0.0, p, d);
+      brute_root(p, d, total, want);
+      surface_point(o, 0, total, got);
+      EXPECT_LT(dist(want, got), 1e-6L) << "zenith " << z << " azimuth " << azi;
+      const Out g0 = locate(b, scan, SCANNAV_GEO_GEOID, &zero), g = locate(b, scan, SCANNAV_GEO_GEOID);
+      LD x0[3], x1[3];
+      surface_point(g0, 0, geoid, x0);
+      surface_point(g, 0, geoid, x1);
+      EXPECT_LT(dist(x0, x1), 1e-6L) << "zenith " << z;
+    }
+  const std::vector<navblk> nadir{looking_at(-12.0, 100.0, 0.0, 0.0)};
+  const Out e = locate(nadir, scan, 0), g = locate(nadir, scan, SCANNAV_GEO_GEOID), t = locate(nadir, scan, 0, &terrain);
+  EXPECT_NEAR(g.lat[0], e.lat[0], 1e-9);
+  EXPECT_NEAR(g.lon[0], e.lon[0], 1e-9);
+  EXPECT_NEAR(t.lat[0], e.lat[0], 1e-9);
+}
+
+// Heights that are not finite, or an exception from the host's function:
+// those pixels unlocated with SCANNAV_PIX_NO_SURFACE, the others located; an
+// empty function is an argument error that writes nothing; a missed ray
+// stays SCANNAV_PIX_NO_EARTH alone.
+TEST(GeoidSurface, HostHeightFlags) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<navblk> b = geoloc::scene(2);
+  const std::vector<double> scan{-50.0, 0.0, 50.0, 120.0};  // the last misses the earth
+  const SurfaceHeights west_unknown = [nan](double, double lon) { return lon < -5.0 ? nan : 100.0; };
+  const SurfaceHeights throws = [](double, double) -> double { throw std::runtime_error("no data"); };
+  const Out o = locate(b, scan, 0, &west_unknown), ref = locate(b, scan, 0);
+  ASSERT_EQ(ref.flags[3], SCANNAV_PIX_NO_EARTH);
+  int unknown = 0;
+  for (size_t i = 0; i < o.lat.size(); ++i) {
+    if (i % 4 == 3) {
+      EXPECT_EQ(o.flags[i], SCANNAV_PIX_NO_EARTH);
+      continue;
+    }
+    const bool west = ref.lon[i] < -5.01;
+    unknown += west;
+    EXPECT_EQ(o.flags[i], west ? SCANNAV_PIX_NO_SURFACE : 0) << i;
+    EXPECT_EQ(std::isnan(o.lat[i]) && std::isnan(o.lon[i]) && std::isnan(o.zen[i]), west) << i;
+  }
+  EXPECT_GT(unknown, 0);
+  EXPECT_EQ(o.status, unknown + 2);
+  const Out x = locate(b, scan, 0, &throws);
+  EXPECT_EQ(x.status, 8);
+  for (size_t i = 0; i < x.flags.size(); ++i)
+    EXPECT_EQ(x.flags[i], i % 4 == 3 ? SCANNAV_PIX_NO_EARTH : SCANNAV_PIX_NO_SURFACE);
+  const SurfaceHeights empty;
+  const Out none = locate(b, scan, 0, &empty);
+  EXPECT_EQ(none.status, SCANNAV_GEO_ERR_NULL);
+  EXPECT_EQ(none.lat[0], -999.0);
+}
+
+}  // namespace
+}  // namespace scannav::test

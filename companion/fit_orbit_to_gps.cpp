@@ -7,15 +7,24 @@
 //           nsig   int32[ngps]    tracking counts
 //           vecs   double[6 ngps] computed earth-fixed states at the GPS times
 //           driv   double[18 ngps] (3, 6, ngps) partials (state_partials)
-//           s0     double[6]      a-priori weights of the corrections: per
-//                                 km^2, per unit e^2, per deg^2 (>= 0)
+//           s0     double[6]      a-priori weights of the elements: per km^2,
+//                                 per unit e^2, per deg^2 (>= 0)
+//           departure double[6]   the elements in use minus the a-priori
+//                                 ones (those of the elements file), in the
+//                                 terms of the corrections (a km, e, i,
+//                                 raan, argp deg with u held, u deg; the
+//                                 angles within +-180)
 // Returned: corrections double[6] a km, e, i, raan, argp deg (u held), u deg
 //           status int32  0 solved; 1 (message, corrections 0) a count out
 //                         of range, a bad s0, or normal equations that
 //                         cannot be solved (no weighted data and a zero s0)
-// Notes: 1. Minimises sum_k w_k |g_k - p_k - D_k c|^2 + sum_j s0_j c_j^2
-//           (g GPS, p computed positions, D_k the 3 x 6 partials): the
-//           normal equations (sum w D'D + diag s0) c = sum w D'(g - p).
+// Notes: 1. Minimises sum_k w_k |g_k - p_k - D_k c|^2 + sum_j s0_j (d_j + c_j)^2
+//           (g GPS, p computed positions, D_k the 3 x 6 partials, d the
+//           departure): s0 is a-priori information on the total departure
+//           of the fitted elements from the a-priori ones, not on each
+//           step, so the iterations of a fit converge to the minimum of the
+//           whole problem. Normal equations
+//           (sum w D'D + diag s0) c = sum w D'(g - p) - diag(s0) d.
 //        2. w_k = min(nsig_k, kGpsCountCap) / (4 kGpsSigma4^2), per km^2 and
 //           component: a 4-satellite solution is taken as good to kGpsSigma4
 //           (10 m) per component, and the variance falls as 1/nsig. A vector
@@ -59,17 +68,23 @@ void fail(const char* text, double corrections[6], int32_t& status) {
 }  // namespace
 
 void fit_orbit_to_gps(int32_t ngps, const double* gps, const int32_t* nsig, const double* vecs, const double* driv,
-                      const double s0[6], double corrections[6], int32_t& status) {
+                      const double s0[6], const double departure[6], double corrections[6], int32_t& status) {
   status = 0;
   if (ngps < 0 || ngps > kOrbitGpsCapacity) return fail("GPS count out of range", corrections, status);
   for (int j = 0; j < kN; ++j)
+  {
     if (!(s0[j] >= 0.0 && std::isfinite(s0[j]))) return fail("A-priori weights negative or not finite", corrections, status);
+    if (!std::isfinite(departure[j])) return fail("Departure from the a-priori elements not finite", corrections, status);
+  }
   const View2<const double> g(gps, 6, ngps), p(vecs, 6, ngps);
   const View3<const double> d(driv, 3, kN, ngps);
   const View1<const int32_t> counts(nsig, ngps);
   Array2<double, kN, kN> normal{};
   Array1<double, kN> rhs{};
-  for (int j = 1; j <= kN; ++j) normal(j, j) = s0[j - 1];
+  for (int j = 1; j <= kN; ++j) {
+    normal(j, j) = s0[j - 1];
+    rhs(j) = -s0[j - 1] * departure[j - 1];
+  }
   for (int k = 1; k <= ngps; ++k) {
     if (counts(k) <= 0 || !usable(g, p, d, k)) continue;
     const double w = weight(counts(k));

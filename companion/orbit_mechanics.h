@@ -81,8 +81,14 @@ constexpr double kOrbitGe = 398600.5;                // gravitational constant, 
 constexpr double kOrbitJ2 = 0.0010826269863173366;   // second zonal harmonic
 constexpr double kOrbitRe = 6378.137;                // reference radius of the harmonics, km
 constexpr double kOrbitEarthRate = 7.29211585e-5;    // earth rotation, rad/s
-constexpr int kOrbitMaxDegree = 6;                   // zonal harmonics J2..J6 held
-constexpr int kOrbitMaxOrder = 0;                    // no tesseral harmonics held
+constexpr int kOrbitMaxDegree = 90;                  // degree of the earth's field held (EGM2008)
+constexpr int kOrbitMaxOrder = 90;                   // order of the earth's field held
+// Radiation pressure coefficient Cr A / m of the spacecraft (m^2/kg): a
+// three-axis stabilised polar-orbiting spacecraft of about 1500-2000 kg
+// with a mean sunlit cross-section (body and solar array) of 10-15 m^2 and
+// Cr = 1.2-1.5 has 0.008-0.013; its effect on a one-day fit (tens of metres
+// along the track over a day) is then right to about a third.
+constexpr double kOrbitRadiationCoefficient = 0.01;
 constexpr double kOrbitMinInclination = 0.01;        // deg, see note 1
 
 // ---- Elements file ---------------------------------------------------------
@@ -213,7 +219,9 @@ void state_partials(const EarthOrientation& eo, int32_t ngps, int32_t data_year,
 
 // Weighted least-squares corrections of the six elements from the position
 // residuals (GPS minus computed): minimises the sum over vectors of
-// w(k) |residual - driv c|^2 plus the sum of s0(j) c(j)^2.
+// w(k) |residual - driv c|^2 plus the sum of s0(j) (departure(j) + c(j))^2,
+// departure the elements in use minus the a-priori ones (s0 weighs the
+// total departure from the a-priori elements, not each iteration's step).
 // Weights: w(k) = min(nsig(k), kGpsCountCap) / (4 kGpsSigma4^2) per km^2 and
 // position component: a solution of 4 satellites counts as kGpsSigma4 (10 m)
 // per component, and its variance falls with the number tracked. A vector
@@ -221,14 +229,15 @@ void state_partials(const EarthOrientation& eo, int32_t ngps, int32_t data_year,
 // Given:    ngps (0..kOrbitGpsCapacity), gps(6, ngps) earth-fixed GPS vectors
 //           (only the positions are used), nsig(ngps) tracking counts,
 //           vecs(6, ngps) computed states, driv(3, 6, ngps), s0[6] a-priori
-//           weights (per km^2, per unit e^2, per deg^2; >= 0)
+//           weights (per km^2, per unit e^2, per deg^2; >= 0), departure[6]
+//           (km, -, deg; argp with u held, u = argp + M; angles within +-180)
 // Returned: corrections[6] (a km, e, i, RAAN, argp deg, u = argp + M deg);
 //           status: 1 for a negative or non-finite s0, or a normal matrix
 //           that cannot be solved (corrections then 0)
 constexpr double kGpsSigma4 = 0.010;  // km
 constexpr int32_t kGpsCountCap = 12;
 void fit_orbit_to_gps(int32_t ngps, const double* gps, const int32_t* nsig, const double* vecs, const double* driv,
-                      const double s0[6], double corrections[6], int32_t& status);
+                      const double s0[6], const double departure[6], double corrections[6], int32_t& status);
 
 // Earth-fixed states at the steps: position and velocity rotated by the hour
 // angle at each step time, velocity minus omega x r.

@@ -19,4 +19,7 @@ add_custom_command(OUTPUT ${SCANNAV_GEOID_GRID}
   COMMAND geoidgen ${SCANNAV_GEOID_GRID}
   DEPENDS geoidgen
   COMMENT "Geoid grid from the gravity-field coefficients")
+# Data only: nothing to optimise across files, and a link-time copy of its
+# million values would only slow the link.
+set_source_files_properties(${SCANNAV_GEOID_GRID} PROPERTIES COMPILE_OPTIONS "-fno-lto")
 list(APPEND SCANNAV_SUBSYSTEM_SOURCES ${SCANNAV_GEOID_GRID})

@@ -32,20 +32,24 @@
 //           convergence nothing visible (each iteration removes all but that
 //           part of the error); they do not change the fitted orbit, which
 //           the residuals of the full propagation define.
-//        2. Y at the epoch: the two-body derivatives of the osculating state
-//           with respect to the non-singular elements (a, xi, eta, i, raan,
-//           lambda) of the state of the mean elements, by central
-//           differences (relative step 1e-6), combined as
+//        2. Y at the epoch: the derivatives of the state with respect to the
+//           mean non-singular elements (a, xi, eta, i, raan, lambda), the
+//           inverse of the Jacobian of mean_of_state at the state of the
+//           mean elements (central differences, steps 1 m and 1 mm/s),
+//           combined as
 //             d/de = cos(argp) d/dxi + sin(argp) d/deta,
 //             d/dargp = e (-sin(argp) d/dxi + cos(argp) d/deta),
 //           with e and argp of the mean elements, and angles per degree. The
-//           short-period J2 terms between mean and osculating elements change
-//           these by parts in a thousand (note 1 on their effect).
+//           mean elements matter here: the osculating a swings by 10 km with
+//           the argument of latitude, so a change of the mean u changes the
+//           osculating a and, over a day, the along-track position by a
+//           third of the direct effect; two-body partials miss it.
 //        3. The position rows are rotated earth-fixed with the positions
 //           (the rotation does not depend on the elements).
 // Called: day_difference, earth_rotation_at, earth_fixed_to_inertial,
-//         state_to_nonsingular, nonsingular_to_state, mean_elements_to_state,
-//         j2_force_model, orbit_derivative, gbs_step, elements_valid, message.
+//         state_to_nonsingular, mean_elements_to_state, mean_of_state,
+//         wrap_near, invert_matrix, j2_force_model, orbit_derivative,
+//         gbs_step, elements_valid, message.
 #include <cmath>
 
 #include "base/array.h"
@@ -60,34 +64,45 @@ namespace scannav {
 namespace {
 
 constexpr int kDim = 42;             // state and the six columns of Y
-constexpr double kRelStep = 1.0e-6;  // relative step of the element differences
+constexpr double kPositionStep = 1.0e-3;  // km, steps of the mean-element differences
+constexpr double kVelocityStep = 1.0e-6;  // km/s
 constexpr double kGradientStep = 1.0;  // km, step of the gradient differences
 constexpr int kLevels = 3;           // extrapolation levels of the variational steps
 
-// d state / d (a, xi, eta, inc, raan, lambda) by central differences.
-void element_columns(const Nonsingular& e, double col[6][6]) {
-  for (int j = 0; j < 6; ++j) {
-    Nonsingular lo = e, hi = e;
-    double* plo = j == 0 ? &lo.a : j == 1 ? &lo.xi : j == 2 ? &lo.eta : j == 3 ? &lo.inc : j == 4 ? &lo.raan : &lo.lambda;
-    double* phi = j == 0 ? &hi.a : j == 1 ? &hi.xi : j == 2 ? &hi.eta : j == 3 ? &hi.inc : j == 4 ? &hi.raan : &hi.lambda;
-    const double step = j == 0 ? kRelStep * e.a : kRelStep;
-    *plo -= step;
-    *phi += step;
-    double yl[6], yh[6];
-    nonsingular_to_state(lo, kOrbitGe, yl);
-    nonsingular_to_state(hi, kOrbitGe, yh);
-    for (int c = 0; c < 6; ++c) col[j][c] = (yh[c] - yl[c]) / (2.0 * step);
+// d state / d (mean a, xi, eta, inc, raan, lambda) at the state s: the
+// inverse of the Jacobian of the mean elements of the state (mean_of_state),
+// by central differences; false when a mean is not defined or the Jacobian
+// is singular.
+bool element_columns(const double s[6], double col[6][6]) {
+  double jac[36];  // column-major: d mean(i) / d s(k) at [i + 6 k]
+  for (int k = 0; k < 6; ++k) {
+    double lo[6], hi[6];
+    for (int c = 0; c < 6; ++c) lo[c] = hi[c] = s[c];
+    const double step = k < 3 ? kPositionStep : kVelocityStep;
+    lo[k] -= step;
+    hi[k] += step;
+    Nonsingular ml, mh;
+    if (!mean_of_state(lo, kOrbitGe, kOrbitJ2, ml) || !mean_of_state(hi, kOrbitGe, kOrbitJ2, mh)) return false;
+    const double d[6] = {mh.a - ml.a, mh.xi - ml.xi, mh.eta - ml.eta, mh.inc - ml.inc,
+                         wrap_near(mh.raan - ml.raan, 0.0), wrap_near(mh.lambda - ml.lambda, 0.0)};
+    for (int i = 0; i < 6; ++i) jac[i + 6 * k] = d[i] / (2.0 * step);
   }
+  const double zero[6] = {};
+  double x[6];
+  int st = 0;
+  invert_matrix(jac, zero, 6, 6, x, st);
+  if (st != 0) return false;
+  for (int j = 0; j < 6; ++j)
+    for (int c = 0; c < 6; ++c) col[j][c] = jac[c + 6 * j];
+  return true;
 }
 
 // The variational system at the epoch: the state and Y (note 2); false for
 // elements without a state.
 bool initial_system(const double el[6], double y[kDim]) {
   double s[6];
-  Nonsingular e;
-  if (!mean_elements_to_state(el, s) || !state_to_nonsingular(s, kOrbitGe, e)) return false;
   double d[6][6];
-  element_columns(e, d);
+  if (!mean_elements_to_state(el, s) || !element_columns(s, d)) return false;
   const double cw = std::cos(el[4] / kOrbitRadeg), sw = std::sin(el[4] / kOrbitRadeg);
   for (int c = 0; c < 6; ++c) {
     y[c] = s[c];

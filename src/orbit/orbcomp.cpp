@@ -262,7 +262,7 @@ bool fit_orbit(const EarthOrientation& eo, const Pass& pass, Epoch& ep, int nstp
   const orbctl_values& ctl = st.ctl;
   double maxupd[kElements];
   for (int k = 0; k < kElements; ++k) maxupd[k] = kMaxUpdateFactor * ctl.updtol[k];
-  int propagated = nfit;  // steps of the last propagation
+  int propagated = nstp;  // steps of the last propagation
   for (int niter = 1; niter <= kMaxIterations; ++niter) {
     double c[kElements] = {};
     if (!corrections(eo, pass, ep, nfit, st, c)) break;
@@ -427,7 +427,7 @@ void orbcomp(const nav_frame* frames, int nframes, const EarthOrientation& eo, o
   const bool iterate = write;
 
   int nstp = 0, nstr = 0, nfit = 0;
-  if (!step_counts(pass, ep, nstp, nstr, nfit) || !propagate(eo, ctl, ep, iterate ? nfit : nstp, st)) {
+  if (!step_counts(pass, ep, nstp, nstr, nfit) || !propagate(eo, ctl, ep, nstp, st)) {
     no_orbit(table, status);
     return;
   }

@@ -3,10 +3,12 @@
 // correction limits, the iteration count, the table, the write-back and the
 // messages.
 //
-// The truth is integrated in the test (orbit_truth.h, J2 only); the library
-// propagates with li = 2, mi = 0 (J2 only) so that both share one force
-// model. The stored elements start several km and a few hundredths of a
-// degree away from the truth's mean elements. Step counts are worked by
+// The truth is integrated in the test (orbit_truth.h, the propagator's
+// force model with the field 21 x 21); the library propagates with li = mi =
+// 21 so that both share one force model, and without a-priori weights
+// (s0 = 0) unless a test sets them, so that the fit reaches the truth. The
+// stored elements start several km and a few hundredths of a degree away
+// from the truth's mean elements. Step counts are worked by
 // hand: steps are 60 s apart from the epoch, nstp = int((end - epoch) / 60 +
 // 90) and the table starts at step nstr = int((start - epoch) / 60).
 #include <gtest/gtest.h>
@@ -67,7 +69,7 @@ class Orbcomp : public ::testing::Test {
   // The control file: J2-only propagation, wide magnitude limits, fit on,
   // then the test's own assignments.
   void control(const std::string& assignments = "") {
-    std::ofstream(dir_ + "/orbctl.nml") << "&orbctl li = 2, mi = 0, pmaglm = 6500, 7700, fit = F,\n"
+    std::ofstream(dir_ + "/orbctl.nml") << "&orbctl li = 21, mi = 21, s0 = 6*0.0, pmaglm = 6500, 7700, fit = F,\n"
                                         << assignments << "\n/\n";
   }
 
@@ -174,7 +176,9 @@ TEST_F(Orbcomp, FitConvergesToTheTruthAndWritesTheNodesBack) {
   EXPECT_EQ(sets[1].init, 0);
   EXPECT_EQ(sets[2].seconds, 14280.0);
   EXPECT_EQ(sets[2].init, 1);
-  for (int k : {1, 2}) EXPECT_NEAR(sets[k].el[0], sets[0].el[0], 20.0 * kMetre);  // mean a at the nodes
+  // The mean a of the J2 definition at the nodes: constant under J2, it
+  // moves by up to a few hundred metres under the field's other terms.
+  for (int k : {1, 2}) EXPECT_NEAR(sets[k].el[0], sets[0].el[0], 300.0 * kMetre);
 }
 
 TEST_F(Orbcomp, NonFiniteGpsValuesAreLeftOut) {

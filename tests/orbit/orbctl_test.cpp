@@ -2,6 +2,8 @@
 // echo (read back to the same values) and the refusals of bad files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -106,6 +108,23 @@ TEST_F(Orbctl, Syntax) {
   }
 }
 
+TEST_F(Orbctl, DegreeAndOrderAboveTheGravityModelAreCapped) {
+  // The model holds degree and order 90: larger values are capped there with
+  // one message naming what was read; 90 itself and below are taken as they
+  // are, silently.
+  ASSERT_EQ(read("&orbctl li = 120, mi = 95 /"), 0);
+  EXPECT_EQ(ctl.li, 90);
+  EXPECT_EQ(ctl.mi, 90);
+  const std::string text = out;
+  EXPECT_NE(text.find("capped"), std::string::npos) << text;
+  EXPECT_NE(text.find("120"), std::string::npos) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  ASSERT_EQ(read("&orbctl li = 90, mi = 40 /"), 0);
+  EXPECT_EQ(ctl.li, 90);
+  EXPECT_EQ(ctl.mi, 40);
+  EXPECT_EQ(out, "");
+}
+
 TEST_F(Orbctl, VariablesNotNamedKeepTheirValues) {
   ASSERT_EQ(read("&orbctl nmin = 5, s0 = 1, 2, 3, 4, 5, 6 /"), 0);
   ctl.s0[0] /= 4.0;  // a value changed between calls (the aged weights) stays
@@ -148,8 +167,8 @@ TEST_F(Orbctl, EchoReadsBackToTheSameValues) {
             " nmin = 3\n"
             " iplt = 0\n"
             " pmaglm = 7070, 7110\n"
-            " li = 21\n"
-            " mi = 21\n"
+            " li = 30\n"
+            " mi = 30\n"
             " ndmax = 7\n"
             " /\n");
 }

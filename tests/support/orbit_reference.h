@@ -14,23 +14,25 @@ namespace scannav::test {
 
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
 
-// One classical Runge-Kutta step of h seconds.
-inline void rk4_step(const ForceModel& m, double y[6], double h) {
-  double k1[6], k2[6], k3[6], k4[6], t[6];
-  orbit_derivative(m, y, k1);
-  for (int c = 0; c < 6; ++c) t[c] = y[c] + 0.5 * h * k1[c];
-  orbit_derivative(m, t, k2);
-  for (int c = 0; c < 6; ++c) t[c] = y[c] + 0.5 * h * k2[c];
-  orbit_derivative(m, t, k3);
-  for (int c = 0; c < 6; ++c) t[c] = y[c] + h * k3[c];
-  orbit_derivative(m, t, k4);
+// One classical Runge-Kutta step of h seconds from time t (s from the
+// model's origin).
+inline void rk4_step(ForceModel& m, double t, double y[6], double h) {
+  double k1[6], k2[6], k3[6], k4[6], s[6];
+  cover_bodies(m, t, t + h);
+  orbit_derivative(m, t, y, k1);
+  for (int c = 0; c < 6; ++c) s[c] = y[c] + 0.5 * h * k1[c];
+  orbit_derivative(m, t + 0.5 * h, s, k2);
+  for (int c = 0; c < 6; ++c) s[c] = y[c] + 0.5 * h * k2[c];
+  orbit_derivative(m, t + 0.5 * h, s, k3);
+  for (int c = 0; c < 6; ++c) s[c] = y[c] + h * k3[c];
+  orbit_derivative(m, t + h, s, k4);
   for (int c = 0; c < 6; ++c) y[c] += h / 6.0 * (k1[c] + 2.0 * k2[c] + 2.0 * k3[c] + k4[c]);
 }
 
-// Runge-Kutta over span seconds in equal steps of at most h.
-inline void rk4_propagate(const ForceModel& m, double y[6], double span, double h) {
+// Runge-Kutta from time t over span seconds in equal steps of at most h.
+inline void rk4_propagate(ForceModel& m, double t, double y[6], double span, double h) {
   const int n = static_cast<int>(std::ceil(std::fabs(span) / h - 1e-9));
-  for (int k = 0; k < n; ++k) rk4_step(m, y, span / n);
+  for (int k = 0; k < n; ++k) rk4_step(m, t + k * (span / n), y, span / n);
 }
 
 // Two-body inertial state of classical osculating elements (a km, e, i,

@@ -1,9 +1,9 @@
 // Test helper: a truth orbit and the frames of a pass made from it.
 //
-// The truth is integrated here, independently of the library's propagator:
-// two-body plus J2 gravity (the same published constants), fourth-order
-// Runge-Kutta with 5 s steps in the inertial frame of the orbit layer (its
-// error stays below a few cm over a few hours). Earth-fixed states use the
+// The truth is integrated here, by its own integrator: fourth-order
+// Runge-Kutta with 5 s steps (its error stays below a few cm over a few
+// hours) of the propagator's force model (below) in the inertial frame of
+// the orbit layer. Earth-fixed states use the
 // hour angle of the companion layer: X = cos(h) x + sin(h) y, velocity
 // rotated minus omega x r.
 #ifndef SCANNAV_TEST_ORBIT_TRUTH_H
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "companion/companion.h"
+#include "companion/orbit_model.h"
 #include "tests/support/frame_builder.h"
 #include "scannav/records.h"
 
@@ -30,27 +31,29 @@ constexpr double kTruthRe = 6378.137;                 // km
 constexpr double kTruthOmega = 7.29211585e-5;         // rad/s
 constexpr double kTruthStep = 5.0;                    // s
 
-inline State derivative(const State& s) {
-  const double x = s[0], y = s[1], z = s[2];
-  const double r2 = x * x + y * y + z * z;
-  const double r = std::sqrt(r2);
-  const double k = kTruthGe / (r2 * r);
-  const double j = 1.5 * kTruthJ2 * kTruthRe * kTruthRe / r2;
-  const double zz = 5.0 * z * z / r2;
-  return {s[3], s[4], s[5], -k * x * (1.0 + j * (1.0 - zz)), -k * y * (1.0 + j * (1.0 - zz)),
-          -k * z * (1.0 + j * (3.0 - zz))};
+// The force model of the truth: the propagator's own (field 21 x 21, sun,
+// moon, radiation pressure; checked independently by the propagation tests
+// and the end-to-end tests), so that these tests see the orbit
+// determination's logic on an orbit the model can follow exactly.
+inline const EarthOrientation kTruthEarthOrientation{};
+
+inline State derivative(const ForceModel& m, double t, const State& s) {
+  State d;
+  orbit_derivative(m, t, s.data(), d.data());
+  return d;
 }
 
-inline State rk4(const State& s, double h) {
+inline State rk4(ForceModel& m, double t, const State& s, double h) {
   const auto add = [](const State& a, const State& b, double f) {
     State c;
     for (int i = 0; i < 6; ++i) c[i] = a[i] + f * b[i];
     return c;
   };
-  const State k1 = derivative(s);
-  const State k2 = derivative(add(s, k1, h / 2));
-  const State k3 = derivative(add(s, k2, h / 2));
-  const State k4 = derivative(add(s, k3, h));
+  cover_bodies(m, t, t + h);
+  const State k1 = derivative(m, t, s);
+  const State k2 = derivative(m, t + h / 2, add(s, k1, h / 2));
+  const State k3 = derivative(m, t + h / 2, add(s, k2, h / 2));
+  const State k4 = derivative(m, t + h, add(s, k3, h));
   State out;
   for (int i = 0; i < 6; ++i) out[i] = s[i] + h / 6.0 * (k1[i] + 2.0 * k2[i] + 2.0 * k3[i] + k4[i]);
   return out;
@@ -60,7 +63,9 @@ inline State rk4(const State& s, double h) {
 // integrated forward on a fixed 5 s grid from t0.
 class Truth {
  public:
-  Truth(int32_t year, int32_t day, double t0, const State& s0) : year_(year), day_(day), t0_(t0), s0_(s0) {}
+  Truth(int32_t year, int32_t day, double t0, const State& s0)
+      : year_(year), day_(day), t0_(t0), s0_(s0),
+        model_(full_force_model(kTruthEarthOrientation, year, day, 21, 21, 0.0)) {}
 
   // Inertial state at t >= t0: the grid point at or before t, then one
   // partial step.
@@ -70,9 +75,9 @@ class Truth {
       grid_k_ = 0;
       grid_ = s0_;
     }
-    for (; grid_k_ < k; ++grid_k_) grid_ = rk4(grid_, kTruthStep);
+    for (; grid_k_ < k; ++grid_k_) grid_ = rk4(model_, t0_ + kTruthStep * static_cast<double>(grid_k_), grid_, kTruthStep);
     const double h = t - (t0_ + kTruthStep * static_cast<double>(k));
-    return h > 0.0 ? rk4(grid_, h) : grid_;
+    return h > 0.0 ? rk4(model_, t0_ + kTruthStep * static_cast<double>(k), grid_, h) : grid_;
   }
 
   // Earth-fixed state at t.
@@ -100,6 +105,7 @@ class Truth {
   int32_t year_, day_;
   double t0_;
   State s0_;
+  ForceModel model_;
   long grid_k_ = 0;
   State grid_ = s0_;
 };

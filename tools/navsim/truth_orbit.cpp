@@ -47,10 +47,16 @@ constexpr double kDensityBase = 700.0;   // km
 constexpr double kDensityRho = 3.0e-14;  // kg/m^3 at the base
 constexpr double kDensityScale = 90.0;   // km
 
+// The slowly changing parts of the forces at one instant: the
+// celestial-to-intermediate matrix and the sun and moon (GCRS, km).
+struct Slow {
+  Mat c2i{};
+  Vec sun{}, moon{};
+};
+
 // The time-dependent parts of the forces at one instant.
 struct Environment {
-  double t = 0.0;
-  Mat c2t{};     // GCRS to ITRS
+  Mat c2t{};          // GCRS to ITRS
   Vec sun{}, moon{};  // geocentric, GCRS, km
 };
 
@@ -60,20 +66,49 @@ void utc_to_tt(double t, double& tt1, double& tt2) {
   eraTaitt(tai1, tai2, &tt1, &tt2);
 }
 
-Environment environment(double t) {
-  Environment e;
-  e.t = t;
-  e.c2t = celestial_to_terrestrial(t);
+Mat to_mat(const double m[3][3]) {
+  Mat r{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) r[i][j] = m[i][j];
+  return r;
+}
+
+// The polar-motion matrix (TIO locator s' of J2000: it moves by 47
+// microarcseconds a century).
+Mat polar_motion() {
+  const double arcsec = kDegree / 3600.0;
+  double pom[3][3];
+  eraPom00(kTruthEop.xp * arcsec, kTruthEop.yp * arcsec, eraSp00(2451545.0, 0.0), pom);
+  return to_mat(pom);
+}
+
+Slow slow_parts(double t) {
   double tt1 = 0.0, tt2 = 0.0;
   utc_to_tt(t, tt1, tt2);
-  double pvh[2][3], pvb[2][3], pvm[2][3];
+  double c2i[3][3], pvh[2][3], pvb[2][3], pvm[2][3];
+  eraC2i00b(tt1, tt2, c2i);
   eraEpv00(tt1, tt2, pvh, pvb);
   eraMoon98(tt1, tt2, pvm);
+  Slow w;
+  w.c2i = to_mat(c2i);
   for (int i = 0; i < 3; ++i) {
-    e.sun[i] = -pvh[0][i] * kAu;
-    e.moon[i] = pvm[0][i] * kAu;
+    w.sun[i] = -pvh[0][i] * kAu;
+    w.moon[i] = pvm[0][i] * kAu;
   }
-  return e;
+  return w;
+}
+
+// GCRS to ITRS: polar motion, earth rotation angle of UT1, c2i.
+Mat terrestrial(const Mat& pom, const Mat& c2i, double t) {
+  const double era = eraEra00(2451545.0, (t + kTruthEop.dut1) / kSecondsPerDay);
+  const double c = std::cos(era), s = std::sin(era);
+  const Mat r3{{{c, s, 0.0}, {-s, c, 0.0}, {0.0, 0.0, 1.0}}};
+  return mul(pom, mul(r3, c2i));
+}
+
+Environment environment(double t) {
+  const Slow w = slow_parts(t);
+  return {terrestrial(polar_motion(), w.c2i, t), w.sun, w.moon};
 }
 
 Vec point_mass(double gm, const Vec& body, const Vec& r) {
@@ -118,27 +153,52 @@ State advance(const State& s, double k, const State& d) {
   return r;
 }
 
-// The environments of the last instants used (the stages of a step share
-// their times with the steps around them).
-class EnvironmentCache {
+}  // namespace
+
+// The slow parts at nodes kNodeStep apart over a span, and between them
+// the cubic Lagrange polynomial through the four nodes around the time (the
+// moon moves 0.5 arcminutes a minute: the interpolation error is below a
+// millimetre; the matrix changes by milliarcseconds an hour).
+class TruthOrbit::Forces {
  public:
-  const Environment& at(double t) {
-    for (const Environment& e : slots_)
-      if (filled_ && e.t == t) return e;
-    next_ = (next_ + 1) % 3;
-    slots_[next_] = environment(t);
-    if (next_ == 2) filled_ = true;
-    return slots_[next_];
+  static constexpr double kNodeStep = 60.0;  // s
+  Forces(double begin, double end) : pom_(polar_motion()) {
+    first_ = begin - 2.0 * kNodeStep;
+    const long n = static_cast<long>(std::ceil((end - first_) / kNodeStep)) + 3;
+    for (long k = 0; k < n; ++k) nodes_.push_back(slow_parts(first_ + kNodeStep * static_cast<double>(k)));
+  }
+  Environment at(double t) const {
+    const double x = (t - first_) / kNodeStep;
+    const long k = std::clamp(static_cast<long>(std::floor(x)) - 1, 0L, static_cast<long>(nodes_.size()) - 4);
+    double l[4];
+    for (int j = 0; j < 4; ++j) {
+      l[j] = 1.0;
+      for (int i = 0; i < 4; ++i)
+        if (i != j) l[j] *= (x - static_cast<double>(k + i)) / static_cast<double>(j - i);
+    }
+    Mat c2i{};
+    Vec sun{}, moon{};
+    for (int j = 0; j < 4; ++j) {
+      const Slow& w = nodes_[static_cast<size_t>(k + j)];
+      for (int a = 0; a < 3; ++a) {
+        c2i[a] = c2i[a] + l[j] * w.c2i[a];
+      }
+      sun = sun + l[j] * w.sun;
+      moon = moon + l[j] * w.moon;
+    }
+    return {terrestrial(pom_, c2i, t), sun, moon};
   }
 
  private:
-  Environment slots_[3];
-  int next_ = 2;
-  bool filled_ = false;
+  Mat pom_;
+  double first_ = 0.0;
+  std::vector<Slow> nodes_;
 };
 
+namespace {
+
 // One classical Runge-Kutta step of length h from time t.
-State rk4(EnvironmentCache& env, const State& s, double t, double h) {
+State rk4(const TruthOrbit::Forces& env, const State& s, double t, double h) {
   const State k1 = derivative(env.at(t), s);
   const State k2 = derivative(env.at(t + 0.5 * h), advance(s, 0.5 * h, k1));
   const State k3 = derivative(env.at(t + 0.5 * h), advance(s, 0.5 * h, k2));
@@ -153,18 +213,31 @@ State rk4(EnvironmentCache& env, const State& s, double t, double h) {
 constexpr int kP = kFieldDegree + 2;
 using Legendre = std::array<std::array<double, kP>, kP>;  // [n][m]
 
+// The factors of the recursion and of the latitude derivative.
+struct LegendreFactors {
+  Legendre a{}, b{}, d{};  // [n][m]
+  std::array<double, kP> diag{};
+  LegendreFactors() {
+    for (int m = 1; m < kP; ++m) diag[m] = m == 1 ? std::sqrt(3.0) : std::sqrt((2.0 * m + 1.0) / (2.0 * m));
+    for (int n = 1; n < kP; ++n)
+      for (int m = 0; m < n; ++m) {
+        a[n][m] = std::sqrt((2.0 * n - 1.0) * (2.0 * n + 1.0) / ((n - m) * (n + m)));
+        if (n - 2 >= m)
+          b[n][m] = std::sqrt((2.0 * n + 1.0) * (n + m - 1.0) * (n - m - 1.0) / ((2.0 * n - 3.0) * (n + m) * (n - m)));
+      }
+    for (int n = 0; n < kP; ++n)
+      for (int m = 0; m <= n; ++m) d[n][m] = std::sqrt((m == 0 ? 0.5 : 1.0) * (n - m) * (n + m + 1.0));
+  }
+};
+const LegendreFactors kLegendre;
+
 void legendre(double sl, double cl, Legendre& p) {
-  for (auto& row : p) row.fill(0.0);
   p[0][0] = 1.0;
   for (int m = 0; m < kP; ++m) {
-    if (m > 0) p[m][m] = (m == 1 ? std::sqrt(3.0) : std::sqrt((2.0 * m + 1.0) / (2.0 * m))) * cl * p[m - 1][m - 1];
-    for (int n = m + 1; n < kP; ++n) {
-      const double a = std::sqrt((2.0 * n - 1.0) * (2.0 * n + 1.0) / ((n - m) * (n + m)));
-      const double b = n - 2 < m ? 0.0
-                                 : std::sqrt((2.0 * n + 1.0) * (n + m - 1.0) * (n - m - 1.0) /
-                                             ((2.0 * n - 3.0) * (n + m) * (n - m)));
-      p[n][m] = a * sl * p[n - 1][m] - (b == 0.0 ? 0.0 : b * p[n - 2][m]);
-    }
+    if (m > 0) p[m][m] = kLegendre.diag[m] * cl * p[m - 1][m - 1];
+    if (m + 1 < kP) p[m + 1][m] = kLegendre.a[m + 1][m] * sl * p[m][m];
+    for (int n = m + 2; n < kP; ++n) p[n][m] = kLegendre.a[n][m] * sl * p[n - 1][m] - kLegendre.b[n][m] * p[n - 2][m];
+    if (m + 1 < kP) p[m][m + 1] = 0.0;  // above the diagonal: zero, read by the derivative
   }
 }
 
@@ -227,18 +300,10 @@ State kepler_state(double a, double e, double i, double raan, double argp, doubl
 }
 
 Mat celestial_to_terrestrial(double t) {
-  double tt1 = 0.0, tt2 = 0.0;
+  double tt1 = 0.0, tt2 = 0.0, c2i[3][3];
   utc_to_tt(t, tt1, tt2);
-  double c2i[3][3], pom[3][3], c2t[3][3];
   eraC2i00b(tt1, tt2, c2i);
-  const double era = eraEra00(2451545.0, (t + kTruthEop.dut1) / kSecondsPerDay);
-  const double arcsec = kDegree / 3600.0;
-  eraPom00(kTruthEop.xp * arcsec, kTruthEop.yp * arcsec, eraSp00(tt1, tt2), pom);
-  eraC2tcio(c2i, era, pom, c2t);
-  Mat m{};
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) m[i][j] = c2t[i][j];
-  return m;
+  return terrestrial(polar_motion(), to_mat(c2i), t);
 }
 
 void to_earth_fixed(double t, const State& s, Vec& p, Vec& v) {
@@ -280,16 +345,18 @@ Vec field_acceleration(const Vec& r) {
   Legendre p;
   legendre(sl, cl, p);
   std::array<double, kFieldDegree + 1> cm{}, sm{};
-  for (int m = 0; m <= kFieldDegree; ++m) {
-    cm[m] = std::cos(m * lon);
-    sm[m] = std::sin(m * lon);
+  cm[0] = 1.0;
+  const double c1 = std::cos(lon), s1 = std::sin(lon);
+  for (int m = 1; m <= kFieldDegree; ++m) {
+    cm[m] = cm[m - 1] * c1 - sm[m - 1] * s1;
+    sm[m] = sm[m - 1] * c1 + cm[m - 1] * s1;
   }
   double dr = 0.0, dlat = 0.0, dlon = 0.0, q = 1.0;
   for (int n = 0; n <= kFieldDegree; ++n, q *= kRe / rn) {
     for (int m = 0; m <= n; ++m) {
       const auto& k = coefficient(n, m);
       const double cs = k.c * cm[m] + k.s * sm[m];
-      const double dp = std::sqrt((m == 0 ? 0.5 : 1.0) * (n - m) * (n + m + 1.0)) * p[n][m + 1] - m * (sl / cl) * p[n][m];
+      const double dp = kLegendre.d[n][m] * p[n][m + 1] - m * (sl / cl) * p[n][m];
       dr -= (n + 1.0) * q * p[n][m] * cs;
       dlat += q * dp * cs;
       dlon += q * m * p[n][m] * (k.s * cm[m] - k.c * sm[m]);
@@ -313,7 +380,8 @@ TruthOrbit::TruthOrbit(const State& s0, double t0, double begin, double end) {
   begin_ = t0 - kStep * static_cast<double>(before);
   nodes_.assign(static_cast<size_t>(before + after + 1), State{});
   nodes_[static_cast<size_t>(before)] = s0;
-  EnvironmentCache env;
+  forces_ = std::make_shared<const Forces>(begin_, begin_ + kStep * static_cast<double>(before + after));
+  const Forces& env = *forces_;
   const auto time = [this](long k) { return begin_ + kStep * static_cast<double>(k); };
   for (long k = before; k > 0; --k) nodes_[static_cast<size_t>(k - 1)] = rk4(env, nodes_[static_cast<size_t>(k)], time(k), -kStep);
   for (long k = before; k < before + after; ++k)
@@ -326,8 +394,7 @@ State TruthOrbit::inertial(double t) const {
     throw std::out_of_range("truth orbit: time outside the integrated span");
   const size_t k = std::min(static_cast<size_t>(x), nodes_.size() - 1);
   const double h = t - (begin_ + kStep * static_cast<double>(k));
-  EnvironmentCache env;
-  return h == 0.0 ? nodes_[k] : rk4(env, nodes_[k], begin_ + kStep * static_cast<double>(k), h);
+  return h == 0.0 ? nodes_[k] : rk4(*forces_, nodes_[k], begin_ + kStep * static_cast<double>(k), h);
 }
 
 void TruthOrbit::earth_fixed(double t, Vec& p, Vec& v) const { to_earth_fixed(t, inertial(t), p, v); }

@@ -25,6 +25,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "tools/navsim/geometry.h"
@@ -103,9 +104,11 @@ class TruthOrbit {
   void earth_fixed(double t, Vec& p, Vec& v) const;
   double begin() const { return begin_; }
   double end() const { return begin_ + kStep * static_cast<double>(nodes_.size() - 1); }
+  class Forces;  // the time-dependent parts of the forces over the span
 
  private:
   double begin_ = 0.0;
+  std::shared_ptr<const Forces> forces_;
   std::vector<State> nodes_;
 };
 

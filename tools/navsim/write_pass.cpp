@@ -99,8 +99,8 @@ void write_orbctl(const Pass& p) {
        "  nmin = 3,\n"
        "  iplt = 0,\n"
        "  pmaglm = 7070.0, 7110.0,\n"
-       "  li = 21,\n"
-       "  mi = 21,\n"
+       "  li = 30,\n"
+       "  mi = 30,\n"
        "  ndmax = 7\n"
        "/\n";
   if (!o) fail("cannot write " + name);

@@ -47,7 +47,8 @@ void Navigator::initnav(const nav_frame* frames, int32_t nframes, navctl& ctl, n
   const ScopedMessageSink route(impl_->sink);
   status = -1;
   const bool done = guarded("initnav", [&] {
-    scannav::initnav(frames, nframes, ctl, qc, table, status, impl_->ws.constants, impl_->ws.orbit_determination);
+    scannav::initnav(frames, nframes, ctl, qc, table, status, impl_->ws.constants, impl_->ws.orbit_determination,
+                     impl_->ws.earth);
   });
   if (!done) {
     status = SCANNAV_INITNAV_INTERNAL_ERROR;

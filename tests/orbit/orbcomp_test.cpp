@@ -100,7 +100,7 @@ class Orbcomp : public ::testing::Test {
   void run(const std::vector<nav_frame>& frames) {
     MessageCapture capture;
     status = 0;
-    orbcomp(frames.data(), static_cast<int>(frames.size()), *table, status, *st);
+    orbcomp(frames.data(), static_cast<int>(frames.size()), EarthOrientation{}, *table, status, *st);
     out = capture.text();
   }
 
@@ -435,7 +435,7 @@ TEST_F(Orbcomp, FailuresWithoutAnOrbit) {
   table->nvec = -7;
   MessageCapture capture;
   status = 0;
-  orbcomp(frames.data(), 0, *table, status, *st);
+  orbcomp(frames.data(), 0, EarthOrientation{}, *table, status, *st);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(table->nvec, 0);
   EXPECT_EQ(capture.text(), " ORBCOMP: no frames, nframes = 0\n");

@@ -1,6 +1,7 @@
 // Per-pixel geolocation of a full scene: 16000 lines of 2048 pixels
 // (scan angles evenly over +-55.4 deg), latitude and longitude alone and
-// with the four angles, on one thread and on every processor. Counters:
+// with the four angles, on one thread and on every processor, on the
+// ellipsoid and on the geoid (options bit SCANNAV_GEO_GEOID). Counters:
 // pixels per second (items).
 #include <benchmark/benchmark.h>
 
@@ -30,7 +31,7 @@ Scene& scene() {
   return s;
 }
 
-void run(benchmark::State& state, bool with_angles, int threads) {
+void run(benchmark::State& state, bool with_angles, int threads, int32_t options = 0) {
   Scene& s = scene();
   scannav::GeolocateOutputs out{s.lat, s.lon, {}, {}, {}, {}, s.flags};
   if (with_angles) {
@@ -41,8 +42,8 @@ void run(benchmark::State& state, bool with_angles, int threads) {
   }
   int32_t flagged = 0;
   for (auto _ : state) {
-    flagged = threads == 1 ? scannav::geolocate(s.blocks, s.scan, {}, 0, out)
-                           : scannav::geolocate_threads(s.blocks, s.scan, {}, 0, out, threads);
+    flagged = threads == 1 ? scannav::geolocate(s.blocks, s.scan, {}, options, out)
+                           : scannav::geolocate_threads(s.blocks, s.scan, {}, options, out, threads);
     benchmark::DoNotOptimize(s.lat.data());
     benchmark::ClobberMemory();
   }
@@ -54,11 +55,17 @@ void BM_GeolocateLatLon(benchmark::State& state) { run(state, false, 1); }
 void BM_GeolocateAngles(benchmark::State& state) { run(state, true, 1); }
 void BM_GeolocateLatLonThreads(benchmark::State& state) { run(state, false, 0); }
 void BM_GeolocateAnglesThreads(benchmark::State& state) { run(state, true, 0); }
+void BM_GeolocateGeoidLatLon(benchmark::State& state) { run(state, false, 1, SCANNAV_GEO_GEOID); }
+void BM_GeolocateGeoidAngles(benchmark::State& state) { run(state, true, 1, SCANNAV_GEO_GEOID); }
+void BM_GeolocateGeoidLatLonThreads(benchmark::State& state) { run(state, false, 0, SCANNAV_GEO_GEOID); }
 
 BENCHMARK(BM_GeolocateLatLon)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeolocateAngles)->Unit(benchmark::kMillisecond);
 // Several threads: wall time is what counts.
 BENCHMARK(BM_GeolocateLatLonThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GeolocateAnglesThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GeolocateGeoidLatLon)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeolocateGeoidAngles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeolocateGeoidLatLonThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 extern "C" double scannav_geoid_height(double lat_deg, double lon_deg) {
   double h = std::numeric_limits<double>::quiet_NaN();
-  scannav::guarded([&] { h = scannav::geoid_model_height(lat_deg, lon_deg); });
+  scannav::guarded("scannav_geoid_height", [&] { h = scannav::geoid_model_height(lat_deg, lon_deg); });
   return h;
 }
 

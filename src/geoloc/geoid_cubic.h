@@ -4,9 +4,9 @@
 //
 // Given:    lat  double  geodetic latitude, degrees, [-90, 90]
 //           lon  double  longitude, degrees, [-180, 180]
-// Returned: double       geoid height above the ellipsoid, m
-//           grad double[2] (kGradient only) dN/dlat and dN/dlon of the
-//                         interpolant, m per degree
+// Returned: GeoidValue   n: geoid height above the ellipsoid, m;
+//                         dlat, dlon (kGradient only, else 0): dN/dlat and
+//                         dN/dlon of the interpolant, m per degree
 //
 // Notes:
 // 1. Method: cubic convolution (the kernel of Keys with a = -1/2) over the
@@ -62,8 +62,12 @@ namespace geoid_detail {
 
 }  // namespace geoid_detail
 
+struct GeoidValue {
+  double n = 0.0, dlat = 0.0, dlon = 0.0;
+};
+
 template <bool kGradient>
-[[gnu::always_inline]] inline double geoid_cubic(double lat, double lon, double* grad) {
+[[gnu::always_inline]] inline GeoidValue geoid_cubic(double lat, double lon) {
   using namespace geoid_detail;
   constexpr double k = kGeoidPerDegree;
   double fy, fx;
@@ -72,25 +76,39 @@ template <bool kGradient>
   double wy[4], wx[4];
   keys_weights(fy, wy);
   keys_weights(fx, wx);
-  const float* base = kGeoidGrid + (iy - 1) * kGeoidColumns + (ix - 1);
+  // Node indices as plain subscripts of the grid (a form GCC gathers).
+  const int base = (iy - 1) * kGeoidColumns + (ix - 1);
+  double v[4][4];
+  for (int a = 0; a < 4; ++a)
+    for (int c = 0; c < 4; ++c) v[a][c] = kGeoidGrid[base + a * kGeoidColumns + c];
   double rows[4];
-  for (int a = 0; a < 4; ++a) {
-    const float* r = base + a * kGeoidColumns;
-    rows[a] = wx[0] * r[0] + wx[1] * r[1] + wx[2] * r[2] + wx[3] * r[3];
-  }
+  for (int a = 0; a < 4; ++a) rows[a] = wx[0] * v[a][0] + wx[1] * v[a][1] + wx[2] * v[a][2] + wx[3] * v[a][3];
+  GeoidValue r;
+  r.n = wy[0] * rows[0] + wy[1] * rows[1] + wy[2] * rows[2] + wy[3] * rows[3];
   if constexpr (kGradient) {
     double sy[4], sx[4];
     keys_slopes(fy, sy);
     keys_slopes(fx, sx);
     double across = 0.0;
-    for (int a = 0; a < 4; ++a) {
-      const float* r = base + a * kGeoidColumns;
-      across += wy[a] * (sx[0] * r[0] + sx[1] * r[1] + sx[2] * r[2] + sx[3] * r[3]);
-    }
-    grad[0] = (sy[0] * rows[0] + sy[1] * rows[1] + sy[2] * rows[2] + sy[3] * rows[3]) * k;
-    grad[1] = across * k;
+    for (int a = 0; a < 4; ++a) across += wy[a] * (sx[0] * v[a][0] + sx[1] * v[a][1] + sx[2] * v[a][2] + sx[3] * v[a][3]);
+    r.dlat = (sy[0] * rows[0] + sy[1] * rows[1] + sy[2] * rows[2] + sy[3] * rows[3]) * k;
+    r.dlon = across * k;
   }
-  return wy[0] * rows[0] + wy[1] * rows[1] + wy[2] * rows[2] + wy[3] * rows[3];
+  return r;
+}
+
+// The bilinear interpolant of the same nodes (within 0.14 m of the
+// synthesis; a first guess where geoid_cubic's value follows).
+[[gnu::always_inline]] inline double geoid_bilinear(double lat, double lon) {
+  using namespace geoid_detail;
+  constexpr double k = kGeoidPerDegree;
+  double fy, fx;
+  const int iy = cell((lat + 90.0) * k + 1.0, 1, kGeoidRows - 3, fy);
+  const int ix = cell((lon + 180.0) * k + 1.0, 1, kGeoidColumns - 3, fx);
+  const int base = iy * kGeoidColumns + ix;
+  const double v00 = kGeoidGrid[base], v01 = kGeoidGrid[base + 1];
+  const double v10 = kGeoidGrid[base + kGeoidColumns], v11 = kGeoidGrid[base + kGeoidColumns + 1];
+  return (1.0 - fy) * ((1.0 - fx) * v00 + fx * v01) + fy * ((1.0 - fx) * v10 + fx * v11);
 }
 
 }  // namespace scannav

@@ -62,7 +62,7 @@ Point evaluate(const GeoEllipsoid& e, const double s0[3], const double u[3], dou
   p.foot = geoid_foot(e, s0[0] + t * u[0], s0[1] + t * u[1], s0[2] + t * u[2]);
   const double lat = std::atan2(p.foot.slat, p.foot.clat) * kDegree;
   const double lon = std::atan2(p.foot.slon, p.foot.clon) * kDegree;
-  const double h = heights.height(heights.context, lat, lon) + (geoid ? geoid_cubic<false>(lat, lon, nullptr) : 0.0);
+  const double h = heights.height(heights.context, lat, lon) + (geoid ? geoid_cubic<false>(lat, lon).n : 0.0);
   p.f = p.foot.h - h * kKm;
   return p;
 }

@@ -30,7 +30,7 @@ double geoid_model_height(double lat_deg, double lon_deg) {
     return std::numeric_limits<double>::quiet_NaN();
   double lon = std::fmod(lon_deg, 360.0);
   lon = lon >= 180.0 ? lon - 360.0 : (lon < -180.0 ? lon + 360.0 : lon);
-  return geoid_cubic<false>(lat_deg, lon, nullptr);
+  return geoid_cubic<false>(lat_deg, lon).n;
 }
 
 }  // namespace scannav

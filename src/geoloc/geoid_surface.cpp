@@ -36,7 +36,7 @@
 // 3. Built for AVX2 and the baseline by function multi-versioning, like
 //    geoloc_pixels; no branches (selects only).
 //
-// Called: geoid_cubic, geoid_foot, vector_atan2, std::sqrt, std::fmax.
+// Called: geoid_cubic, geoid_foot, vector_atan2, std::sqrt.
 #include <cmath>
 
 #include "src/geoloc/geoid_cubic.h"
@@ -52,48 +52,75 @@ constexpr double kDegree = 57.295779513082320876798;  // degrees per radian
 constexpr double kKm = 1e-3;                          // km per metre
 constexpr double kMinCosLat = 1e-9;                   // bounds 1 / cos(lat) at the poles
 
-}  // namespace
-
-__attribute__((target_clones("avx2", "default"))) void geoid_surface(const GeoEllipsoid& e, double* g,
-                                                                       const double* d, int n) {
-  const double a = e.re, e2 = 1.0 - e.omfsq, iomfsq = 1.0 / e.omfsq;
-  double* __restrict gx = g;
-  double* __restrict gy = g + kGeoChunk;
-  double* __restrict gz = g + 2 * kGeoChunk;
-  const double* __restrict dx = d;
-  const double* __restrict dy = d + kGeoChunk;
-  const double* __restrict dz = d + 2 * kGeoChunk;
+// Step (1): q1 = s0 + t1 d, with t1 = N(s0) / (d . n0), into q (N from
+// the bilinear interpolant: the Newton step corrects its error).
+[[gnu::always_inline]] inline void first_step(const GeoEllipsoid& e, const double* __restrict g,
+                                              const double* __restrict d, int n, double* __restrict q) {
+  const double iomfsq = 1.0 / e.omfsq;
   for (int k = 0; k < n; ++k) {
-    const double x = gx[k], y = gy[k], z = gz[k];
-    const double ux = dx[k], uy = dy[k], uz = dz[k];
-    // (1) The height N(s0) met to first order along the ray.
+    const double x = g[k], y = g[kGeoChunk + k], z = g[2 * kGeoChunk + k];
+    const double ux = d[k], uy = d[kGeoChunk + k], uz = d[2 * kGeoChunk + k];
     const double rho = std::sqrt(x * x + y * y);
     const double lat0 = vector_atan2(z, e.omfsq * rho) * kDegree;
     const double lon0 = vector_atan2(y, x) * kDegree;
-    const double n0 = geoid_cubic<false>(lat0, lon0, nullptr) * kKm;
-    const double q = z * iomfsq;
-    const double s0 = (ux * x + uy * y + uz * q) / std::sqrt(rho * rho + q * q);
+    const double n0 = geoid_bilinear(lat0, lon0) * kKm;
+    const double zn = z * iomfsq;
+    const double s0 = (ux * x + uy * y + uz * zn) / std::sqrt(rho * rho + zn * zn);
     const double t1 = n0 / s0;
-    const double px = x + t1 * ux, py = y + t1 * uy, pz = z + t1 * uz;
-    // (2) Newton at q1 on h - N, with the slope of N along the ray.
-    const GeoFoot f = geoid_foot(e, px, py, pz);
-    const double lat1 = vector_atan2(f.slat, f.clat) * kDegree;
-    const double lon1 = vector_atan2(f.slon, f.clon) * kDegree;
-    double grad[2];
-    const double n1 = geoid_cubic<true>(lat1, lon1, grad) * kKm;
-    const double up = ux * f.clat * f.clon + uy * f.clat * f.slon + uz * f.slat;
-    const double north = -ux * f.slat * f.clon - uy * f.slat * f.slon + uz * f.clat;
-    const double east = -ux * f.slon + uy * f.clon;
-    const double w = std::sqrt(1.0 - e2 * f.slat * f.slat);
-    const double nu = a / w, m = a * (1.0 - e2) / (w * w * w);
-    const double dlat = north / (m + f.h) * kDegree;  // degrees per unit of t
-    const double dlon = east / ((nu + f.h) * std::fmax(f.clat, kMinCosLat)) * kDegree;
-    const double slope = (grad[0] * dlat + grad[1] * dlon) * kKm;
-    const double t2 = (n1 - f.h) / (up - slope);
-    gx[k] = f.f[0] + t2 * (ux - up * f.clat * f.clon);
-    gy[k] = f.f[1] + t2 * (uy - up * f.clat * f.slon);
-    gz[k] = f.f[2] + t2 * (uz - up * f.slat);
+    q[k] = x + t1 * ux;
+    q[kGeoChunk + k] = y + t1 * uy;
+    q[2 * kGeoChunk + k] = z + t1 * uz;
   }
+}
+
+// The exact geodetic coordinates of q1 (geoid_foot), into the rows of c:
+// sin, cos of latitude and longitude, height, foot point.
+constexpr int kFootRows = 8;
+[[gnu::always_inline]] inline void foot_points(const GeoEllipsoid& e, const double* __restrict q, int n,
+                                               double* __restrict c) {
+  for (int k = 0; k < n; ++k) {
+    const GeoFoot f = geoid_foot(e, q[k], q[kGeoChunk + k], q[2 * kGeoChunk + k]);
+    const double row[kFootRows] = {f.slat, f.clat, f.slon, f.clon, f.h, f.f[0], f.f[1], f.f[2]};
+    for (int r = 0; r < kFootRows; ++r) c[r * kGeoChunk + k] = row[r];
+  }
+}
+
+// Step (2): the Newton step at q1 (coordinates c), the foot point of its
+// result into g.
+[[gnu::always_inline]] inline void newton_step(const GeoEllipsoid& e, const double* __restrict c,
+                                               const double* __restrict d, int n, double* __restrict g) {
+  const double a = e.re, e2 = 1.0 - e.omfsq;
+  for (int k = 0; k < n; ++k) {
+    const double ux = d[k], uy = d[kGeoChunk + k], uz = d[2 * kGeoChunk + k];
+    const double slat = c[k], clat = c[kGeoChunk + k], slon = c[2 * kGeoChunk + k], clon = c[3 * kGeoChunk + k];
+    const double h = c[4 * kGeoChunk + k];
+    const double lat1 = vector_atan2(slat, clat) * kDegree;
+    const double lon1 = vector_atan2(slon, clon) * kDegree;
+    const GeoidValue n1 = geoid_cubic<true>(lat1, lon1);
+    const double up = ux * clat * clon + uy * clat * slon + uz * slat;
+    const double north = -ux * slat * clon - uy * slat * slon + uz * clat;
+    const double east = -ux * slon + uy * clon;
+    const double w = std::sqrt(1.0 - e2 * slat * slat);
+    const double nu = a / w, m = a * (1.0 - e2) / (w * w * w);
+    const double cl = clat > kMinCosLat ? clat : kMinCosLat;
+    const double dlat = north / (m + h) * kDegree;  // degrees per unit of t
+    const double dlon = east / ((nu + h) * cl) * kDegree;
+    const double slope = (n1.dlat * dlat + n1.dlon * dlon) * kKm;
+    const double t2 = (n1.n * kKm - h) / (up - slope);
+    g[k] = c[5 * kGeoChunk + k] + t2 * (ux - up * clat * clon);
+    g[kGeoChunk + k] = c[6 * kGeoChunk + k] + t2 * (uy - up * clat * slon);
+    g[2 * kGeoChunk + k] = c[7 * kGeoChunk + k] + t2 * (uz - up * slat);
+  }
+}
+
+}  // namespace
+
+__attribute__((target_clones("avx512f", "avx2", "default"))) void geoid_surface(const GeoEllipsoid& e, double* g,
+                                                                       const double* d, int n) {
+  double q[3 * kGeoChunk], c[kFootRows * kGeoChunk];
+  first_step(e, g, d, n, q);
+  foot_points(e, q, n, c);
+  newton_step(e, c, d, n, g);
 }
 
 }  // namespace scannav

@@ -7,12 +7,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace scannav::test {
 namespace {
@@ -47,6 +51,58 @@ TEST(NavpassPixels, ErrorsAgreeWithTheLineFiguresAndTheFileHasItsSize) {
   const double lines = r["lines"], scenes = r["scenes"];
   EXPECT_EQ(static_cast<double>(fs::file_size(dir / "navpass" / "pixels.dat")),
             64 + 8 * 101 + scenes * 16 + 49 * 101 * lines);
+  fs::remove_all(dir);
+}
+
+// --surface geoid: the header records the surface (0 ellipsoid, 1 geoid);
+// the errors against the truth (taken on the same surface) stay those of
+// the ellipsoid run, while the ground points move (by N tan(zenith), tens
+// of metres at the scan ends); a surface of another name is a usage error.
+TEST(NavpassPixels, SurfaceGeoidIsRecordedAndMovesThePixels) {
+  const fs::path tools = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools";
+  const fs::path dir = fs::temp_directory_path() / ("scannav-surface-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  const std::string sim = (tools / "navsim" / "navsim").string() + " --lac --lines 100 --seed 3 --out " +
+                          dir.string() + " > /dev/null";
+  ASSERT_EQ(std::system(sim.c_str()), 0);
+  const std::string nav = "env -u NAVCTL -u NAVQC -u ORBCTL -u ELEMENTS -u NORAD " +
+                          (tools / "navpass" / "navpass").string() + " " + dir.string() + " --pixels 21";
+  struct Run {
+    int32_t surface = -1;
+    std::vector<double> lat;
+    std::map<std::string, double> report;
+  };
+  auto run = [&](const std::string& surface, const std::string& out) {
+    Run r;
+    EXPECT_EQ(std::system((nav + " --surface " + surface + " --out " + out + " > /dev/null").c_str()), 0);
+    std::ifstream f(out + "/pixels.dat", std::ios::binary);
+    char head[64];
+    f.read(head, sizeof head);
+    std::memcpy(&r.surface, head + 28, 4);
+    int32_t rec[4];
+    f.seekg(64 + 8 * 21);
+    f.read(reinterpret_cast<char*>(rec), sizeof rec);
+    r.lat.resize(static_cast<size_t>(rec[1]) * 21);
+    f.read(reinterpret_cast<char*>(r.lat.data()), static_cast<std::streamsize>(r.lat.size() * 8));
+    std::ifstream in(out + "/report.txt");
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream s(line);
+      std::string key, eq;
+      double v = 0.0;
+      if (s >> key >> eq >> v) r.report[key] = v;
+    }
+    return r;
+  };
+  const Run e = run("ellipsoid", (dir / "e").string()), g = run("geoid", (dir / "g").string());
+  EXPECT_EQ(e.surface, 0);
+  EXPECT_EQ(g.surface, 1);
+  EXPECT_NEAR(g.report.at("pixel_geolocation_swath_p95_m"), e.report.at("pixel_geolocation_swath_p95_m"), 2.0);
+  ASSERT_EQ(e.lat.size(), g.lat.size());
+  double moved = 0.0;
+  for (size_t i = 0; i < e.lat.size(); ++i) moved = std::fmax(moved, std::fabs(e.lat[i] - g.lat[i]) * 111195.0);
+  EXPECT_GT(moved, 1.0);
+  EXPECT_LT(moved, 500.0);
+  EXPECT_NE(std::system((nav + " --surface sea --out " + (dir / "x").string() + " 2> /dev/null").c_str()), 0);
   fs::remove_all(dir);
 }
 

@@ -5,7 +5,7 @@
 //
 //   navpass PASS_DIR [--frames FILE] [--truth FILE | --no-truth]
 //                    [--scene-lines N] [--out DIR] [--log FILE]
-//                    [--pixels N | --scan-angles FILE]
+//                    [--pixels N | --scan-angles FILE] [--surface ellipsoid|geoid]
 //
 // The parameter and orbit files are found through NAVCTL, NAVQC, ORBCTL,
 // ELEMENTS and NORAD; each that is not set is set to PASS_DIR. initnav
@@ -13,7 +13,8 @@
 // own messages go to the log file (default OUT/library.log), the summary,
 // progress and errors to standard output; report.txt in OUT holds every
 // figure as "name = value". With --pixels or --scan-angles every pixel is
-// geolocated into OUT/pixels.dat, and its errors against the truth reported.
+// geolocated into OUT/pixels.dat, and its errors against the truth reported;
+// --surface geoid puts the pixels on the geoid instead of the ellipsoid.
 //
 // Exit status: 0 done; 1 a file cannot be read or written, or the pass has
 // no orbit; 2 usage.
@@ -46,12 +47,14 @@ struct Options {
   int scene_lines = SCANNAV_MAX_LINES;
   int pixels = 0;          // --pixels N
   std::string scan_file;   // --scan-angles FILE
+  bool geoid = false;      // --surface geoid
 };
 
 int usage() {
   std::fprintf(stderr,
                "usage: navpass PASS_DIR [--frames FILE] [--truth FILE | --no-truth] [--scene-lines N]\n"
-               "                        [--out DIR] [--log FILE] [--pixels N | --scan-angles FILE]\n");
+               "                        [--out DIR] [--log FILE] [--pixels N | --scan-angles FILE]\n"
+               "                        [--surface ellipsoid|geoid]\n");
   return 2;
 }
 
@@ -79,6 +82,11 @@ bool parse(int argc, char** argv, Options& o) {
     else if (a == "--out") o.out = v;
     else if (a == "--log") o.log = v;
     else if (a == "--scan-angles") o.scan_file = v;
+    else if (a == "--surface") {
+      const std::string surface = v;
+      if (surface != "ellipsoid" && surface != "geoid") return false;
+      o.geoid = surface == "geoid";
+    }
     else if (a == "--pixels") {
       char* end = nullptr;
       const long n = std::strtol(v, &end, 10);
@@ -199,7 +207,7 @@ int main(int argc, char** argv) {
   result.ctl = ctl;
   if (!navpass::write_outputs(opt.out, result, why)) return failure(why);
   navpass::PixelErrors pixel_errors;
-  if (pixels && !navpass::write_pixels(opt.out, result, scan, truth, pixel_errors, why)) return failure(why);
+  if (pixels && !navpass::write_pixels(opt.out, result, scan, truth, opt.geoid, pixel_errors, why)) return failure(why);
 
   std::vector<navpass::ReportItem> items;
   navpass::summarize(result, items);

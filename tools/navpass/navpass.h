@@ -83,11 +83,11 @@ struct PixelErrors {
 };
 
 // Geolocates every pixel of every scene (scannav_geolocate, no pixel
-// times), writes pixels.dat into dir and, with a truth (non-empty), the
-// errors of every pixel of the usable lines into errors. False with the
-// reason in why.
+// times; on the geoid when geoid is true), writes pixels.dat into dir and,
+// with a truth (non-empty), the errors of every pixel of the usable lines
+// into errors. False with the reason in why.
 bool write_pixels(const std::string& dir, const PassResult& r, const std::vector<double>& scan, const Truth& truth,
-                  PixelErrors& errors, std::string& why);
+                  bool geoid, PixelErrors& errors, std::string& why);
 
 // The per-pixel errors, printed and added to items.
 void report_pixel_errors(PixelErrors& errors, std::vector<ReportItem>& items);

@@ -11,7 +11,13 @@
 // intersected with the ellipsoid (navsim's geometry, double precision). As
 // a check of that reconstruction, the truth file's own centre and end
 // points are compared with it (truth_check: a few millimetres, the
-// rounding of the file's columns).
+// rounding of the file's columns). With --surface geoid the library's rays
+// meet the geoid (SCANNAV_GEO_GEOID) and the true ground point is the true
+// ray's intersection with the same surface (the geoid heights of
+// scannav_geoid_height), found here by another method: the ray against the
+// ellipsoid raised by the height (semi-axes re + N, b + N, which stands
+// within 0.2 mm of the surface at height N up to 110 m), N taken again at
+// the point found, five times.
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -46,6 +52,8 @@ constexpr double kKmToM = 1000.0;
 constexpr char kMagic[17] = "SCANNAV PIXELS  ";
 constexpr int32_t kVersion = 1;
 constexpr int kHeaderBytes = 64;
+constexpr int32_t kSurfaceEllipsoid = 0;  // header bytes 28-31: the surface the rays met
+constexpr int32_t kSurfaceGeoid = 1;
 
 using navsim::Mat;
 using navsim::operator*;
@@ -70,10 +78,33 @@ Mat truth_sensor(const TruthLine& t, const navctl& ctl) {
   return navsim::mul(navsim::axis_frame_rotation(axis, t.tilt), navsim::mul(navsim::from_column_major(ctl.sen_align), body));
 }
 
-// True ground point of scan angle a (degrees); false when it misses.
-bool truth_ground(const TruthLine& t, const Mat& s, double a, Vec& g) {
+constexpr int kGeoidRounds = 5;  // the geoid height taken again at the point found
+
+// True ground point of scan angle a (degrees), on the ellipsoid or the
+// geoid; false when it misses.
+bool truth_ground(const TruthLine& t, const Mat& s, double a, bool geoid, Vec& g) {
   const Vec d = std::cos(a * navsim::kDegree) * s[0] + std::sin(a * navsim::kDegree) * s[2];
-  return navsim::ray_ellipsoid(Vec{t.pos[0], t.pos[1], t.pos[2]}, d, kRe, kOmfsq, g);
+  const Vec p{t.pos[0], t.pos[1], t.pos[2]};
+  if (!navsim::ray_ellipsoid(p, d, kRe, kOmfsq, g)) return false;
+  const double b = kRe * (1.0 - kFlat);
+  for (int i = 0; geoid && i < kGeoidRounds; ++i) {
+    double lat = 0.0, lon = 0.0;
+    navsim::geodetic(g, kOmfsq, lat, lon);
+    const double n = scannav_geoid_height(lat, lon) / kKmToM;  // lat, lon in degrees
+    const double q = (b + n) / (kRe + n);
+    if (!navsim::ray_ellipsoid(p, d, kRe + n, q * q, g)) return false;
+  }
+  return true;
+}
+
+// The library's ground point: latitude, longitude (degrees) on the ellipsoid
+// or at the geoid height above it, km.
+Vec library_ground(double lat, double lon, bool geoid) {
+  const Vec e = ellipsoid_point(lat, lon);
+  if (!geoid) return e;
+  const double p = lat * navsim::kDegree, l = lon * navsim::kDegree;
+  const double n = scannav_geoid_height(lat, lon) / kKmToM;
+  return e + n * Vec{std::cos(p) * std::cos(l), std::cos(p) * std::sin(l), std::sin(p)};
 }
 
 double distance_m(const Vec& a, const Vec& b) { return navsim::norm(a - b) * kKmToM; }
@@ -81,7 +112,7 @@ double distance_m(const Vec& a, const Vec& b) { return navsim::norm(a - b) * kKm
 bool put(std::FILE* f, const void* p, size_t n) { return std::fwrite(p, 1, n, f) == n; }
 
 // The errors of one scene's pixels against the truth.
-void scene_errors(const PassResult& r, const Scene& s, const std::vector<double>& scan, const Truth& truth,
+void scene_errors(const PassResult& r, const Scene& s, const std::vector<double>& scan, const Truth& truth, bool geoid,
                   const std::vector<double>& lat, const std::vector<double>& lon, PixelErrors& e) {
   const size_t npix = scan.size();
   size_t centre = 0;
@@ -99,11 +130,11 @@ void scene_errors(const PassResult& r, const Scene& s, const std::vector<double>
                                 {t.last[0], t.last[1], t.last[2]}};
     const double file_angles[3] = {0.0, -truth.scan_angle, truth.scan_angle};
     for (int j = 0; j < 3; ++j)
-      if (truth_ground(t, sm, file_angles[j], g)) e.truth_check.add(distance_m(g, file_points[j]));
+      if (truth_ground(t, sm, file_angles[j], false, g)) e.truth_check.add(distance_m(g, file_points[j]));
     for (size_t k = 0; k < npix; ++k) {
       const size_t i = static_cast<size_t>(l) * npix + k;
-      const bool both = truth_ground(t, sm, scan[k], g) && std::isfinite(lat[i]);
-      const double err = both ? distance_m(ellipsoid_point(lat[i], lon[i]), g) : kMissM;
+      const bool both = truth_ground(t, sm, scan[k], geoid, g) && std::isfinite(lat[i]);
+      const double err = both ? distance_m(library_ground(lat[i], lon[i], geoid), g) : kMissM;
       e.swath.add(err);
       if (k == centre) e.centre.add(err);
       if (k == 0 || k + 1 == npix) e.ends.add(err);
@@ -148,7 +179,7 @@ bool pixel_scan_angles(int npix, const std::string& file, std::vector<double>& s
 }
 
 bool write_pixels(const std::string& dir, const PassResult& r, const std::vector<double>& scan, const Truth& truth,
-                  PixelErrors& errors, std::string& why) {
+                  bool geoid, PixelErrors& errors, std::string& why) {
   const std::string name = dir + "/pixels.dat";
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(name.c_str(), "wb"), std::fclose);
   if (!f) {
@@ -157,7 +188,7 @@ bool write_pixels(const std::string& dir, const PassResult& r, const std::vector
   }
   const int32_t npix = static_cast<int32_t>(scan.size());
   char header[kHeaderBytes] = {};
-  const int32_t head[3] = {kVersion, static_cast<int32_t>(r.scenes.size()), npix};
+  const int32_t head[4] = {kVersion, static_cast<int32_t>(r.scenes.size()), npix, geoid ? kSurfaceGeoid : kSurfaceEllipsoid};
   std::memcpy(header, kMagic, 16);
   std::memcpy(header + 16, head, sizeof head);
   bool ok = put(f.get(), header, sizeof header) && put(f.get(), scan.data(), scan.size() * sizeof(double));
@@ -170,7 +201,7 @@ bool write_pixels(const std::string& dir, const PassResult& r, const std::vector
     int32_t flagged = static_cast<int32_t>(n);
     if (sc.nlines > 0) {
       const scannav::GeolocateOutputs o{out[0], out[1], out[2], out[3], out[4], out[5], flags};
-      flagged = scannav::geolocate_threads(sc.blocks, scan, {}, 0, o);
+      flagged = scannav::geolocate_threads(sc.blocks, scan, {}, geoid ? SCANNAV_GEO_GEOID : 0, o);
       if (flagged < 0) {
         why = "scene " + std::to_string(s + 1) + ": scannav_geolocate status " + std::to_string(flagged);
         return false;
@@ -180,7 +211,7 @@ bool write_pixels(const std::string& dir, const PassResult& r, const std::vector
     ok = put(f.get(), rec, sizeof rec);
     for (const auto& o : out) ok = ok && put(f.get(), o.data(), n * sizeof(double));
     ok = ok && put(f.get(), flags.data(), n);
-    if (!truth.lines.empty()) scene_errors(r, sc, scan, truth, out[0], out[1], errors);
+    if (!truth.lines.empty()) scene_errors(r, sc, scan, truth, geoid, out[0], out[1], errors);
   }
   if (!ok || std::fclose(f.release()) != 0) {
     why = "cannot write " + name;

@@ -65,9 +65,9 @@
  * the geoid). Latitude and longitude stay geodetic on the ellipsoid (those
  * of the surface point); the angles are taken at the surface point, about
  * its vertical. Ground points within 1 mm of the exact intersection with
- * that surface up to viewing zeniths of 87 degrees (two steps from the
- * ellipsoid point, the second a Newton step with the geoid's slope); the
- * error grows nearer the limb. A ray that misses the ellipsoid is counted
+ * that surface up to viewing zeniths of 80 degrees (0.5 mm; a second-order
+ * step from the ellipsoid point with the geoid's slope there); the error
+ * grows nearer the limb (about 4 mm at 85 degrees). A ray that misses the ellipsoid is counted
  * as missing the earth also with this bit. Any bit not defined here is an
  * argument error, SCANNAV_GEO_ERR_OPTIONS. */
 #define SCANNAV_GEO_GEOID 2

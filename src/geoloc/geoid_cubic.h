@@ -97,20 +97,6 @@ template <bool kGradient>
   return r;
 }
 
-// The bilinear interpolant of the same nodes (within 0.14 m of the
-// synthesis; a first guess where geoid_cubic's value follows).
-[[gnu::always_inline]] inline double geoid_bilinear(double lat, double lon) {
-  using namespace geoid_detail;
-  constexpr double k = kGeoidPerDegree;
-  double fy, fx;
-  const int iy = cell((lat + 90.0) * k + 1.0, 1, kGeoidRows - 3, fy);
-  const int ix = cell((lon + 180.0) * k + 1.0, 1, kGeoidColumns - 3, fx);
-  const int base = iy * kGeoidColumns + ix;
-  const double v00 = kGeoidGrid[base], v01 = kGeoidGrid[base + 1];
-  const double v10 = kGeoidGrid[base + kGeoidColumns], v11 = kGeoidGrid[base + kGeoidColumns + 1];
-  return (1.0 - fy) * ((1.0 - fx) * v00 + fx * v01) + fy * ((1.0 - fx) * v10 + fx * v11);
-}
-
 }  // namespace scannav
 
 #endif  // SCANNAV_GEOLOC_GEOID_CUBIC_H

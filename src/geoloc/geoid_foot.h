@@ -15,9 +15,11 @@
 //    (rho - e^2 re cos^3 beta), h = rho cos lat + z sin lat - re W,
 //    W = sqrt(1 - e^2 sin^2 lat); the sines and cosines by normalising
 //    the pairs (no trigonometric function is called).
-// 2. Accuracy: for |h| below 10 km, latitude within 1e-15 rad and height
-//    within 1e-9 km of the exact conversion (Bowring's error grows as h^2
-//    e^4 / re); the foot point within 1e-9 km.
+// 2. Accuracy: Bowring's single step is exact on the ellipsoid and its
+//    error grows with the height; near the surface (heights of terrain, up
+//    to 10 km) it stays far below the 0.1 mm to which the host's surface is
+//    met (checked through geoid_heights_surface against a brute-force root
+//    with an iterative conversion).
 // 3. On the polar axis (rho = 0) the longitude is taken as 0.
 //
 // References: B. R. Bowring, Transformation from spatial to geographical

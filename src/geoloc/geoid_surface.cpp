@@ -15,32 +15,38 @@
 //
 // Notes:
 // 1. The intersection q on the ray is where the geodetic height of q equals
-//    N at q's own latitude and longitude. Two steps from the ellipsoid
-//    point s0 with its exact latitude and longitude: (1) q1 = s0 + t1 d with
-//    t1 = N(s0) / (d . n0), the height met to first order; (2) one Newton
-//    step on h(t) - N(lat(t), lon(t)) at q1, with the exact geodetic
-//    coordinates of q1 (geoid_foot) and the derivative d . n1 - dN/dt from
-//    the interpolant's gradient and the radii of curvature. The foot point
-//    of the result is that of q1 moved by the horizontal part of the second
-//    step. Returned are foot points, whose exact latitude and longitude and
-//    normal (the vertical of the surface point) the kernel's other stages
-//    take as for points on the ellipsoid.
-// 2. Accuracy against the exact intersection with that surface: the first
-//    step leaves at most about 0.14 m in height at a viewing zenith of 80
-//    degrees (the earth's curvature over N tan z and the geoid's slope, at
-//    most 1.9e-4), the Newton step squares it; ground points within 1 mm up
-//    to viewing zeniths of 87 degrees (a few nanometres at the zeniths of a
-//    scanner). Nearer the limb the error grows; a ray grazing the
-//    ellipsoid where the geoid lies below it may have no intersection and
-//    is then placed near its tangent point.
-// 3. Built for AVX2 and the baseline by function multi-versioning, like
-//    geoloc_pixels; no branches (selects only).
+//    N at q's own latitude and longitude. In the frame of the ellipsoid
+//    point s0 (its exact latitude and longitude, normal, north, east, radii
+//    of curvature M and nu), along q = s0 + t d the height is to second
+//    order h(t) = (d . up) t + ((d . north)^2 / M + (d . east)^2 / nu) t^2 / 2
+//    (Euler's curvature of the normal sections), and the geoid N(s0) +
+//    (dN/dt) t with the slope of the interpolant at s0 (geoid_cubic's
+//    gradient): one quadratic, solved without cancellation. The foot point
+//    of q is s0 moved by the horizontal steps, shortened by 1 / (1 + h / R),
+//    and lowered onto the surface by their curvature. Returned are foot
+//    points, whose exact latitude and longitude and normal (the vertical of
+//    the surface point) the kernel's other stages take as for points on the
+//    ellipsoid.
+// 2. Accuracy against the exact intersection with that surface: the
+//    omitted terms are the geoid's curvature over the horizontal distance
+//    N tan(zenith) (at most a few 1e-9 per metre) and the third order of
+//    the earth's, 0.5 mm at most up to viewing zeniths of 80 degrees (a few
+//    micrometres at the zeniths of a scanner's swath, up to 70 degrees);
+//    nearer the limb the error grows (about 4 mm at 85 degrees on the
+//    steepest slopes). A ray that grazes the ellipsoid where the geoid lies
+//    below it may have no intersection and is then placed at its point of
+//    closest approach.
+// 3. Built for AVX-512, AVX2 and the baseline by function multi-versioning,
+//    like geoloc_pixels; no branches (selects only), the arc tangents in a
+//    loop of their own (GCC vectorises the two loops, not their union).
 //
-// Called: geoid_cubic, geoid_foot, vector_atan2, std::sqrt.
+// References: W. Torge and J. Mueller, Geodesy, 4th ed. (2012), 4.1.2 (the
+// radii of curvature and Euler's formula for the normal sections).
+//
+// Called: geoid_cubic, vector_atan2, std::sqrt.
 #include <cmath>
 
 #include "src/geoloc/geoid_cubic.h"
-#include "src/geoloc/geoid_foot.h"
 #include "src/geoloc/geoloc.h"
 #include "src/geoloc/vector_atan2.h"
 
@@ -52,75 +58,57 @@ constexpr double kDegree = 57.295779513082320876798;  // degrees per radian
 constexpr double kKm = 1e-3;                          // km per metre
 constexpr double kMinCosLat = 1e-9;                   // bounds 1 / cos(lat) at the poles
 
-// Step (1): q1 = s0 + t1 d, with t1 = N(s0) / (d . n0), into q (N from
-// the bilinear interpolant: the Newton step corrects its error).
-[[gnu::always_inline]] inline void first_step(const GeoEllipsoid& e, const double* __restrict g,
-                                              const double* __restrict d, int n, double* __restrict q) {
-  const double iomfsq = 1.0 / e.omfsq;
-  for (int k = 0; k < n; ++k) {
-    const double x = g[k], y = g[kGeoChunk + k], z = g[2 * kGeoChunk + k];
-    const double ux = d[k], uy = d[kGeoChunk + k], uz = d[2 * kGeoChunk + k];
-    const double rho = std::sqrt(x * x + y * y);
-    const double lat0 = vector_atan2(z, e.omfsq * rho) * kDegree;
-    const double lon0 = vector_atan2(y, x) * kDegree;
-    const double n0 = geoid_bilinear(lat0, lon0) * kKm;
-    const double zn = z * iomfsq;
-    const double s0 = (ux * x + uy * y + uz * zn) / std::sqrt(rho * rho + zn * zn);
-    const double t1 = n0 / s0;
-    q[k] = x + t1 * ux;
-    q[kGeoChunk + k] = y + t1 * uy;
-    q[2 * kGeoChunk + k] = z + t1 * uz;
-  }
-}
-
-// The exact geodetic coordinates of q1 (geoid_foot), into the rows of c:
-// sin, cos of latitude and longitude, height, foot point.
-constexpr int kFootRows = 8;
-[[gnu::always_inline]] inline void foot_points(const GeoEllipsoid& e, const double* __restrict q, int n,
-                                               double* __restrict c) {
-  for (int k = 0; k < n; ++k) {
-    const GeoFoot f = geoid_foot(e, q[k], q[kGeoChunk + k], q[2 * kGeoChunk + k]);
-    const double row[kFootRows] = {f.slat, f.clat, f.slon, f.clon, f.h, f.f[0], f.f[1], f.f[2]};
-    for (int r = 0; r < kFootRows; ++r) c[r * kGeoChunk + k] = row[r];
-  }
-}
-
-// Step (2): the Newton step at q1 (coordinates c), the foot point of its
-// result into g.
-[[gnu::always_inline]] inline void newton_step(const GeoEllipsoid& e, const double* __restrict c,
-                                               const double* __restrict d, int n, double* __restrict g) {
-  const double a = e.re, e2 = 1.0 - e.omfsq;
-  for (int k = 0; k < n; ++k) {
-    const double ux = d[k], uy = d[kGeoChunk + k], uz = d[2 * kGeoChunk + k];
-    const double slat = c[k], clat = c[kGeoChunk + k], slon = c[2 * kGeoChunk + k], clon = c[3 * kGeoChunk + k];
-    const double h = c[4 * kGeoChunk + k];
-    const double lat1 = vector_atan2(slat, clat) * kDegree;
-    const double lon1 = vector_atan2(slon, clon) * kDegree;
-    const GeoidValue n1 = geoid_cubic<true>(lat1, lon1);
-    const double up = ux * clat * clon + uy * clat * slon + uz * slat;
-    const double north = -ux * slat * clon - uy * slat * slon + uz * clat;
-    const double east = -ux * slon + uy * clon;
-    const double w = std::sqrt(1.0 - e2 * slat * slat);
-    const double nu = a / w, m = a * (1.0 - e2) / (w * w * w);
-    const double cl = clat > kMinCosLat ? clat : kMinCosLat;
-    const double dlat = north / (m + h) * kDegree;  // degrees per unit of t
-    const double dlon = east / ((nu + h) * cl) * kDegree;
-    const double slope = (n1.dlat * dlat + n1.dlon * dlon) * kKm;
-    const double t2 = (n1.n * kKm - h) / (up - slope);
-    g[k] = c[5 * kGeoChunk + k] + t2 * (ux - up * clat * clon);
-    g[kGeoChunk + k] = c[6 * kGeoChunk + k] + t2 * (uy - up * clat * slon);
-    g[2 * kGeoChunk + k] = c[7 * kGeoChunk + k] + t2 * (uz - up * slat);
-  }
-}
-
 }  // namespace
 
 __attribute__((target_clones("avx512f", "avx2", "default"))) void geoid_surface(const GeoEllipsoid& e, double* g,
-                                                                       const double* d, int n) {
-  double q[3 * kGeoChunk], c[kFootRows * kGeoChunk];
-  first_step(e, g, d, n, q);
-  foot_points(e, q, n, c);
-  newton_step(e, c, d, n, g);
+                                                                                  const double* d, int n) {
+  const double a = e.re, e2 = 1.0 - e.omfsq, iomfsq = 1.0 / e.omfsq;
+  double* __restrict gx = g;
+  double* __restrict gy = g + kGeoChunk;
+  double* __restrict gz = g + 2 * kGeoChunk;
+  const double* __restrict dx = d;
+  const double* __restrict dy = d + kGeoChunk;
+  const double* __restrict dz = d + 2 * kGeoChunk;
+  // Latitude and longitude of s0 (degrees), exactly (a loop of their own:
+  // GCC vectorises the arc tangents and the gathers of the grid apart).
+  double lat[kGeoChunk], lon[kGeoChunk];
+  for (int k = 0; k < n; ++k) {
+    lat[k] = vector_atan2(gz[k], e.omfsq * std::sqrt(gx[k] * gx[k] + gy[k] * gy[k])) * kDegree;
+    lon[k] = vector_atan2(gy[k], gx[k]) * kDegree;
+  }
+  for (int k = 0; k < n; ++k) {
+    const double x = gx[k], y = gy[k], z = gz[k];
+    const double ux = dx[k], uy = dy[k], uz = dz[k];
+    // The local frame at s0: up (the normal), north, east; the radii of
+    // curvature of the meridian (m) and of the prime vertical (nu).
+    const double rho = std::sqrt(x * x + y * y), q = z * iomfsq;
+    const double nn = std::sqrt(rho * rho + q * q);
+    const double slat = q / nn, clat = rho / nn;
+    const bool axis = rho == 0.0;
+    const double clon = axis ? 1.0 : x / rho, slon = axis ? 0.0 : y / rho;
+    const double w = std::sqrt(1.0 - e2 * slat * slat);
+    const double nu = a / w, m = nu * (1.0 - e2) / (w * w);
+    const double du = (ux * clon + uy * slon) * clat + uz * slat;
+    const double dn = -(ux * clon + uy * slon) * slat + uz * clat;
+    const double de = -ux * slon + uy * clon;
+    // The geoid and its slope along the ray at s0.
+    const GeoidValue n0 = geoid_cubic<true>(lat[k], lon[k]);
+    const double cl = clat > kMinCosLat ? clat : kMinCosLat;
+    const double slope = (n0.dlat * dn / m + n0.dlon * de / (nu * cl)) * kDegree * kKm;
+    // h(t) = du t + (dn^2 / m + de^2 / nu) t^2 / 2 = N0 + slope t: the root
+    // near the ellipsoid point, in the form without cancellation (du < 0).
+    const double qa = 0.5 * (dn * dn / m + de * de / nu), qb = du - slope, qc = -n0.n * kKm;
+    const double disc = qb * qb - 4.0 * qa * qc;
+    const double t = 2.0 * qc / (-qb + std::sqrt(disc > 0.0 ? disc : 0.0));
+    // The foot point of s0 + t d: the horizontal steps shortened by the
+    // height, lowered onto the surface by the curvature.
+    const double h = t * du + 0.5 * t * t * (dn * dn / m + de * de / nu);
+    const double se = t * de / (1.0 + h / nu), sn = t * dn / (1.0 + h / m);
+    const double down = 0.5 * (se * se / nu + sn * sn / m);
+    gx[k] = x + se * -slon + sn * -slat * clon - down * clat * clon;
+    gy[k] = y + se * clon + sn * -slat * slon - down * clat * slon;
+    gz[k] = z + sn * clat - down * slat;
+  }
 }
 
 }  // namespace scannav

@@ -23,24 +23,45 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(NavpassPixels, ErrorsAgreeWithTheLineFiguresAndTheFileHasItsSize) {
-  const fs::path tools = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools";
-  const fs::path dir = fs::temp_directory_path() / ("scannav-pixels-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  const std::string sim = (tools / "navsim" / "navsim").string() + " --lac --lines 300 --seed 5 --out " +
-                          dir.string() + " > /dev/null";
-  ASSERT_EQ(std::system(sim.c_str()), 0);
-  const std::string nav = "env -u NAVCTL -u NAVQC -u ORBCTL -u ELEMENTS -u NORAD " +
-                          (tools / "navpass" / "navpass").string() + " " + dir.string() + " --pixels 101 > /dev/null";
-  ASSERT_EQ(std::system(nav.c_str()), 0);
+// The figures of a report.txt ("name = value" lines).
+std::map<std::string, double> read_report(const fs::path& file) {
   std::map<std::string, double> r;
-  std::ifstream in(dir / "navpass" / "report.txt");
+  std::ifstream in(file);
   for (std::string line; std::getline(in, line);) {
     std::istringstream s(line);
     std::string key, eq;
     double v = 0.0;
     if (s >> key >> eq >> v) r[key] = v;
   }
+  return r;
+}
+
+// A simulated LAC pass in a fresh temporary directory and the navpass
+// command on it (the directory variables cleared; options to be added).
+struct Pass {
+  fs::path dir;
+  std::string navpass;
+  bool made = false;
+};
+Pass simulate(const std::string& name, int lines, int seed) {
+  const fs::path tools = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools";
+  Pass p;
+  p.dir = fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+  fs::remove_all(p.dir);
+  const std::string sim = (tools / "navsim" / "navsim").string() + " --lac --lines " + std::to_string(lines) +
+                          " --seed " + std::to_string(seed) + " --out " + p.dir.string() + " > /dev/null";
+  p.made = std::system(sim.c_str()) == 0;
+  p.navpass = "env -u NAVCTL -u NAVQC -u ORBCTL -u ELEMENTS -u NORAD " + (tools / "navpass" / "navpass").string() +
+              " " + p.dir.string();
+  return p;
+}
+
+TEST(NavpassPixels, ErrorsAgreeWithTheLineFiguresAndTheFileHasItsSize) {
+  const Pass pass = simulate("scannav-pixels", 300, 5);
+  ASSERT_TRUE(pass.made);
+  const fs::path& dir = pass.dir;
+  ASSERT_EQ(std::system((pass.navpass + " --pixels 101 > /dev/null").c_str()), 0);
+  std::map<std::string, double> r = read_report(dir / "navpass" / "report.txt");
   ASSERT_TRUE(r.count("pixel_geolocation_swath_p95_m") && r.count("geolocation_centre_p95_m"));
   EXPECT_NEAR(r["pixel_geolocation_centre_p95_m"], r["geolocation_centre_p95_m"], 1.0);
   EXPECT_NEAR(r["pixel_geolocation_centre_max_m"], r["geolocation_centre_max_m"], 1.0);
@@ -59,14 +80,10 @@ TEST(NavpassPixels, ErrorsAgreeWithTheLineFiguresAndTheFileHasItsSize) {
 // the ellipsoid run, while the ground points move (by N tan(zenith), tens
 // of metres at the scan ends); a surface of another name is a usage error.
 TEST(NavpassPixels, SurfaceGeoidIsRecordedAndMovesThePixels) {
-  const fs::path tools = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "tools";
-  const fs::path dir = fs::temp_directory_path() / ("scannav-surface-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  const std::string sim = (tools / "navsim" / "navsim").string() + " --lac --lines 100 --seed 3 --out " +
-                          dir.string() + " > /dev/null";
-  ASSERT_EQ(std::system(sim.c_str()), 0);
-  const std::string nav = "env -u NAVCTL -u NAVQC -u ORBCTL -u ELEMENTS -u NORAD " +
-                          (tools / "navpass" / "navpass").string() + " " + dir.string() + " --pixels 21";
+  const Pass pass = simulate("scannav-surface", 100, 3);
+  ASSERT_TRUE(pass.made);
+  const fs::path& dir = pass.dir;
+  const std::string nav = pass.navpass + " --pixels 21";
   struct Run {
     int32_t surface = -1;
     std::vector<double> lat;
@@ -84,13 +101,7 @@ TEST(NavpassPixels, SurfaceGeoidIsRecordedAndMovesThePixels) {
     f.read(reinterpret_cast<char*>(rec), sizeof rec);
     r.lat.resize(static_cast<size_t>(rec[1]) * 21);
     f.read(reinterpret_cast<char*>(r.lat.data()), static_cast<std::streamsize>(r.lat.size() * 8));
-    std::ifstream in(out + "/report.txt");
-    for (std::string line; std::getline(in, line);) {
-      std::istringstream s(line);
-      std::string key, eq;
-      double v = 0.0;
-      if (s >> key >> eq >> v) r.report[key] = v;
-    }
+    r.report = read_report(out + "/report.txt");
     return r;
   };
   const Run e = run("ellipsoid", (dir / "e").string()), g = run("geoid", (dir / "g").string());

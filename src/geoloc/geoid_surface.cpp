@@ -35,7 +35,8 @@
 //    nearer the limb the error grows (about 4 mm at 85 degrees on the
 //    steepest slopes). A ray that grazes the ellipsoid where the geoid lies
 //    below it may have no intersection and is then placed at its point of
-//    closest approach.
+//    closest approach; a step that is not finite or longer than kMaxStep
+//    (such a ray at the tangent) leaves the point on the ellipsoid.
 // 3. Built for AVX-512, AVX2 and the baseline by function multi-versioning,
 //    like geoloc_pixels; no branches (selects only), the arc tangents in a
 //    loop of their own (GCC vectorises the two loops, not their union).
@@ -43,7 +44,7 @@
 // References: W. Torge and J. Mueller, Geodesy, 4th ed. (2012), 4.1.2 (the
 // radii of curvature and Euler's formula for the normal sections).
 //
-// Called: geoid_cubic, vector_atan2, std::sqrt.
+// Called: geoid_cubic, vector_atan2, std::sqrt, std::fabs.
 #include <cmath>
 
 #include "src/geoloc/geoid_cubic.h"
@@ -57,6 +58,7 @@ namespace {
 constexpr double kDegree = 57.295779513082320876798;  // degrees per radian
 constexpr double kKm = 1e-3;                          // km per metre
 constexpr double kMinCosLat = 1e-9;                   // bounds 1 / cos(lat) at the poles
+constexpr double kMaxStep = 100.0;                    // km along the ray, see note 2
 
 }  // namespace
 
@@ -99,7 +101,8 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void geoid_surface(
     // near the ellipsoid point, in the form without cancellation (du < 0).
     const double qa = 0.5 * (dn * dn / m + de * de / nu), qb = du - slope, qc = -n0.n * kKm;
     const double disc = qb * qb - 4.0 * qa * qc;
-    const double t = 2.0 * qc / (-qb + std::sqrt(disc > 0.0 ? disc : 0.0));
+    const double root = 2.0 * qc / (-qb + std::sqrt(disc > 0.0 ? disc : 0.0));
+    const double t = std::fabs(root) <= kMaxStep ? root : 0.0;  // NaN too
     // The foot point of s0 + t d: the horizontal steps shortened by the
     // height, lowered onto the surface by the curvature.
     const double h = t * du + 0.5 * t * t * (dn * dn / m + de * de / nu);

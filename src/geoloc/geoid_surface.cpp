@@ -64,7 +64,8 @@ constexpr double kMaxStep = 100.0;                    // km along the ray, see n
 
 __attribute__((target_clones("avx512f", "avx2", "default"))) void geoid_surface(const GeoEllipsoid& e, double* g,
                                                                                   const double* d, int n) {
-  const double a = e.re, e2 = 1.0 - e.omfsq, iomfsq = 1.0 / e.omfsq;
+  const double e2 = 1.0 - e.omfsq, iomfsq = 1.0 / e.omfsq;
+  const double ia = 1.0 / e.re, iam = 1.0 / (e.re * (1.0 - e2));  // 1 / a, 1 / (a (1 - e^2))
   double* __restrict gx = g;
   double* __restrict gy = g + kGeoChunk;
   double* __restrict gz = g + 2 * kGeoChunk;
@@ -78,36 +79,40 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void geoid_surface(
     lat[k] = vector_atan2(gz[k], e.omfsq * std::sqrt(gx[k] * gx[k] + gy[k] * gy[k])) * kDegree;
     lon[k] = vector_atan2(gy[k], gx[k]) * kDegree;
   }
+  // Reciprocals rather than quotients where one serves several terms: the
+  // loop is bound by its divisions.
   for (int k = 0; k < n; ++k) {
     const double x = gx[k], y = gy[k], z = gz[k];
     const double ux = dx[k], uy = dy[k], uz = dz[k];
-    // The local frame at s0: up (the normal), north, east; the radii of
-    // curvature of the meridian (m) and of the prime vertical (nu).
+    // The local frame at s0: up (the normal), north, east; the curvatures
+    // of the meridian (1 / M) and of the prime vertical (1 / nu).
     const double rho = std::sqrt(x * x + y * y), q = z * iomfsq;
-    const double nn = std::sqrt(rho * rho + q * q);
-    const double slat = q / nn, clat = rho / nn;
+    const double inn = 1.0 / std::sqrt(rho * rho + q * q);
+    const double slat = q * inn, clat = rho * inn;
     const bool axis = rho == 0.0;
-    const double clon = axis ? 1.0 : x / rho, slon = axis ? 0.0 : y / rho;
+    const double irho = 1.0 / (axis ? 1.0 : rho);
+    const double clon = axis ? 1.0 : x * irho, slon = axis ? 0.0 : y * irho;
     const double w = std::sqrt(1.0 - e2 * slat * slat);
-    const double nu = a / w, m = nu * (1.0 - e2) / (w * w);
+    const double knu = w * ia, km = w * w * w * iam;
     const double du = (ux * clon + uy * slon) * clat + uz * slat;
     const double dn = -(ux * clon + uy * slon) * slat + uz * clat;
     const double de = -ux * slon + uy * clon;
     // The geoid and its slope along the ray at s0.
     const GeoidValue n0 = geoid_cubic<true>(lat[k], lon[k]);
-    const double cl = clat > kMinCosLat ? clat : kMinCosLat;
-    const double slope = (n0.dlat * dn / m + n0.dlon * de / (nu * cl)) * kDegree * kKm;
-    // h(t) = du t + (dn^2 / m + de^2 / nu) t^2 / 2 = N0 + slope t: the root
+    const double icl = 1.0 / (clat > kMinCosLat ? clat : kMinCosLat);
+    const double slope = (n0.dlat * dn * km + n0.dlon * de * knu * icl) * kDegree * kKm;
+    // h(t) = du t + (dn^2 / M + de^2 / nu) t^2 / 2 = N0 + slope t: the root
     // near the ellipsoid point, in the form without cancellation (du < 0).
-    const double qa = 0.5 * (dn * dn / m + de * de / nu), qb = du - slope, qc = -n0.n * kKm;
+    const double curv = dn * dn * km + de * de * knu;
+    const double qa = 0.5 * curv, qb = du - slope, qc = -n0.n * kKm;
     const double disc = qb * qb - 4.0 * qa * qc;
     const double root = 2.0 * qc / (-qb + std::sqrt(disc > 0.0 ? disc : 0.0));
     const double t = std::fabs(root) <= kMaxStep ? root : 0.0;  // NaN too
     // The foot point of s0 + t d: the horizontal steps shortened by the
     // height, lowered onto the surface by the curvature.
-    const double h = t * du + 0.5 * t * t * (dn * dn / m + de * de / nu);
-    const double se = t * de / (1.0 + h / nu), sn = t * dn / (1.0 + h / m);
-    const double down = 0.5 * (se * se / nu + sn * sn / m);
+    const double h = t * du + 0.5 * t * t * curv;
+    const double se = t * de / (1.0 + h * knu), sn = t * dn / (1.0 + h * km);
+    const double down = 0.5 * (se * se * knu + sn * sn * km);
     gx[k] = x + se * -slon + sn * -slat * clon - down * clat * clon;
     gy[k] = y + se * clon + sn * -slat * slon - down * clat * slon;
     gz[k] = z + sn * clat - down * slat;

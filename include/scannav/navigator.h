@@ -16,6 +16,7 @@
 #define SCANNAV_NAVIGATOR_H
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "scannav/records.h"
@@ -33,6 +34,19 @@ class SCANNAV_API Navigator {
   // A moved-from navigator may only be destroyed or assigned to.
   Navigator(Navigator&&) noexcept;
   Navigator& operator=(Navigator&&) noexcept;
+
+  // Progress of the long calls. When set, initnav and zelnav call it with
+  // the fraction done (0 when the call starts, 1 when it ends) and the
+  // call's name ("initnav", "zelnav"). Returning false when the call starts
+  // cancels it cleanly: nothing is computed, a message says so, and the
+  // outputs are those of a call with nothing to do (initnav: status
+  // kCancelled, ctl, qc and table untouched; zelnav: nlines 0, nothing else
+  // written). What it returns when the call ends is ignored. The callback
+  // runs on the calling thread and must not call this navigator. An empty
+  // function removes it.
+  using Progress = std::function<bool(double fraction, const char* stage)>;
+  void set_progress(Progress progress);
+  static constexpr int32_t kCancelled = 2;  // initnav status of a cancelled call
 
   // Prepares a pass: the constants, navctl from "$NAVCTL/navctl.dat",
   // navqc from "$NAVQC/navqc.dat" and the orbit of the pass from the GPS

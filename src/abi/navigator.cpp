@@ -4,7 +4,7 @@
 // the process-wide navigator of the C entries works on process_workspace(),
 // the storage every other C entry shares. Each call hands the stages the
 // pieces of the storage they use.
-// Called: initnav, zelnav
+// Called: initnav, zelnav, message (a call cancelled by the progress callback)
 #include "scannav/navigator.h"
 
 #include <memory>
@@ -19,6 +19,17 @@ namespace scannav {
 struct Navigator::Impl {
   std::unique_ptr<Workspace> owned;  // null for the process-wide navigator
   Workspace& ws;
+  Progress progress;  // the host's progress callback, may be empty
+
+  // Reports the fraction done of stage; false when the host cancels (a
+  // callback that throws cancels too: nothing leaves the navigator).
+  bool report(double fraction, const char* stage) const {
+    try {
+      return !progress || progress(fraction, stage);
+    } catch (...) {
+      return false;
+    }
+  }
 
   Impl() : owned(std::make_unique<Workspace>()), ws(*owned) {}
   explicit Impl(Workspace& shared) : ws(shared) {}
@@ -36,16 +47,30 @@ Navigator::~Navigator() = default;
 Navigator::Navigator(Navigator&&) noexcept = default;
 Navigator& Navigator::operator=(Navigator&&) noexcept = default;
 
+void Navigator::set_progress(Progress progress) { impl_->progress = std::move(progress); }
+
 void Navigator::initnav(const nav_frame* frames, int32_t nframes, navctl& ctl, navqc& qc, orbit_table& table,
                         int32_t& status) {
+  if (!impl_->report(0.0, "initnav")) {
+    message(" INITNAV: cancelled by the host; nothing done");
+    status = kCancelled;
+    return;
+  }
   scannav::initnav(frames, nframes, ctl, qc, table, status, impl_->ws.constants, impl_->ws.orbit_determination);
+  impl_->report(1.0, "initnav");
 }
 
 void Navigator::zelnav(const navqc& qc, const navctl& ctl, const nav_frame* frames, int32_t nframes,
                        const orbit_table& table, int32_t& nlines, navblk* blocks, tiltblk& tilt, float& xlon_node,
                        int32_t& tnode_ms) {
+  if (!impl_->report(0.0, "zelnav")) {
+    message(" ZELNAV: cancelled by the host; nothing done");
+    nlines = 0;
+    return;
+  }
   scannav::zelnav(impl_->scene_pieces(), qc, ctl, frames, nframes, table, nlines, blocks, tilt, xlon_node,
                   tnode_ms);
+  impl_->report(1.0, "zelnav");
 }
 
 Navigator& process_navigator() {

@@ -35,6 +35,7 @@
 
 #include "tools/navsim/frames_file.h"
 #include "base/message.h"
+#include "tools/navpass/atomic_file.h"
 #include "tools/navpass/ccsds_messages.h"
 #include "tools/navpass/navpass.h"
 #include "tools/navpass/pass_times.h"
@@ -291,9 +292,9 @@ int main(int argc, char** argv) {
   navpass::summarize(result, items);
   if (!truth.lines.empty()) navpass::report_errors(result, truth, items);
   const std::string report = opt.out + "/report.txt";
-  std::FILE* f = std::fopen(report.c_str(), "w");
-  if (f == nullptr) return failure("cannot write " + report + ": " + std::strerror(errno));
-  for (const navpass::ReportItem& it : items) std::fprintf(f, "%s = %.9g\n", it.name.c_str(), it.value);
-  if (std::fclose(f) != 0) return failure("cannot write " + report);
+  navpass::AtomicFile out;
+  if (!out.open(report, why)) return failure(why);
+  for (const navpass::ReportItem& it : items) std::fprintf(out.get(), "%s = %.9g\n", it.name.c_str(), it.value);
+  if (!out.commit(why)) return failure(why);
   return 0;
 }

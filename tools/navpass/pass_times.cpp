@@ -18,6 +18,9 @@ constexpr int64_t kUsPerMs = 1000;
 constexpr int64_t kUsPerDay = 86400 * kUsPerSecond;
 constexpr int32_t kMsPerDay = 86400000;
 constexpr int kLastDay = 366;
+// A frame's time tag precedes the time of its first scan line by one second:
+// the library's scene reference time is the first line's tag plus 1 s.
+constexpr int64_t kTagLeadUs = kUsPerSecond;
 
 int64_t days_since_1970(int32_t year, int32_t day) {
   using namespace std::chrono;
@@ -33,7 +36,7 @@ bool plausible(const nav_frame& f, const navqc& qc) {
 
 int64_t tag_us(const nav_frame& f) {
   return days_since_1970(nav_frame_tag_year(&f), nav_frame_tag_day(&f)) * kUsPerDay +
-         static_cast<int64_t>(nav_frame_tag_msec(&f)) * kUsPerMs;
+         static_cast<int64_t>(nav_frame_tag_msec(&f)) * kUsPerMs + kTagLeadUs;
 }
 
 }  // namespace

@@ -21,7 +21,9 @@ struct PassTimes {
 int64_t line_spacing_us(int lines_per_frame);
 
 // Times of the frames.size() x lines_per_frame lines of a pass: line k of a
-// frame (0-based) is the frame's tag plus k spacings. A frame whose tag is
+// frame (0-based) is the frame's tag plus one second (the tag precedes the
+// line, as the library's reference time assumes) plus k spacings. The
+// library's table of historic clock corrections is not applied. A frame whose tag is
 // implausible (year outside yr_min..yr_max, day outside 1..366, ms outside
 // 0..86400000) takes the time laid out from the nearest plausible frame
 // before it (after it for leading frames) at the nominal spacing. False

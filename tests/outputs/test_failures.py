@@ -42,22 +42,36 @@ def sizes(directory):
 def test_output_fills_up(lac, tmp_path):
     """A file-size limit (RLIMIT_FSIZE) as a full disk: each output in turn
     is made the first that does not fit. Files written before it are
-    complete; it and the later ones do not exist; no temporary file stays."""
-    full = sizes(lac.out)
+    complete; it and the later ones do not exist; no temporary file stays.
+    Every run starts from the same copy of the pass (initnav rewrites the
+    elements file, so a second run of one directory differs slightly)."""
+    base = tmp_path / "base"
+    shutil.copytree(lac.dir, base, ignore=shutil.ignore_patterns("navpass"))
+
+    def navigate(name, limit=None):
+        pass_dir = tmp_path / name
+        shutil.copytree(base, pass_dir)
+        def cap():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+        r = run_navpass(pass_dir, "--scene-lines", "300", check=False, preexec_fn=cap if limit else None)
+        return r, pass_dir / "navpass"
+
+    r, reference = navigate("reference")
+    assert r.returncode == 0, r.stderr
+    full = sizes(reference)
     order = ["navigation.dat", "navigation.csv"] + [n for n in full if n.endswith(".nc")]
+    tried = []
     for name in order:
         limit = full[name] - 1
         if any(full[earlier] > limit for earlier in order[:order.index(name)]):
             continue  # an earlier file would fail first
-        out = tmp_path / f"out-{name}"
-        def cap():
-            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
-        r = run_navpass(lac.dir, "--scene-lines", "300", "--out", str(out), check=False, preexec_fn=cap)
+        r, out = navigate(f"limit-{len(tried)}", limit)
+        tried.append(name)
         assert r.returncode == 1, (name, r.stderr)
-        assert "navpass: cannot write" in r.stderr and name in r.stderr, r.stderr
-        assert "File too large" in r.stderr or "HDF" in r.stderr or "NetCDF" in r.stderr, r.stderr
+        assert "navpass: cannot write" in r.stderr and name in r.stderr and "File too large" in r.stderr, r.stderr
         now = sizes(out)
         assert name not in now and leftovers(out) == [], (name, os.listdir(out))
         for written in now:
-            assert now[written] == full[written], written
-        shutil.rmtree(out)
+            with open(out / written, "rb") as f, open(reference / written, "rb") as g:
+                assert f.read() == g.read(), written
+    assert tried[0] == "navigation.dat" and any(n.endswith(".nc") for n in tried), tried

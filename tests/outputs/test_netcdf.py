@@ -109,3 +109,71 @@ def test_orbit_group(gac):
     assert ((r > 7000) & (r < 7200)).all() and ds.position.attrs["units"] == "km"
     assert ds.velocity.attrs["units"] == "km s-1"
     assert (np.diff(ds.time.values) > 0).all()
+
+
+def ray_ground_points(pos, smat, scan_deg):
+    """Nearer intersection (km) of the ray pos + t (cos a row1 + sin a row3)
+    with the ellipsoid (6378.137 km, 1/298.257): solved here directly."""
+    a = np.radians(scan_deg)
+    d = np.cos(a) * smat[:, 0, :] + np.sin(a) * smat[:, 2, :]
+    w = np.array([1.0, 1.0, 1.0 / (1.0 - 1.0 / 298.257) ** 2])
+    qa, qb = np.sum(w * d * d, axis=1), 2.0 * np.sum(w * d * pos, axis=1)
+    qc = np.sum(w * pos * pos, axis=1) - 6378.137 ** 2
+    t = (-qb - np.sqrt(qb * qb - 4.0 * qa * qc)) / (2.0 * qa)
+    return pos + t[:, None] * d
+
+
+def ecef(lat, lon):
+    """Earth-fixed point (km) of a geodetic latitude and longitude on the
+    ellipsoid (closed form)."""
+    e2 = (1.0 / 298.257) * (2.0 - 1.0 / 298.257)
+    la, lo = np.radians(lat), np.radians(lon)
+    n = 6378.137 / np.sqrt(1.0 - e2 * np.sin(la) ** 2)
+    return np.column_stack([n * np.cos(la) * np.cos(lo), n * np.cos(la) * np.sin(lo), n * (1 - e2) * np.sin(la)])
+
+
+def test_pixel_variables(lac):
+    ds = xr.open_dataset(lac.netcdf)
+    nav = xr.open_dataset(lac.netcdf, group="navigation")
+    assert ds.latitude.attrs["units"] == "degrees_north" and ds.longitude.attrs["units"] == "degrees_east"
+    for name, standard in (("satellite_zenith_angle", "sensor_zenith_angle"),
+                           ("satellite_azimuth_angle", "sensor_azimuth_angle"),
+                           ("solar_zenith_angle", "solar_zenith_angle"),
+                           ("solar_azimuth_angle", "solar_azimuth_angle")):
+        assert ds[name].attrs["standard_name"] == standard and ds[name].attrs["units"] == "degree"
+        assert ds[name].encoding["coordinates"] == "latitude longitude"
+        assert ds[name].dims == ("y", "x")
+    q = ds.pixel_quality
+    masks = dict(zip(q.attrs["flag_meanings"].split(), (int(m) for m in q.attrs["flag_masks"])))
+    lost = (q.values & (masks["no_earth"] | masks["line_unusable"])) != 0
+    # NaN exactly where a pixel has no ground point; every pixel of a line
+    # with flag_nav is one.
+    assert (np.isnan(ds.latitude.values) == lost).all() and (np.isnan(ds.solar_zenith_angle.values) == lost).all()
+    flagged = nav.flag_nav.values != 0
+    assert flagged.any() and lost[flagged].all()
+    # The pixels against the ray through the blocks' words, solved here.
+    ok = ~lost.any(axis=1)
+    pos = nav.spacecraft_position.values.astype(float)[ok]
+    smat = nav.sensor_matrix.values.astype(float)[ok]
+    for k in (0, ds.sizes["x"] // 2, ds.sizes["x"] - 1):
+        want = ray_ground_points(pos, smat, float(ds.scan_angle.values[k]))
+        got = ecef(ds.latitude.values[ok, k], ds.longitude.values[ok, k])
+        assert np.abs(got - want).max() < 1e-3, k  # km: 1 m
+    assert abs(float(ds.scan_angle.values[0]) + 55.4) < 1e-12 and abs(float(ds.scan_angle.values[-1]) - 55.4) < 1e-12
+
+
+def test_satpy_reads_a_swath(lac):
+    satpy = pytest.importorskip("satpy")
+    import warnings
+    warnings.simplefilter("ignore")
+    scene = satpy.Scene(reader="satpy_cf_nc", filenames=[lac.netcdf])
+    assert {"latitude", "longitude", "solar_zenith_angle", "satellite_zenith_angle"} <= set(
+        scene.available_dataset_names())
+    scene.load(["solar_zenith_angle", "satellite_zenith_angle"])
+    sza = scene["solar_zenith_angle"]
+    from pyresample.geometry import SwathDefinition
+    assert isinstance(sza.attrs["area"], SwathDefinition)
+    assert sza.shape == sza.attrs["area"].lons.shape
+    assert sza.attrs["platform_name"] == "spacecraft" and sza.attrs["sensor"] == "radiometer"
+    with netCDF4.Dataset(lac.netcdf) as nc:
+        np.testing.assert_array_equal(scene["satellite_zenith_angle"].values, nc["satellite_zenith_angle"][:].filled(np.nan))

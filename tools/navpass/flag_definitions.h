@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "scannav/geolocate.h"
 #include "scannav/records.h"
 
 namespace navpass {
@@ -34,19 +35,19 @@ inline constexpr std::array<FlagWord, 8> kFlagWords = {{
     {"flag_qual", 35, &navblk::flag_qual, "degraded_quality", "degraded quality"},
 }};
 
-// The bits of the per-pixel geolocation flags (pix_flags), as CF flag
-// meanings.
+// The bits of the per-pixel geolocation flags (pix_flags, scannav/geolocate.h)
+// with their CF flag meanings.
 struct PixelFlag {
   uint8_t mask;
   const char* meaning;
 };
 
 inline constexpr std::array<PixelFlag, 5> kPixelFlags = {{
-    {1, "no_earth"},
-    {2, "line_unusable"},
-    {4, "line_degraded"},
-    {8, "sun_unusable"},
-    {16, "no_pixel_motion"},
+    {SCANNAV_PIX_NO_EARTH, "no_earth"},
+    {SCANNAV_PIX_LINE_UNUSABLE, "line_unusable"},
+    {SCANNAV_PIX_LINE_DEGRADED, "line_degraded"},
+    {SCANNAV_PIX_SUN_UNUSABLE, "sun_unusable"},
+    {SCANNAV_PIX_NO_MOTION, "no_pixel_motion"},
 }};
 
 // The navigation_quality bits of a block: bit k set when flag word k is not 0.

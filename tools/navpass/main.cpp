@@ -7,15 +7,18 @@
 //                    [--scene-lines N] [--out DIR] [--log FILE]
 //                    [--netcdf | --no-netcdf] [--platform NAME] [--sensor NAME]
 //                    [--object-id ID] [--quiet]
+//                    [--pixels N | --scan-angles FILE]
 //
 // The parameter and orbit files are found through NAVCTL, NAVQC, ORBCTL,
 // ELEMENTS and NORAD; each that is not set is set to PASS_DIR. initnav
 // rewrites $ELEMENTS/elements.dat with the refined elements. The library's
 // own messages go to the log file (default OUT/library.log), the summary,
 // and errors to standard output, progress to standard error (--quiet: none);
-// report.txt in OUT holds every figure as "name = value". The standard
-// outputs (a CF netCDF file when built with netCDF, the orbit and attitude
-// messages) are named {platform}-{sensor}-{start}-{end}.
+// report.txt in OUT holds every figure as "name = value". With --pixels or
+// --scan-angles every pixel is geolocated into OUT/pixels.dat, and its errors
+// against the truth reported. The standard outputs (a CF netCDF file when
+// built with netCDF, the orbit and attitude messages) are named
+// {platform}-{sensor}-{start}-{end}.
 //
 // Exit status: 0 done; 1 a file cannot be read or written, or the pass has
 // no orbit; 2 usage.
@@ -45,6 +48,7 @@
 #endif
 #include "tools/navsim/say.h"
 #include "scannav/navigator.h"
+#include "scannav/geolocate.h"
 #include "scannav/scannav.h"
 
 namespace {
@@ -70,13 +74,16 @@ struct Options {
   int scene_lines = SCANNAV_MAX_LINES;
   bool netcdf = kHaveNetcdf, quiet = false;
   std::string platform = "spacecraft", sensor = "radiometer", object_id;
+  int pixels = 0;          // --pixels N
+  std::string scan_file;   // --scan-angles FILE
 };
 
 int usage() {
   std::fprintf(stderr,
                "usage: navpass PASS_DIR [--frames FILE] [--truth FILE | --no-truth] [--scene-lines N]\n"
-               "                        [--out DIR] [--log FILE] [--netcdf | --no-netcdf] [--platform NAME]\n"
-               "                        [--sensor NAME] [--object-id ID] [--quiet]\n%s",
+               "                        [--out DIR] [--log FILE] [--pixels N | --scan-angles FILE]\n"
+               "                        [--netcdf | --no-netcdf] [--platform NAME] [--sensor NAME]\n"
+               "                        [--object-id ID] [--quiet]\n%s",
                kHaveNetcdf ? "" : "navpass: built without netCDF (libnetcdf-dev not found): no --netcdf\n");
   return 2;
 }
@@ -110,6 +117,13 @@ bool parse(int argc, char** argv, Options& o) {
     else if (a == "--platform" && valid_name(v)) o.platform = v;
     else if (a == "--sensor" && valid_name(v)) o.sensor = v;
     else if (a == "--object-id") o.object_id = v;
+    else if (a == "--scan-angles") o.scan_file = v;
+    else if (a == "--pixels") {
+      char* end = nullptr;
+      const long n = std::strtol(v, &end, 10);
+      if (end == v || *end != '\0' || n < 1 || n > SCANNAV_MAX_PIXELS) return false;
+      o.pixels = static_cast<int>(n);
+    }
     else if (a == "--scene-lines") {
       char* end = nullptr;
       const long n = std::strtol(v, &end, 10);
@@ -119,7 +133,7 @@ bool parse(int argc, char** argv, Options& o) {
       return false;
     }
   }
-  if (o.dir.empty()) return false;
+  if (o.dir.empty() || (o.pixels > 0 && !o.scan_file.empty())) return false;
   if (o.frames.empty()) o.frames = o.dir + "/frames.dat";
   if (o.truth.empty() && !o.no_truth && std::filesystem::exists(o.dir + "/truth.csv")) o.truth = o.dir + "/truth.csv";
   if (o.out.empty()) o.out = o.dir + "/navpass";
@@ -166,9 +180,11 @@ navpass::PassInfo pass_info(const Options& opt, const std::vector<nav_frame>& fr
 }
 
 // The netCDF file (when asked for) and the orbit and attitude messages.
+// The pixels of the netCDF file are those of --pixels or --scan-angles
+// (scan, when not null), else kNetcdfDefaultPixels over the default range.
 bool write_standard_outputs(const Options& opt, const std::vector<nav_frame>& frames,
-                            const navpass::PassResult& result, const navqc& qc, navpass::PassInfo& info,
-                            std::string& why) {
+                            const navpass::PassResult& result, const navqc& qc, const std::vector<double>* scan,
+                            navpass::PassInfo& info, std::string& why) {
   navpass::PassTimes times;
   if (!navpass::pass_times(frames, result.lines_per_frame, qc, times)) {
     why = "no frame has a plausible time tag: no netCDF or CCSDS output";
@@ -179,10 +195,16 @@ bool write_standard_outputs(const Options& opt, const std::vector<nav_frame>& fr
   const std::string stem = opt.out + "/" + navpass::output_stem(info);
 #ifdef NAVPASS_HAVE_NETCDF
   if (opt.netcdf) {
+    std::vector<double> angles;
+    if (scan == nullptr && !navpass::pixel_scan_angles(navpass::kNetcdfDefaultPixels, "", angles, why)) return false;
+    navpass::PixelGrid grid;
+    if (!navpass::pixel_grid(result, scan != nullptr ? *scan : angles, grid, why)) return false;
     std::string name;
-    if (!navpass::write_netcdf(opt.out, result, info, nullptr, name, why)) return false;
+    if (!navpass::write_netcdf(opt.out, result, info, &grid, name, why)) return false;
     say("navpass: wrote %s", name.c_str());
   }
+#else
+  (void)scan;
 #endif
   navpass::CcsdsObject object{info.platform, opt.object_id};
   if (object.id.empty()) object.id = std::getenv("SCANNAV_NORAD_ID") != nullptr ? std::getenv("SCANNAV_NORAD_ID") : "UNKNOWN";
@@ -210,6 +232,9 @@ int main(int argc, char** argv) {
     return failure(opt.frames + ": " + std::to_string(frames.size()) + " frames, more than a pass may have (16000)");
   navpass::Truth truth;
   if (!opt.truth.empty() && !navpass::read_truth(opt.truth, truth, why)) return failure(why);
+  std::vector<double> scan;
+  const bool pixels = opt.pixels > 0 || !opt.scan_file.empty();
+  if (pixels && !navpass::pixel_scan_angles(opt.pixels, opt.scan_file, scan, why)) return failure(why);
   std::error_code ec;
   std::filesystem::create_directories(opt.out, ec);
   if (ec) return failure("cannot create " + opt.out + ": " + ec.message());
@@ -285,12 +310,16 @@ int main(int argc, char** argv) {
   }
   progress.finish();
   result.table = table.get();
+  result.ctl = ctl;
   if (!navpass::write_outputs(opt.out, result, why)) return failure(why);
-  if (!write_standard_outputs(opt, frames, result, qc, info, why)) return failure(why);
+  navpass::PixelErrors pixel_errors;
+  if (pixels && !navpass::write_pixels(opt.out, result, scan, truth, pixel_errors, why)) return failure(why);
+  if (!write_standard_outputs(opt, frames, result, qc, pixels ? &scan : nullptr, info, why)) return failure(why);
 
   std::vector<navpass::ReportItem> items;
   navpass::summarize(result, items);
   if (!truth.lines.empty()) navpass::report_errors(result, truth, items);
+  if (!truth.lines.empty() && pixels) navpass::report_pixel_errors(pixel_errors, items);
   const std::string report = opt.out + "/report.txt";
   navpass::AtomicFile out;
   if (!out.open(report, why)) return failure(why);

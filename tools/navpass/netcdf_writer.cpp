@@ -4,16 +4,20 @@
 // scan lines in time order), per-pixel ones (y, x).
 // References: CF Conventions 1.8 (flags 3.5, time 4.4, coordinates 5.2);
 //   NetCDF Users Guide, netCDF-4 data model (groups, 64-bit integers).
-// Called: nc_create, nc_def_*, nc_put_*, nc_close (netCDF-C), publish_file
+// Called: nc_create_mem, nc_def_*, nc_put_*, nc_close_memio (netCDF-C),
+//   AtomicFile
 #include "tools/navpass/netcdf_writer.h"
 
 #include <netcdf.h>
-#include <unistd.h>
+#include <netcdf_mem.h>
 
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "tools/navpass/atomic_file.h"
@@ -25,6 +29,7 @@ namespace navpass {
 namespace {
 
 constexpr int kDeflateLevel = 4;
+constexpr size_t kInitialBytes = 1 << 20;  // first size of the file in memory; it grows as needed
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // A netCDF file being defined and written; the first failing call is kept
@@ -357,10 +362,12 @@ bool write_netcdf(const std::string& dir, const PassResult& r, const PassInfo& i
     why = "cannot write " + name + ": the pixel arrays do not match the scan lines";
     return false;
   }
-  const std::string tmp = temporary_name(name);
+  // The file is made in memory and written out by navpass itself: a write
+  // that fails (a full disk, a file-size limit) is then a failed fwrite with
+  // its message, never a half-closed HDF5 file, and nothing partial stays.
   Nc nc;
   int root = -1;
-  if (!nc.check(nc_create(tmp.c_str(), NC_NETCDF4 | NC_CLOBBER, &root), "nc_create")) {
+  if (!nc.check(nc_create_mem(name.c_str(), NC_NETCDF4, kInitialBytes, &root), "nc_create_mem")) {
     why = "cannot write " + name + ": " + nc_strerror(nc.status);
     return false;
   }
@@ -380,14 +387,21 @@ bool write_netcdf(const std::string& dir, const PassResult& r, const PassInfo& i
   if (pixels != nullptr) write_pixels(nc, root, pid, *pixels);
   write_navigation(nc, nav, nid, L);
   write_orbit(nc, orb, oid, *r.table);
-  const int closed = nc_close(root);
+  NC_memio memory{};
+  const int closed = nc_close_memio(root, &memory);
+  const std::unique_ptr<void, void (*)(void*)> owned(memory.memory, std::free);
   if (!nc.ok() || closed != NC_NOERR) {
-    why = "cannot write " + name + ": " + (nc.ok() ? std::string("nc_close") : nc.what) + ": " +
+    why = "cannot write " + name + ": " + (nc.ok() ? std::string("nc_close_memio") : nc.what) + ": " +
           nc_strerror(nc.ok() ? closed : nc.status);
-    ::unlink(tmp.c_str());
     return false;
   }
-  return publish_file(tmp, name, why);
+  AtomicFile out;
+  if (!out.open(name, why)) return false;
+  if (std::fwrite(memory.memory, 1, memory.size, out.get()) != memory.size) {
+    why = "cannot write " + name + ": " + std::strerror(errno);
+    return false;
+  }
+  return out.commit(why);
 }
 
 }  // namespace navpass

@@ -5,6 +5,7 @@
 #define NAVPASS_NETCDF_WRITER_H
 
 #include <string>
+#include <vector>
 
 #include "tools/navpass/navpass.h"
 
@@ -18,6 +19,14 @@ namespace navpass {
 // the file's path; false with the reason in why (no file left then).
 bool write_netcdf(const std::string& dir, const PassResult& r, const PassInfo& info, const PixelGrid* pixels,
                   std::string& name, std::string& why);
+
+// Pixels of the netCDF file when navpass is not given --pixels or
+// --scan-angles: evenly over the default scan range.
+constexpr int kNetcdfDefaultPixels = 51;
+
+// Geolocates every pixel of every line of the pass at the scan angles scan
+// (degrees) into grid; false with the reason in why.
+bool pixel_grid(const PassResult& r, const std::vector<double>& scan, PixelGrid& grid, std::string& why);
 
 }  // namespace navpass
 

@@ -77,7 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (int j = 0; j < 6; ++j) {
       const bool nan = std::isnan(all[j][i]);
       require(nan == (j < 4 ? gone : no_sun), "NaN exactly where flagged");
-      if (j < 2 || want(j - 2)) require(std::memcmp(&all[j][i], &out[j][i], sizeof(double)) == 0, "same values");
+      // The same value (NaN payloads may differ between the code paths).
+      if (j < 2 || want(j - 2))
+        require(all[j][i] == out[j][i] || (nan && std::isnan(out[j][i])), "same values");
       if (j >= 2 && !want(j - 2)) require(out[j][i] == kUntouched, "an output not asked for is not written");
     }
     if (gone) continue;

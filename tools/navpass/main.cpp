@@ -37,7 +37,6 @@
 #include <vector>
 
 #include "tools/navsim/frames_file.h"
-#include "base/message.h"
 #include "tools/navpass/atomic_file.h"
 #include "tools/navpass/ccsds_messages.h"
 #include "tools/navpass/navpass.h"
@@ -141,7 +140,8 @@ bool parse(int argc, char** argv, Options& o) {
   return true;
 }
 
-// The library's messages of one call, appended to the log.
+// The log of the library's messages: the sink of the navigator and of the
+// C entries, one line each.
 class Log {
  public:
   explicit Log(const std::string& name) : f_(std::fopen(name.c_str(), "w")) {}
@@ -149,13 +149,19 @@ class Log {
     if (f_ != nullptr) std::fclose(f_);
   }
   bool ok() const { return f_ != nullptr; }
-  void add(const scannav::MessageCapture& c) {
-    std::fputs(c.text().c_str(), f_);
-    std::fflush(f_);
+  static void sink(const char* text, void* user) {
+    Log* log = static_cast<Log*>(user);
+    std::fputs(text, log->f_);
+    std::fputc('\n', log->f_);
+    std::fflush(log->f_);
+    if (log->record_ != nullptr) *log->record_ += std::string(text) + "\n";
   }
+  // Keeps a copy of the lines in *record while it is not null.
+  void record(std::string* record) { record_ = record; }
 
  private:
   std::FILE* f_;
+  std::string* record_ = nullptr;
 };
 
 void set_unset(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 0); }
@@ -245,18 +251,17 @@ int main(int argc, char** argv) {
 
   // Pass initialisation.
   auto nav = std::make_unique<scannav::Navigator>();
+  nav->set_message_sink(Log::sink, &log);
+  scannav_set_message_sink(Log::sink, &log);  // getorbit, a C entry
   navctl ctl{};
   navqc qc{};
   auto table = std::make_unique<orbit_table>();
   int32_t status = 0;
   std::string initnav_messages;
   progress.stage("initnav");
-  {
-    scannav::MessageCapture capture;
-    nav->initnav(frames.data(), static_cast<int32_t>(frames.size()), ctl, qc, *table, status);
-    log.add(capture);
-    initnav_messages = capture.text();
-  }
+  log.record(&initnav_messages);
+  nav->initnav(frames.data(), static_cast<int32_t>(frames.size()), ctl, qc, *table, status);
+  log.record(nullptr);
   progress.finish();
   if (status == -1) return failure("initnav: the parameter files cannot be read (see " + opt.log + ")");
   if (table->nvec == 0) return failure("initnav: no orbit for the pass (status " + std::to_string(status) + ", see " +
@@ -270,11 +275,7 @@ int main(int argc, char** argv) {
     int32_t y = nav_frame_tag_year(&frames[0]), d = nav_frame_tag_day(&frames[0]), ms = nav_frame_tag_msec(&frames[0]);
     int32_t orbit = 0, st = 0;
     char l1[69], l2[69];
-    {
-      scannav::MessageCapture capture;
-      getorbit(&y, &d, &ms, &orbit, &st, l1, l2);
-      log.add(capture);
-    }
+    getorbit(&y, &d, &ms, &orbit, &st, l1, l2);
     if (st == 0) say("navpass: orbit number %d at the first frame", orbit);
     info.orbit_number = st == 0 ? orbit : -1;
   }
@@ -290,12 +291,8 @@ int main(int argc, char** argv) {
     navpass::Scene sc;
     sc.first_frame = s * per_scene + 1;
     sc.nframes = std::min(per_scene, nframes - s * per_scene);
-    {
-      scannav::MessageCapture capture;
-      nav->zelnav(qc, ctl, frames.data() + (sc.first_frame - 1), sc.nframes, *table, sc.nlines, blocks.get(), *tilt,
-                  sc.xlon_node, sc.tnode_ms);
-      log.add(capture);
-    }
+    nav->zelnav(qc, ctl, frames.data() + (sc.first_frame - 1), sc.nframes, *table, sc.nlines, blocks.get(), *tilt,
+                sc.xlon_node, sc.tnode_ms);
     sc.blocks.assign(blocks.get(), blocks.get() + std::clamp(sc.nlines, 0, SCANNAV_MAX_LINES));
     sc.tilt = *tilt;
     lines_done += sc.nlines;

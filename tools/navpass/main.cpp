@@ -252,7 +252,6 @@ int main(int argc, char** argv) {
   // Pass initialisation.
   auto nav = std::make_unique<scannav::Navigator>();
   nav->set_message_sink(Log::sink, &log);
-  scannav_set_message_sink(Log::sink, &log);  // getorbit, a C entry
   navctl ctl{};
   navqc qc{};
   auto table = std::make_unique<orbit_table>();
@@ -275,7 +274,12 @@ int main(int argc, char** argv) {
     int32_t y = nav_frame_tag_year(&frames[0]), d = nav_frame_tag_day(&frames[0]), ms = nav_frame_tag_msec(&frames[0]);
     int32_t orbit = 0, st = 0;
     char l1[69], l2[69];
+    // getorbit is a C entry: its messages reach the log through the
+    // process-wide sink, set for this call only, so that navpass's own lines
+    // (which go through the same message route) stay on standard output.
+    scannav_set_message_sink(Log::sink, &log);
     getorbit(&y, &d, &ms, &orbit, &st, l1, l2);
+    scannav_set_message_sink(nullptr, nullptr);
     if (st == 0) say("navpass: orbit number %d at the first frame", orbit);
     info.orbit_number = st == 0 ? orbit : -1;
   }

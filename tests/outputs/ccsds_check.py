@@ -191,23 +191,35 @@ def _version(header, key):
         raise CheckError(f"{key} = {header[key]}, 2.0 expected")
 
 
+def _header(lines, kind, layout):
+    """The header of a message of kind (OEM, AEM), its version 2.0."""
+    key = f"CCSDS_{kind}_VERS"
+    first = lines.peek()[1]
+    if first is None or not first.startswith(key):
+        raise CheckError(f"the first line is not {key}")
+    header = _keyed_block(lines, layout, None, f"{kind} header")
+    _version(header, key)
+    parse_epoch(header["CREATION_DATE"], "CREATION_DATE")
+    return header
+
+
+def _metadata(lines, layout, what):
+    """A META_START ... META_STOP block."""
+    n, line = lines.take()
+    if line != "META_START":
+        raise CheckError(f"line {n}: META_START expected, got {line!r}")
+    return _keyed_block(lines, layout, "META_STOP", what)
+
+
 def read_oem(text):
     """The OEM 2.0 in text: (header, [segment]) with segment = {"meta":
     dict, "times": dict of datetimes, "data": [(epoch, [x, y, z, vx, vy,
     vz]), ...]} (km, km/s)."""
     lines = _Lines(text)
-    n, first = lines.peek()
-    if first is None or not first.startswith("CCSDS_OEM_VERS"):
-        raise CheckError("the first line is not CCSDS_OEM_VERS")
-    header = _keyed_block(lines, OEM_HEADER, None, "OEM header")
-    _version(header, "CCSDS_OEM_VERS")
-    parse_epoch(header["CREATION_DATE"], "CREATION_DATE")
+    header = _header(lines, "OEM", OEM_HEADER)
     segments = []
     while lines.peek()[1] is not None:
-        n, line = lines.take()
-        if line != "META_START":
-            raise CheckError(f"line {n}: META_START expected, got {line!r}")
-        meta = _keyed_block(lines, OEM_META, "META_STOP", "OEM metadata")
+        meta = _metadata(lines, OEM_META, "OEM metadata")
         if "INTERPOLATION" in meta:
             if "INTERPOLATION_DEGREE" not in meta:
                 raise CheckError("INTERPOLATION without INTERPOLATION_DEGREE")
@@ -249,18 +261,10 @@ def read_aem(text):
     with data values as the attitude type lays them out (degrees for
     angles)."""
     lines = _Lines(text)
-    n, first = lines.peek()
-    if first is None or not first.startswith("CCSDS_AEM_VERS"):
-        raise CheckError("the first line is not CCSDS_AEM_VERS")
-    header = _keyed_block(lines, AEM_HEADER, None, "AEM header")
-    _version(header, "CCSDS_AEM_VERS")
-    parse_epoch(header["CREATION_DATE"], "CREATION_DATE")
+    header = _header(lines, "AEM", AEM_HEADER)
     segments = []
     while lines.peek()[1] is not None:
-        n, line = lines.take()
-        if line != "META_START":
-            raise CheckError(f"line {n}: META_START expected, got {line!r}")
-        meta = _keyed_block(lines, AEM_META, "META_STOP", "AEM metadata")
+        meta = _metadata(lines, AEM_META, "AEM metadata")
         kind = meta["ATTITUDE_TYPE"]
         if kind not in AEM_FIELDS:
             raise CheckError(f"ATTITUDE_TYPE {kind} unknown")

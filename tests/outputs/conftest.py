@@ -13,6 +13,8 @@ import pytest
 ROOT = pathlib.Path(os.environ.get("SCANNAV_SOURCE_DIR", pathlib.Path(__file__).resolve().parents[2]))
 NAVSIM = os.environ.get("SCANNAV_NAVSIM", str(ROOT / "build/tools/navsim/navsim"))
 NAVPASS = os.environ.get("SCANNAV_NAVPASS", str(ROOT / "build/tools/navpass/navpass"))
+# A navpass built without netCDF-C says so in its usage.
+NETCDF_BUILT = "built without netCDF" not in subprocess.run([NAVPASS], capture_output=True, text=True).stderr
 DIR_VARIABLES = ("NAVCTL", "NAVQC", "ORBCTL", "ELEMENTS", "NORAD", "SCANNAV_NORAD_ID")
 
 
@@ -44,6 +46,8 @@ class Pass:
 
     @property
     def netcdf(self):
+        if not NETCDF_BUILT:
+            pytest.skip("navpass is built without netCDF")
         return self.one("*.nc")
 
     @property

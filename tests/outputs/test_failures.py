@@ -74,4 +74,5 @@ def test_output_fills_up(lac, tmp_path):
         for written in now:
             with open(out / written, "rb") as f, open(reference / written, "rb") as g:
                 assert f.read() == g.read(), written
-    assert tried[0] == "navigation.dat" and any(n.endswith(".nc") for n in tried), tried
+    assert tried[0] == "navigation.dat", tried
+    assert any(n.endswith(".nc") for n in tried) or not any(n.endswith(".nc") for n in full), tried

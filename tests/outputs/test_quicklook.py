@@ -7,11 +7,13 @@ import socket
 
 import pytest
 
-from conftest import ROOT
+from conftest import NETCDF_BUILT, ROOT
 
 pytest.importorskip("matplotlib")
 pytest.importorskip("cartopy")
 pytest.importorskip("netCDF4")
+if not NETCDF_BUILT:
+    pytest.skip("the quick-looks read the netCDF file: navpass is built without netCDF", allow_module_level=True)
 
 
 def load_quicklook():

@@ -18,6 +18,7 @@
 //           absent). RMS in metres; NaN when no frame qualifies.
 // Called: intpos, utc_us
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <sstream>
 

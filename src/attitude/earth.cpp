@@ -70,13 +70,13 @@
 //     below calraw(2) and above calraw(540)), in single precision.
 // Called: matvec, vmag, cross_product, invert_matrix, expand_env_path,
 //         trimmed_length, message (through Line).
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
 #include "base/array.h"
+#include "base/number_text.h"
 #include "src/attitude/attitude.h"
 #include "companion/companion.h"
 #include "src/attitude/horizon.h"
@@ -137,17 +137,7 @@ ReadResult CalFile::next_line() {
 // A decimal number: optional sign, digits with an optional point, optional
 // exponent with E or D; rounded once to single precision; finite.
 bool parse_number(std::string_view t, float& v) {
-  if (t.empty() || t.size() >= static_cast<std::size_t>(kNumberCapacity)) return false;
-  char s[kNumberCapacity];
-  std::size_t n = 0;
-  std::size_t i = 0;
-  if (t[0] == '+') {
-    if (t.size() == 1 || t[1] == '-' || t[1] == '+') return false;
-    i = 1;
-  }
-  for (; i < t.size(); ++i) s[n++] = (t[i] == 'd' || t[i] == 'D') ? 'e' : t[i];
-  const auto r = std::from_chars(s, s + n, v, std::chars_format::general);
-  return r.ec == std::errc() && r.ptr == s + n && std::isfinite(v);
+  return t.size() < static_cast<std::size_t>(kNumberCapacity) && parse_real(t, NumberForm{}, v);
 }
 
 ReadResult CalFile::value(float& v) {

@@ -29,26 +29,26 @@ constexpr std::string_view kPadding = " \t";  // dropped wherever they stand in 
 // Reals: 4 implied decimals, an exponent may start with a bare sign or Q.
 constexpr NumberForm kRealForm{kImpliedDecimals, true, true};
 
+// A field: blank reads 0, else parse(packed text, value).
+template <class T, class Parse>
+bool read_field(const char line[kParameterLineLength], T& value, Parse parse) {
+  char packed[kFieldWidth];
+  const int n = pack_field(line, kFieldWidth, kPadding, packed);
+  if (n == 0) {
+    value = T{};
+    return true;
+  }
+  return parse(std::string_view(packed, static_cast<std::size_t>(n)), value);
+}
+
 }  // namespace
 
 bool read_integer_field(const char line[kParameterLineLength], int32_t& value) {
-  char packed[kFieldWidth];
-  const int n = pack_field(line, kFieldWidth, kPadding, packed);
-  if (n == 0) {
-    value = 0;
-    return true;
-  }
-  return parse_integer(std::string_view(packed, static_cast<std::size_t>(n)), value);
+  return read_field(line, value, [](std::string_view t, int32_t& v) { return parse_integer(t, v); });
 }
 
 bool read_real_field(const char line[kParameterLineLength], float& value) {
-  char packed[kFieldWidth];
-  const int n = pack_field(line, kFieldWidth, kPadding, packed);
-  if (n == 0) {
-    value = 0.0f;
-    return true;
-  }
-  return parse_real(std::string_view(packed, static_cast<std::size_t>(n)), kRealForm, value);
+  return read_field(line, value, [](std::string_view t, float& v) { return parse_real(t, kRealForm, v); });
 }
 
 bool read_parameter_words(std::FILE* unit, const WordRun* runs, int nruns, void* record) {

@@ -462,5 +462,25 @@ TEST_F(CalibrationDir, FileFaultsGiveOneMessageAndNoEarthMeasurement) {
   }
 }
 
+// The file's name must fit 256 characters: a directory of 245 characters
+// and "/hs_cal.dat" make 256 and fit (the file then cannot be opened), one
+// of 246 does not.
+TEST_F(CalibrationDir, NameLongerThanItsBufferIsAFault) {
+  for (const int length : {245, 246}) {
+    SCOPED_TRACE(length);
+    const std::string directory = "/" + std::string(static_cast<std::size_t>(length - 1), 'd');
+    ::setenv("NAVCTL", directory.c_str(), 1);
+    cal = calcom_storage{};
+    MessageCapture cap;
+    float xang1[4] = {10, 20, 30, 40}, xang[4];
+    EXPECT_EQ(earcal(xang1, xang, cal), 1);
+    const auto lines = lines_of(cap.text());
+    ASSERT_FALSE(lines.empty());
+    const std::string tail = length + 11 > 256 ? "$NAVCTL/hs_cal.dat has a name longer than 256 characters"
+                                               : directory + "/hs_cal.dat cannot be opened";
+    EXPECT_EQ(lines.back(), " EARCAL: calibration file " + tail + "; earth sensors not used");
+  }
+}
+
 }  // namespace
 }  // namespace scannav::test

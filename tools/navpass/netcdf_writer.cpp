@@ -78,14 +78,8 @@ class Nc {
   void integer(int grp, int var, const char* name, int value) {
     check(nc_put_att_int(grp, var, name, NC_INT, 1, &value), "nc_put_att_int");
   }
-  void fill_nan(int grp, int var, nc_type type) {
-    if (type == NC_FLOAT) {
-      const float f = std::numeric_limits<float>::quiet_NaN();
-      check(nc_def_var_fill(grp, var, NC_FILL, &f), "nc_def_var_fill");
-    } else {
-      check(nc_def_var_fill(grp, var, NC_FILL, &kNaN), "nc_def_var_fill");
-    }
-  }
+  // _FillValue NaN of a double variable.
+  void fill_nan(int grp, int var) { check(nc_def_var_fill(grp, var, NC_FILL, &kNaN), "nc_def_var_fill"); }
 };
 
 // The per-line words of the pass, gathered from its scenes.
@@ -202,7 +196,7 @@ PixelIds define_pixels(Nc& nc, int root, int y, int x) {
   const auto field = [&](const char* name, const char* standard, const char* long_name, const char* units) {
     const int v = nc.var(root, name, NC_DOUBLE, {y, x}, long_name, units);
     nc.text(root, v, "standard_name", standard);
-    nc.fill_nan(root, v, NC_DOUBLE);
+    nc.fill_nan(root, v);
     return v;
   };
   id.lon = field("longitude", "longitude", "geodetic longitude of the pixel", "degrees_east");

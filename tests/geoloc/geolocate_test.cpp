@@ -154,8 +154,8 @@ TEST(Geolocate, GroundPointsAndAnglesAgainstIndependentComputation) {
       EXPECT_TRUE(r.sa[i] >= 0.0 && r.sa[i] < 360.0 && r.ua[i] >= 0.0 && r.ua[i] < 360.0);
     }
   }
-  RecordProperty("worst_ground_m", std::to_string(static_cast<double>(worst_m)));
-  RecordProperty("worst_angle_deg", std::to_string(static_cast<double>(worst_deg)));
+  RecordProperty("worst_ground_m", ::testing::PrintToString(static_cast<double>(worst_m)));
+  RecordProperty("worst_angle_deg", ::testing::PrintToString(static_cast<double>(worst_deg)));
 }
 
 // A block whose sensor row 1 points from p to target (km), row 3
@@ -250,6 +250,18 @@ TEST(Geolocate, PixelTimesMatchTheNeighbouringLines) {
   EXPECT_EQ(one.flags[0], 0);
   EXPECT_EQ(one.flags[1], SCANNAV_PIX_NO_MOTION);
   EXPECT_EQ(one.lat[0], one.lat[1]);
+}
+
+// Regression: a pixel time that carries the position inside the ellipsoid
+// (the next line 7 km lower, a time of 300 s: 2000 km down) gave a ground point behind
+// the spacecraft (the negative root); it is no earth.
+TEST(Geolocate, PixelTimeIntoTheEarthIsNoEarth) {
+  std::vector<navblk> b = geoloc::scene(2);
+  for (float& c : b[1].orb_pos) c *= 0.999f;
+  const std::vector<double> t{300.0};
+  const Result r = run(b, {0.0}, t.data());
+  EXPECT_EQ(r.flags[0], SCANNAV_PIX_NO_EARTH);
+  EXPECT_TRUE(std::isnan(r.lat[0]));
 }
 
 TEST(Geolocate, LineFlags) {

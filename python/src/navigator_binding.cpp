@@ -171,6 +171,10 @@ void bind_navigator(py::module_& m) {
         const auto& o = self.cast<const PassOrbit&>();
         return view<double>(self, o.table.orbvel, {o.nvec(), 3}, {3 * sizeof(double), sizeof(double)});
       })
+      .def_property_readonly("table_bytes", [](py::object self) {
+        const auto& o = self.cast<const PassOrbit&>();
+        return view<uint8_t>(self, &o.table, {sizeof(orbit_table)}, {1});
+      })
       .def_property_readonly("navctl_bytes", [](py::object self) {
         auto& o = self.cast<PassOrbit&>();
         return view<uint8_t>(self, &o.ctl, {sizeof(navctl)}, {1}, true);

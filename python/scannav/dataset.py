@@ -131,7 +131,7 @@ def _add_geolocation(ds, g):
     for name, (key, standard, long_name) in _ANGLES.items():
         if g.get(key) is not None:
             ds[name] = (pix, np.array(g[key]), {"standard_name": standard, "long_name": long_name,
-                                                "units": "degree", "coordinates": "longitude latitude"})
+                                                "units": "degree"})
     ds["pixel_flags"] = (pix, np.array(g["pix_flags"]), {
         "long_name": "pixel geolocation flags",
         "flag_masks": np.array(PIXEL_FLAG_MASKS, dtype=np.uint8),

@@ -14,29 +14,21 @@ import numpy as np
 
 from . import _scannav
 
-__all__ = ["geolocate", "HAVE_GEOLOCATE", "PIXEL_FLAGS", "PIXEL_FLAG_MASKS", "PIXEL_FLAG_MEANINGS", "MAX_PIXELS"]
-
-#: True when the library provides the per-pixel geolocation entry.
-HAVE_GEOLOCATE = bool(_scannav.HAVE_GEOLOCATE)
+__all__ = ["geolocate", "PIXEL_FLAGS", "PIXEL_FLAG_MASKS", "PIXEL_FLAG_MEANINGS", "MAX_PIXELS"]
 
 #: Pixels of a scan line at most.
-MAX_PIXELS = 8192
+MAX_PIXELS = _scannav.MAX_PIXELS
 
-#: Bits of ``pix_flags``: name -> mask.
-PIXEL_FLAGS = {
-    "no_earth": 1,          # the ray misses the earth: every output NaN
-    "line_unusable": 2,     # flag_nav set, or words not finite: every output NaN
-    "line_degraded": 4,     # flag_qual or a moving tilt (or flag_nav with all_lines): outputs computed
-    "sun_unusable": 8,      # the sun vector is not usable: the solar angles NaN
-    "no_motion": 16,        # pixel_dt given, no usable neighbour line: located at the line's time
-}
+#: Bits of ``pix_flags``, name -> mask:
+#: ``no_earth`` the ray misses the earth (every output NaN);
+#: ``line_unusable`` flag_nav set (unless all_lines) or the line's words not
+#: finite (every output NaN); ``line_degraded`` flag_qual set, a moving tilt,
+#: or flag_nav with all_lines (outputs computed); ``sun_unusable`` the sun
+#: vector not usable (the solar angles NaN); ``no_motion`` pixel_dt given but
+#: no usable neighbour line (located at the line's time).
+PIXEL_FLAGS = dict(sorted(_scannav.PIX_FLAGS.items(), key=lambda kv: kv[1]))
 PIXEL_FLAG_MASKS = tuple(PIXEL_FLAGS.values())
 PIXEL_FLAG_MEANINGS = tuple(PIXEL_FLAGS)
-
-_ALL_LINES = 1
-_ERRORS = {-1: "a required argument is missing", -2: "the scene has no lines or more than 16000",
-           -3: f"npix must be 1 to {MAX_PIXELS}", -4: "a scan angle is not finite", -5: "a pixel time is not finite",
-           -6: "bad options"}
 
 
 def geolocate(scene, scan_deg, pixel_dt=None, angles=True, all_lines=False):
@@ -73,11 +65,7 @@ def geolocate(scene, scan_deg, pixel_dt=None, angles=True, all_lines=False):
     ------
     ValueError
         Scan angles or pixel times not finite, of a wrong shape or count.
-    NotImplementedError
-        The library has no per-pixel geolocation.
     """
-    if not HAVE_GEOLOCATE:
-        raise NotImplementedError("geolocate: this build of the library has no per-pixel geolocation")
     scan = np.ascontiguousarray(scan_deg, dtype=np.float64)
     if scan.ndim != 1:
         raise ValueError(f"scan_deg: one angle per pixel, shape (npix,), not {scan.shape}")
@@ -99,11 +87,11 @@ def geolocate(scene, scan_deg, pixel_dt=None, angles=True, all_lines=False):
     for k in ("sat_zen", "sat_azi", "sun_zen", "sun_azi"):
         out[k] = np.empty(shape) if angles else None
     out["pix_flags"] = np.empty(shape, dtype=np.uint8)
-    status = _scannav._geolocate(scene._result.blocks_bytes, scan, dt, _ALL_LINES if all_lines else 0,
+    status = _scannav._geolocate(scene._result.blocks_bytes, scan, dt, _scannav.GEO_ALL_LINES if all_lines else 0,
                                  out["lat"], out["lon"], out["sat_zen"], out["sat_azi"], out["sun_zen"],
                                  out["sun_azi"], out["pix_flags"])
     if status < 0:
-        raise ValueError(f"geolocate: {_ERRORS.get(status, 'argument error')} (status {status})")
+        raise ValueError(f"geolocate: {_scannav.GEO_ERRORS.get(status, 'argument error')} (status {status})")
     out.update(flagged=int(status), scan_deg=scan, pixel_dt=dt)
     scene.geolocation = out
     return out

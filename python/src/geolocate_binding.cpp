@@ -1,15 +1,11 @@
 // geolocate: the per-pixel geolocation entry scannav_geolocate over the
 // blocks of a scene, into numpy arrays the caller allocated, with the GIL
-// released. Declared weak, so that a library without the entry loads and
-// reports its absence (HAVE_GEOLOCATE false).
+// released; the bits, options and statuses of scannav/geolocate.h.
 #include <string>
 
 #include "python/src/binding.h"
-
-extern "C" int32_t scannav_geolocate(const navblk* blocks, int32_t nlines, const double* scan_deg,
-                                     const double* pixel_dt, int32_t npix, int32_t options, double* lat, double* lon,
-                                     double* sat_zen, double* sat_azi, double* sun_zen, double* sun_azi,
-                                     uint8_t* pix_flags) __attribute__((weak));
+#include "scannav/geolocate.h"
+#include "scannav/scannav.h"
 
 namespace scannav::python {
 
@@ -32,7 +28,6 @@ T* output(const py::object& o, py::ssize_t n, const char* what) {
 int32_t geolocate(const py::buffer& blocks, const Doubles& scan_deg, const py::object& pixel_dt, int32_t options,
                   const py::object& lat, const py::object& lon, const py::object& sat_zen, const py::object& sat_azi,
                   const py::object& sun_zen, const py::object& sun_azi, const py::object& pix_flags) {
-  if (scannav_geolocate == nullptr) throw py::type_error("geolocate: the library has no per-pixel geolocation");
   const py::buffer_info b = blocks.request();
   const py::ssize_t bytes = contiguous_bytes(b, "blocks");
   if (bytes % static_cast<py::ssize_t>(sizeof(navblk)) != 0) throw py::value_error("blocks: not whole navigation blocks");
@@ -60,7 +55,23 @@ int32_t geolocate(const py::buffer& blocks, const Doubles& scan_deg, const py::o
 }  // namespace
 
 void bind_geolocate(py::module_& m) {
-  m.attr("HAVE_GEOLOCATE") = scannav_geolocate != nullptr;
+  m.attr("MAX_PIXELS") = SCANNAV_MAX_PIXELS;
+  m.attr("GEO_ALL_LINES") = SCANNAV_GEO_ALL_LINES;
+  py::dict bits;
+  bits["no_earth"] = SCANNAV_PIX_NO_EARTH;
+  bits["line_unusable"] = SCANNAV_PIX_LINE_UNUSABLE;
+  bits["line_degraded"] = SCANNAV_PIX_LINE_DEGRADED;
+  bits["sun_unusable"] = SCANNAV_PIX_SUN_UNUSABLE;
+  bits["no_motion"] = SCANNAV_PIX_NO_MOTION;
+  m.attr("PIX_FLAGS") = bits;
+  py::dict errors;
+  errors[py::int_(SCANNAV_GEO_ERR_NULL)] = "a required argument is missing";
+  errors[py::int_(SCANNAV_GEO_ERR_LINES)] = "the scene has no lines or more than 16000";
+  errors[py::int_(SCANNAV_GEO_ERR_PIXELS)] = "npix must be 1 to 8192";
+  errors[py::int_(SCANNAV_GEO_ERR_SCAN)] = "a scan angle is not finite";
+  errors[py::int_(SCANNAV_GEO_ERR_PIXEL_DT)] = "a pixel time is not finite";
+  errors[py::int_(SCANNAV_GEO_ERR_OPTIONS)] = "bad options";
+  m.attr("GEO_ERRORS") = errors;
   m.def("_geolocate", &geolocate, py::arg("blocks"), py::arg("scan_deg"), py::arg("pixel_dt"), py::arg("options"),
         py::arg("lat"), py::arg("lon"), py::arg("sat_zen"), py::arg("sat_azi"), py::arg("sun_zen"),
         py::arg("sun_azi"), py::arg("pix_flags"),

@@ -44,7 +44,6 @@ def test_netcdf_round_trip(scene, tmp_path):
         xr.testing.assert_identical(back.load(), ds)
 
 
-@pytest.mark.skipif(not scannav.HAVE_GEOLOCATE, reason="the library has no per-pixel geolocation")
 def test_geolocated_dataset_round_trip_and_swath(scene, lac_pass, tmp_path):
     scan = np.linspace(-55.4, 55.4, 51)
     scannav.geolocate(scene, scan)

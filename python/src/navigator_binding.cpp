@@ -36,11 +36,12 @@ struct NavigatorHandle {
   }
 };
 
-// What initnav returns for a pass.
+// What initnav returns for a pass. The table is packed on 4 bytes, but the
+// library reads its doubles in place: it is kept on an 8-byte boundary.
 struct PassOrbit {
+  alignas(8) orbit_table table{};
   navctl ctl{};
   navqc qc{};
-  orbit_table table{};
   int32_t status = 0;
   std::string messages;
 

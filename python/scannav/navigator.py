@@ -6,6 +6,7 @@ on several Python threads, one navigator each (a navigator shared by threads
 serves them one at a time). The GIL is released while the library computes.
 """
 
+import functools
 import logging
 import os
 import warnings
@@ -13,15 +14,14 @@ import warnings
 import numpy as np
 
 from . import _scannav
-from .frames import frame_bytes, _lines_per_frame
-from .records import FLAG_NAMES, NAVBLK_DTYPE, NAVCTL_DTYPE, NAVQC_DTYPE, NAV_FRAME_BYTES
+from .frames import frame_bytes
+from .records import FLAG_NAMES, NAVBLK_DTYPE, NAVCTL_DTYPE, NAVQC_DTYPE
 
 __all__ = ["Navigator", "OrbitTable", "Scene", "ScannavError", "InitnavError", "NavigationError",
            "ScannavWarning", "getorbit"]
 
 log = logging.getLogger("scannav")
 
-MAX_LINES = _scannav.MAX_LINES
 _DIRECTORY_VARIABLES = ("NAVCTL", "NAVQC", "ORBCTL", "ELEMENTS", "NORAD")
 
 
@@ -200,11 +200,7 @@ class Navigator:
         """
         if not isinstance(orbit, OrbitTable):
             raise TypeError(f"orbit: an OrbitTable from initnav wanted, not {type(orbit).__name__}")
-        data = frame_bytes(frames)
-        nlines = data.size // NAV_FRAME_BYTES * _lines_per_frame(data)
-        if nlines > MAX_LINES:
-            raise ValueError(f"frames: a scene of {nlines} scan lines; at most {MAX_LINES} are navigated at once")
-        scene = Scene(self._nav.zelnav(data, orbit._table))
+        scene = Scene(self._nav.zelnav(frame_bytes(frames), orbit._table))
         _log(scene.messages)
         if check and scene.failed:
             raise NavigationError("zelnav: the scene could not be navigated", scene)
@@ -372,22 +368,25 @@ class Scene:
         self._result = result
         self.nlines = result.nlines
         self.lines_per_frame = result.lines_per_frame
-        self.blocks = result.blocks_bytes.view(NAVBLK_DTYPE).reshape(-1)
-        self.position = result.position
-        self.nadir = result.nadir
-        self.sun = result.sun
-        self.attitude = result.attitude
-        self.sensor_matrix = result.sensor_matrix
-        self.ellipse = result.ellipse
-        self.flags = result.flags
-        self.tilt = result.tilt
-        self.tilt_ranges = result.tilt_ranges
+        self.failed = result.failed
         self.node_longitude = float(result.xlon_node)
         self.node_time_ms = result.tnode_ms
         self.reference = result.timref
-        self.seconds = result.seconds
         self.messages = _lines(result.messages)
         self.geolocation = None
+
+    # The views are made on first use (each keeps the library's output alive).
+    blocks = functools.cached_property(lambda self: self._result.blocks_bytes.view(NAVBLK_DTYPE).reshape(-1))
+    position = functools.cached_property(lambda self: self._result.position)
+    nadir = functools.cached_property(lambda self: self._result.nadir)
+    sun = functools.cached_property(lambda self: self._result.sun)
+    attitude = functools.cached_property(lambda self: self._result.attitude)
+    sensor_matrix = functools.cached_property(lambda self: self._result.sensor_matrix)
+    ellipse = functools.cached_property(lambda self: self._result.ellipse)
+    flags = functools.cached_property(lambda self: self._result.flags)
+    tilt = functools.cached_property(lambda self: self._result.tilt)
+    tilt_ranges = functools.cached_property(lambda self: self._result.tilt_ranges)
+    seconds = functools.cached_property(lambda self: self._result.seconds)
 
     yaw = property(lambda self: self.attitude[:, 0], doc="Yaw, degrees, (nlines,) float32.")
     roll = property(lambda self: self.attitude[:, 1], doc="Roll, degrees, (nlines,) float32.")
@@ -398,18 +397,9 @@ class Scene:
         return self.flags[:, FLAG_NAMES.index(name)]
 
     @property
-    def failed(self):
-        """True when every line is flagged for its time tags or for lying outside the orbit table."""
-        if self.nlines == 0:
-            return True
-        nav = self.flags[:, 0] != 0
-        return bool(nav.all() and ((self.flags[:, 5] != 0).all() or (self.flags[:, 1] != 0).all())
-                    and np.isnan(self.position[:, 0]).all())
-
-    @property
     def time(self):
         """Scan-line times, datetime64[ns]; NaT when the scene's times are unusable."""
-        if self.failed and (self.flags[:, 5] != 0).all():
+        if self.failed and (self.flag("flag_time") != 0).all():
             return np.full(self.nlines, np.datetime64("NaT"), dtype="datetime64[ns]")
         year, doy, sec = self.reference
         return _times(year, doy, sec + self.seconds)

@@ -48,12 +48,14 @@ struct PassOrbit {
   py::ssize_t nvec() const { return std::clamp<py::ssize_t>(table.nvec, 0, SCANNAV_ORBIT_ENTRIES); }
 };
 
-// What zelnav returns for a scene. Words 1-27 of the blocks and the tilt
-// start as NaN, so that what a failed scene leaves unset reads as missing.
+// What zelnav returns for a scene. Words 1-27 of the blocks, the tilt of
+// the lines and the node start as NaN and the tilt ranges as none, so that
+// what a failed scene leaves unset reads as missing (the library writes them
+// all on success). Only the capacity's lines are set: no more are read.
 struct SceneResult {
   SceneResult(int32_t capacity_, int32_t lines_per_frame_)
       : blocks(new navblk[static_cast<std::size_t>(capacity_)]),
-        tilt(std::make_unique<tiltblk>()),
+        tilt(std::make_unique<tiltblk>()),  // zeros: no ranges
         time(new double[static_cast<std::size_t>(capacity_)]),
         capacity(capacity_),
         lines_per_frame(lines_per_frame_) {
@@ -62,15 +64,15 @@ struct SceneResult {
       float* words = blocks[l].orb_pos;  // words 1-27 are 27 consecutive floats
       std::fill(words, words + 27, nan);
     }
-    std::fill(std::begin(tilt->tilt), std::end(tilt->tilt), nan);
-    std::fill(time.get(), time.get() + capacity, std::numeric_limits<double>::quiet_NaN());
+    std::fill(tilt->tilt, tilt->tilt + capacity, nan);
   }
   std::unique_ptr<navblk[]> blocks;
   std::unique_ptr<tiltblk> tilt;
-  std::unique_ptr<double[]> time;  // s after timref of each line
+  std::unique_ptr<double[]> time;  // s after timref of each line (written after the call)
   int32_t capacity;
   int32_t lines_per_frame;
   int32_t nlines = 0;
+  bool failed = true;  // see scene_failed
   double timref[3] = {0.0, 0.0, 0.0};
   float xlon_node = std::numeric_limits<float>::quiet_NaN();
   int32_t tnode_ms = 0;
@@ -99,11 +101,31 @@ std::unique_ptr<PassOrbit> initnav(NavigatorHandle& h, const py::buffer& frames)
   return out;
 }
 
+// True when the library could not navigate the scene at all: no lines, or
+// every line flagged (flag_nav) for its time tags (flag_time) or for lying
+// outside the orbit table (flag_orb), its position left unset (NaN).
+bool scene_failed(const SceneResult& s) {
+  bool nav = true, time = true, orb = true, unset = true;
+  for (int32_t l = 0; l < s.nlines; ++l) {
+    const navblk& b = s.blocks[l];
+    nav = nav && b.flag_nav != 0;
+    time = time && b.flag_time != 0;
+    orb = orb && b.flag_orb != 0;
+    unset = unset && std::isnan(b.orb_pos[0]);
+  }
+  return s.nlines == 0 || (nav && (time || orb) && unset);
+}
+
 std::unique_ptr<SceneResult> zelnav(NavigatorHandle& h, const py::buffer& frames, const PassOrbit& orbit) {
   const FrameView f = frame_view(frames);
   const int32_t lpf = nav_frame_dtype(&f.frames[0]) == SCANNAV_DTYPE_GAC ? SCANNAV_GAC_LINES_PER_FRAME : 1;
   const int64_t lines = static_cast<int64_t>(f.nframes) * lpf;
-  const int32_t capacity = static_cast<int32_t>(std::min<int64_t>(lines, SCANNAV_MAX_LINES));
+  // The library refuses such a scene (every line flagged); refused here with a clear message.
+  if (lines > SCANNAV_MAX_LINES) {
+    throw py::value_error("frames: a scene of " + std::to_string(lines) + " scan lines; at most " +
+                          std::to_string(SCANNAV_MAX_LINES) + " are navigated at once");
+  }
+  const auto capacity = static_cast<int32_t>(lines);
   auto out = std::make_unique<SceneResult>(capacity, lpf);
   {
     py::gil_scoped_release released;
@@ -113,6 +135,7 @@ std::unique_ptr<SceneResult> zelnav(NavigatorHandle& h, const py::buffer& frames
                  out->xlon_node, out->tnode_ms);
     out->nlines = std::clamp(out->nlines, 0, capacity);
     h.nav.line_times(out->time.get(), out->nlines, out->timref);
+    out->failed = scene_failed(*out);
     out->messages = h.take_messages();
   }
   return out;
@@ -188,6 +211,7 @@ void bind_navigator(py::module_& m) {
   py::class_<SceneResult>(m, "_Scene", "zelnav's outputs for one scene.")
       .def_readonly("nlines", &SceneResult::nlines)
       .def_readonly("lines_per_frame", &SceneResult::lines_per_frame)
+      .def_readonly("failed", &SceneResult::failed)
       .def_readonly("xlon_node", &SceneResult::xlon_node)
       .def_readonly("tnode_ms", &SceneResult::tnode_ms)
       .def_readonly("messages", &SceneResult::messages)

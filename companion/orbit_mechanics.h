@@ -64,6 +64,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "companion/constants.h"
+#include "companion/earth_orientation.h"
+
 namespace scannav {
 
 // ---- Capacities and constants --------------------------------------------
@@ -75,10 +78,11 @@ constexpr double kOrbitStepSeconds = 60.0;  // s between propagator steps
 
 // Earth model of the propagator (the mean-element definition takes ge and aj2
 // as arguments in state_to_mean_elements; the propagator uses these values).
-constexpr double kOrbitGe = 398600.5;                // gravitational constant, km^3/s^2
-constexpr double kOrbitJ2 = 0.0010826269863173366;   // second zonal harmonic
-constexpr double kOrbitRe = 6378.137;                // reference radius of the harmonics, km
-constexpr double kOrbitEarthRate = 7.29211585e-5;    // earth rotation, rad/s
+// Aliases of companion/constants.h.
+constexpr double kOrbitGe = constants::kGm;                    // gravitational constant, km^3/s^2
+constexpr double kOrbitJ2 = constants::kJ2;                    // second zonal harmonic (EGM96)
+constexpr double kOrbitRe = constants::kEquatorialRadius;      // reference radius of the harmonics, km
+constexpr double kOrbitEarthRate = constants::kEarthRotationRate;  // earth rotation, rad/s
 constexpr int kOrbitMaxDegree = 6;                   // zonal harmonics J2..J6 held
 constexpr int kOrbitMaxOrder = 0;                    // no tesseral harmonics held
 constexpr double kOrbitMinInclination = 0.01;        // deg, see note 1
@@ -179,7 +183,7 @@ void append_element_record(double elements[6], double cdrg, int32_t& epoch_year,
 //           status
 // Accuracy: integration error below 1 cm over 6 hours (Gragg-Bulirsch-Stoer,
 // one extrapolated step per minute).
-void propagate_orbit(int32_t li, int32_t mi, int32_t iplt, const double elements[6], int32_t epoch_year,
+void propagate_orbit(const EarthOrientation& eo, int32_t li, int32_t mi, int32_t iplt, const double elements[6], int32_t epoch_year,
                      int32_t epoch_day, double epoch_seconds, int32_t nstp, double cdrg, double* tsap,
                      double* asap, int32_t& status);
 
@@ -192,7 +196,7 @@ void propagate_orbit(int32_t li, int32_t mi, int32_t iplt, const double elements
 //           data day), each within [tsap(1), tsap(nstp)]
 // Returned: vecs(6, ngps) earth-fixed states at the GPS times; status (1 for
 //           a count out of range or a GPS time outside the steps)
-void propagate_orbit_partials(int32_t nstp, int32_t epoch_year, int32_t epoch_day, const double* tsap,
+void propagate_orbit_partials(const EarthOrientation& eo, int32_t nstp, int32_t epoch_year, int32_t epoch_day, const double* tsap,
                               const double* asap, int32_t ngps, int32_t data_year, int32_t data_day,
                               const double* gpsec, double* vecs, int32_t& status);
 
@@ -205,7 +209,7 @@ void propagate_orbit_partials(int32_t nstp, int32_t epoch_year, int32_t epoch_da
 //           elements[6] the mean elements, epoch_year, epoch_day,
 //           epoch_seconds
 // Returned: driv(3, 6, ngps); status (1 for a state that is not an ellipse)
-void state_partials(int32_t ngps, int32_t data_year, int32_t data_day, const double* gpsec, const double* vecs,
+void state_partials(const EarthOrientation& eo, int32_t ngps, int32_t data_year, int32_t data_day, const double* gpsec, const double* vecs,
                     const double elements[6], int32_t epoch_year, int32_t epoch_day, double epoch_seconds,
                     double* driv, int32_t& status);
 
@@ -233,7 +237,7 @@ void fit_orbit_to_gps(int32_t ngps, const double* gps, const int32_t* nsig, cons
 // Given:    epoch_year, epoch_day, tsap(nstp), asap(6, nstp) inertial,
 //           nstp (1..kOrbitStepCapacity)
 // Returned: ecef(6, nstp) (may alias asap); status
-void propagate_orbit_vectors(int32_t epoch_year, int32_t epoch_day, const double* tsap, const double* asap,
+void propagate_orbit_vectors(const EarthOrientation& eo, int32_t epoch_year, int32_t epoch_day, const double* tsap, const double* asap,
                              int32_t nstp, double* ecef, int32_t& status);
 
 // Mean elements of an inertial state (note 1).

@@ -12,10 +12,11 @@
 
 namespace scannav {
 
-constexpr double kOrbitPi = 3.14159265358979323846;
-constexpr double kOrbitRadeg = 180.0 / kOrbitPi;      // degrees per radian
-constexpr double kOrbitSecondsPerDay = 86400.0;
-constexpr double kOrbitFlattening = 1.0 / 298.257;    // for the height of the drag model
+// Aliases of companion/constants.h.
+constexpr double kOrbitPi = constants::kPi;
+constexpr double kOrbitRadeg = constants::kDegreesPerRadian;  // degrees per radian
+constexpr double kOrbitSecondsPerDay = constants::kSecondsPerDay;
+constexpr double kOrbitFlattening = constants::kFlattening;   // for the height of the drag model
 
 // ---- Force model and integrator (orbit_force.cpp, orbit_integrator.cpp) ----
 
@@ -102,15 +103,7 @@ bool state_of_mean(const Nonsingular& mean, double mu, double aj2, double y[6]);
 // or a failed inversion.
 bool mean_elements_to_state(const double el[6], double y[6]);
 
-// ---- Frames and times (orbit_frames.cpp) ----
-
-// Hour angle (degrees) at seconds from 00:00 of (year, day of year).
-double hour_angle_at(int32_t year, int32_t day, double seconds);
-
-// Inertial state to earth-fixed (and back) for an hour angle in degrees;
-// out may alias in.
-void inertial_to_earth_fixed(double angle, const double in[6], double out[6]);
-void earth_fixed_to_inertial(double angle, const double in[6], double out[6]);
+// ---- Times (orbit_frames.cpp); the frames are in earth_orientation.h ----
 
 // Whole days from (year0, day0) to (year1, day1).
 int32_t day_difference(int32_t year1, int32_t day1, int32_t year0, int32_t day0);

@@ -1,6 +1,7 @@
 // propagate_orbit: inertial states at one-minute steps from mean elements.
 //
-// Given:    li, mi    int32   degree and order of the geopotential (>= 0),
+// Given:    eo        EarthOrientation  the pass's earth orientation
+//           li, mi    int32   degree and order of the geopotential (>= 0),
 //                             capped at kOrbitMaxDegree / kOrbitMaxOrder;
 //                             li below 2 gives the central force alone
 //           iplt      int32   unused
@@ -50,7 +51,7 @@ bool arguments_valid(int32_t li, int32_t mi, double epoch_seconds, int32_t nstp,
 }
 }  // namespace
 
-void propagate_orbit(int32_t li, int32_t mi, int32_t /*iplt*/, const double elements[6], int32_t /*epoch_year*/,
+void propagate_orbit(const EarthOrientation& /*eo*/, int32_t li, int32_t mi, int32_t /*iplt*/, const double elements[6], int32_t /*epoch_year*/,
                      int32_t /*epoch_day*/, double epoch_seconds, int32_t nstp, double cdrg, double* tsap,
                      double* asap, int32_t& status) {
   status = 1;

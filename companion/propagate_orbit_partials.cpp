@@ -1,7 +1,8 @@
 // propagate_orbit_partials: earth-fixed states at the GPS times, from the
 // propagator's step states.
 //
-// Given:    nstp       int32    steps, 1..kOrbitStepCapacity
+// Given:    eo        EarthOrientation  the pass's earth orientation
+//           nstp       int32    steps, 1..kOrbitStepCapacity
 //           epoch_year, epoch_day int32  origin of the step times
 //           tsap       double[nstp]    step times, s from 00:00 of the epoch
 //                                      day, increasing
@@ -18,9 +19,9 @@
 //           the window kept inside the steps near the ends. At one-minute
 //           steps of a low orbit (n h = 0.063 rad) the error is of order
 //           (n h)^8 r / 8! times a small factor: far below a millimetre.
-//        2. The inertial state is then turned earth-fixed by the hour angle at
-//           the GPS time (inertial_to_earth_fixed).
-// Called: day_difference, hour_angle_at, inertial_to_earth_fixed, message.
+//        2. The inertial state is then turned earth-fixed by the earth
+//           rotation at the GPS time (inertial_to_earth_fixed).
+// Called: day_difference, earth_rotation_at, inertial_to_earth_fixed, message.
 #include <cmath>
 
 #include "base/array.h"
@@ -65,7 +66,7 @@ void interpolate(const View1<const double>& t, const View2<const double>& s, dou
 
 }  // namespace
 
-void propagate_orbit_partials(int32_t nstp, int32_t epoch_year, int32_t epoch_day, const double* tsap,
+void propagate_orbit_partials(const EarthOrientation& eo, int32_t nstp, int32_t epoch_year, int32_t epoch_day, const double* tsap,
                               const double* asap, int32_t ngps, int32_t data_year, int32_t data_day,
                               const double* gpsec, double* vecs, int32_t& status) {
   status = 1;
@@ -89,7 +90,7 @@ void propagate_orbit_partials(int32_t nstp, int32_t epoch_year, int32_t epoch_da
     const double x = g(i) + offset;
     double y[6];
     interpolate(t, s, x, y);
-    inertial_to_earth_fixed(hour_angle_at(epoch_year, epoch_day, x), y, v.col(i));
+    inertial_to_earth_fixed(earth_rotation_at(eo, epoch_year, epoch_day, x), y, v.col(i));
   }
   status = 0;
 }

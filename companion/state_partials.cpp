@@ -1,7 +1,8 @@
 // state_partials: derivatives of the earth-fixed positions at the GPS times
 // with respect to the six mean elements at the epoch.
 //
-// Given:    ngps      int32   GPS vectors, 0..kOrbitGpsCapacity
+// Given:    eo        EarthOrientation  the pass's earth orientation
+//           ngps      int32   GPS vectors, 0..kOrbitGpsCapacity
 //           data_year, data_day int32  origin of the GPS times
 //           gpsec     double[ngps]    GPS times, s from 00:00 of the data day
 //           vecs      double[6 ngps]  earth-fixed states at those times
@@ -32,7 +33,7 @@
 //           slightly (each iteration still removes over 99% of the error).
 //        3. The columns are rotated earth-fixed with the positions (the
 //           rotation does not depend on the elements).
-// Called: day_difference, hour_angle_at, earth_fixed_to_inertial,
+// Called: day_difference, earth_rotation_at, earth_fixed_to_inertial,
 //         state_to_nonsingular, nonsingular_to_position, elements_valid,
 //         message.
 #include <cmath>
@@ -59,17 +60,14 @@ void difference(const Nonsingular& e, int which, double d[3]) {
   for (int c = 0; c < 3; ++c) d[c] = (rh[c] - rl[c]) / (2.0 * kStep);
 }
 
-// Rotates an inertial vector earth-fixed by the hour angle (position part).
-void to_earth_fixed(double angle, const double in[3], double* out) {
-  const double c = std::cos(angle / kOrbitRadeg), s = std::sin(angle / kOrbitRadeg);
-  out[0] = c * in[0] + s * in[1];
-  out[1] = c * in[1] - s * in[0];
-  out[2] = in[2];
+// Rotates an inertial vector earth-fixed (position part of the rotation).
+void to_earth_fixed(const EarthRotation& rot, const double in[3], double* out) {
+  for (int i = 0; i < 3; ++i) out[i] = rot.m[i][0] * in[0] + rot.m[i][1] * in[1] + rot.m[i][2] * in[2];
 }
 
 }  // namespace
 
-void state_partials(int32_t ngps, int32_t data_year, int32_t data_day, const double* gpsec, const double* vecs,
+void state_partials(const EarthOrientation& eo, int32_t ngps, int32_t data_year, int32_t data_day, const double* gpsec, const double* vecs,
                     const double elements[6], int32_t epoch_year, int32_t epoch_day, double epoch_seconds,
                     double* driv, int32_t& status) {
   status = 1;
@@ -84,7 +82,7 @@ void state_partials(int32_t ngps, int32_t data_year, int32_t data_day, const dou
   for (int i = 1; i <= ngps; ++i) {
     double y[6];
     Nonsingular e;
-    earth_fixed_to_inertial(hour_angle_at(epoch_year, epoch_day, g(i) + offset), v.col(i), y);
+    earth_fixed_to_inertial(earth_rotation_at(eo, epoch_year, epoch_day, g(i) + offset), v.col(i), y);
     if (!std::isfinite(g(i)) || !state_to_nonsingular(y, kOrbitGe, e)) {
       Line().text("STATE_PARTIALS:  State at GPS vector").item(i).text(" is not a valid orbit").put();
       return;
@@ -97,10 +95,10 @@ void state_partials(int32_t ngps, int32_t data_year, int32_t data_day, const dou
   View3<double> d(driv, 3, 6, ngps);
   for (int i = 1; i <= ngps; ++i) {
     const double x = g(i) + offset;
-    const double angle = hour_angle_at(epoch_year, epoch_day, x);
+    const EarthRotation rot = earth_rotation_at(eo, epoch_year, epoch_day, x);
     double y[6];
     Nonsingular e;
-    earth_fixed_to_inertial(angle, v.col(i), y);
+    earth_fixed_to_inertial(rot, v.col(i), y);
     state_to_nonsingular(y, kOrbitGe, e);
     const double n = std::sqrt(kOrbitGe / (e.a * e.a * e.a));
     const double* r = y;
@@ -122,7 +120,7 @@ void state_partials(int32_t ngps, int32_t data_year, int32_t data_day, const dou
     col[3][0] = -r[1] / kOrbitRadeg;
     col[3][1] = r[0] / kOrbitRadeg;
     col[3][2] = 0.0;
-    for (int j = 1; j <= 6; ++j) to_earth_fixed(angle, col[j - 1], &d(1, j, i));
+    for (int j = 1; j <= 6; ++j) to_earth_fixed(rot, col[j - 1], &d(1, j, i));
   }
   status = 0;
 }

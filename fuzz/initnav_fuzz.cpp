@@ -149,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::memset(&s.table, 0, sizeof s.table);
   s.table.nvec = -7;
   int status = 0;
-  scannav::orbcomp(s.frames, nframes, s.table, status, s.od);
+  scannav::orbcomp(s.frames, nframes, scannav::EarthOrientation{}, s.table, status, s.od);
   // A fit that does not converge (status 1) still leaves the propagated
   // table; every other failure leaves none or the untouched one.
   if (status == 0 || s.table.nvec > 0) check_table(s.table);

@@ -20,10 +20,22 @@ namespace {
 constexpr int kTleLineLength = 69;  // characters of a two-line-element line
 constexpr int kFlagWords = 8;       // flag words 28-35 of a navigation block
 
+// The navigator's message sink: each line appended to the string user,
+// with its newline (a line that cannot be stored is dropped: nothing may
+// escape into the library).
+void append_line(const char* text, void* user) {
+  try {
+    auto& lines = *static_cast<std::string*>(user);
+    lines.append(text);
+    lines.push_back('\n');
+  } catch (...) {
+  }
+}
+
 // A navigator and the sink of its messages; `busy` keeps two Python threads
 // from using one navigator at the same time (they take turns).
 struct NavigatorHandle {
-  explicit NavigatorHandle(const Navigator::Directories& dirs) : nav(dirs) { nav.set_message_sink(&sink); }
+  explicit NavigatorHandle(const Navigator::Directories& dirs) : nav(dirs) { nav.set_message_sink(&append_line, &sink); }
   Navigator nav;
   std::string sink;
   std::mutex busy;

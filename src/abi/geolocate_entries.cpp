@@ -41,9 +41,9 @@ bool sized(const scannav::GeolocateOutputs& o, size_t need) {
 int32_t count(size_t n) { return n > static_cast<size_t>(std::numeric_limits<int32_t>::max()) ? -1 : static_cast<int32_t>(n); }
 
 template <class F>
-int32_t shielded(F&& f) noexcept {
+int32_t shielded(const char* entry, F&& f) noexcept {
   int32_t r = kFailed;
-  scannav::guarded([&] { r = f(); });
+  scannav::guarded(entry, [&] { r = f(); });
   return r;
 }
 
@@ -54,7 +54,7 @@ extern "C" int32_t scannav_geolocate(const navblk* blocks, int32_t nlines, const
                                      double* sat_zen, double* sat_azi, double* sun_zen, double* sun_azi,
                                      uint8_t* pix_flags) {
   const scannav::GeoOutputs out{lat, lon, sat_zen, sat_azi, sun_zen, sun_azi, pix_flags};
-  return shielded([&] { return scannav::geolocate(blocks, nlines, scan_deg, pixel_dt, npix, options, out); });
+  return shielded("scannav_geolocate", [&] { return scannav::geolocate(blocks, nlines, scan_deg, pixel_dt, npix, options, out); });
 }
 
 namespace scannav {
@@ -67,7 +67,7 @@ int32_t geolocate(std::span<const navblk> blocks, std::span<const double> scan_d
 int32_t geolocate_threads(std::span<const navblk> blocks, std::span<const double> scan_deg,
                           std::span<const double> pixel_dt, int32_t options, const GeolocateOutputs& out,
                           int nthreads) noexcept {
-  return shielded([&] {
+  return shielded("scannav::geolocate", [&] {
     // Empty inputs are counts out of range; a pixel_dt of another length
     // than scan_deg would be read out of bounds by the checks.
     if (blocks.empty()) return int32_t{SCANNAV_GEO_ERR_LINES};

@@ -3,7 +3,9 @@
 // A Navigator built by its public constructor owns a Workspace of its own;
 // the process-wide navigator of the C entries works on process_workspace(),
 // the storage every other C entry shares. Each call hands the stages the
-// pieces of the storage they use.
+// pieces of the storage they use. Each call routes its messages to the
+// navigator's sink (when set), starts its outputs in their "nothing done"
+// state and catches what escapes the stages (one message).
 //
 // Directories of its own: the library opens its files by environment
 // variables ("$NAVCTL/navctl.dat"), so a call that reads files sets the
@@ -11,7 +13,7 @@
 // them afterwards, under a process-wide lock (exclusive for such a call,
 // shared for the file-reading calls of the other navigators), so that no
 // navigator reads another's directories.
-// Called: initnav, zelnav, getorbit
+// Called: initnav, zelnav, getorbit, guarded
 #include "scannav/navigator.h"
 
 #include <cstdlib>
@@ -22,8 +24,9 @@
 #include <string>
 #include <utility>
 
-#include "src/driver/driver.h"
 #include "base/message.h"
+#include "src/abi/entry.h"
+#include "src/driver/driver.h"
 #include "src/workspace.h"
 
 namespace scannav {
@@ -76,30 +79,13 @@ class DirectoryScope {
   std::optional<std::string> saved_[kDirectoryCount];
 };
 
-// The message lines of one call, into the navigator's sink when it has one.
-class MessageScope {
- public:
-  explicit MessageScope(std::string* sink) : sink_(sink) {
-    if (sink_ != nullptr) capture_.emplace();
-  }
-  ~MessageScope() {
-    if (sink_ != nullptr) sink_->append(capture_->text());
-  }
-  MessageScope(const MessageScope&) = delete;
-  MessageScope& operator=(const MessageScope&) = delete;
-
- private:
-  std::string* sink_;
-  std::optional<MessageCapture> capture_;
-};
-
 }  // namespace
 
 struct Navigator::Impl {
   std::unique_ptr<Workspace> owned;  // null for the process-wide navigator
   Workspace& ws;
-  Directories dirs;               // empty members: the environment variables
-  std::string* sink = nullptr;    // null: messages on standard output
+  MessageSink sink;  // fn null: the process-wide route
+  Directories dirs;  // empty members: the environment variables
 
   Impl() : owned(std::make_unique<Workspace>()), ws(*owned) {}
   explicit Impl(Workspace& shared) : ws(shared) {}
@@ -118,29 +104,47 @@ Navigator::~Navigator() = default;
 Navigator::Navigator(Navigator&&) noexcept = default;
 Navigator& Navigator::operator=(Navigator&&) noexcept = default;
 
+void Navigator::set_message_sink(scannav_message_sink sink, void* user) noexcept { impl_->sink = {sink, user}; }
+
 void Navigator::initnav(const nav_frame* frames, int32_t nframes, navctl& ctl, navqc& qc, orbit_table& table,
-                        int32_t& status) {
-  const MessageScope messages(impl_->sink);
-  const DirectoryScope files(impl_->dirs);
-  scannav::initnav(frames, nframes, ctl, qc, table, status, impl_->ws.constants, impl_->ws.orbit_determination);
+                        int32_t& status) noexcept {
+  const ScopedMessageSink route(impl_->sink);
+  status = -1;
+  const bool done = guarded("initnav", [&] {
+    const DirectoryScope files(impl_->dirs);
+    scannav::initnav(frames, nframes, ctl, qc, table, status, impl_->ws.constants, impl_->ws.orbit_determination,
+                     impl_->ws.earth);
+  });
+  if (!done) {
+    status = SCANNAV_INITNAV_INTERNAL_ERROR;
+    table.nvec = 0;
+  }
 }
 
 void Navigator::zelnav(const navqc& qc, const navctl& ctl, const nav_frame* frames, int32_t nframes,
                        const orbit_table& table, int32_t& nlines, navblk* blocks, tiltblk& tilt, float& xlon_node,
-                       int32_t& tnode_ms) {
-  const MessageScope messages(impl_->sink);
-  // Only the sensor path's first scene reads a file (hs_cal.dat, loaded once).
-  std::optional<DirectoryScope> files;
-  if (ctl.attsrc != 0 && impl_->ws.calcom.calload == 1) files.emplace(impl_->dirs);
-  scannav::zelnav(impl_->scene_pieces(), qc, ctl, frames, nframes, table, nlines, blocks, tilt, xlon_node,
-                  tnode_ms);
+                       int32_t& tnode_ms) noexcept {
+  const ScopedMessageSink route(impl_->sink);
+  nlines = 0;
+  const bool done = guarded("zelnav", [&] {
+    // Only the sensor path's first scene reads a file (hs_cal.dat, loaded once).
+    std::optional<DirectoryScope> files;
+    if (ctl.attsrc != 0 && impl_->ws.calcom.calload == 1) files.emplace(impl_->dirs);
+    scannav::zelnav(impl_->scene_pieces(), qc, ctl, frames, nframes, table, nlines, blocks, tilt, xlon_node,
+                    tnode_ms);
+  });
+  if (!done) nlines = 0;
 }
 
 void Navigator::getorbit(int32_t year, int32_t day, int32_t msec, int32_t& orbit, int32_t& status, char line1[69],
-                         char line2[69]) {
-  const MessageScope messages(impl_->sink);
-  const DirectoryScope files(impl_->dirs);
-  ::getorbit(&year, &day, &msec, &orbit, &status, line1, line2);
+                         char line2[69]) noexcept {
+  const ScopedMessageSink route(impl_->sink);
+  orbit = 0;
+  status = SCANNAV_GETORBIT_INTERNAL_ERROR;
+  guarded("getorbit", [&] {
+    const DirectoryScope files(impl_->dirs);
+    ::getorbit(&year, &day, &msec, &orbit, &status, line1, line2);
+  });
 }
 
 void Navigator::line_times(double* time, int32_t n, double timref[3]) const {
@@ -150,8 +154,6 @@ void Navigator::line_times(double* time, int32_t n, double timref[3]) const {
 }
 
 void Navigator::set_directories(const Directories& dirs) { impl_->dirs = dirs; }
-
-void Navigator::set_message_sink(std::string* sink) { impl_->sink = sink; }
 
 Navigator& process_navigator() {
   // Created on first use and never destroyed, like the workspace it uses, so

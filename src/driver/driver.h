@@ -39,12 +39,13 @@ void readctl(navctl& ctl, int& status);
 void readqc(navqc& qc, int& status);
 
 struct orbit_determination_storage;
+struct EarthOrientation;
 
 // Prepares a pass: constants, navctl.dat, navqc.dat, then the orbit of the
 // pass (orbcomp) into table. status 0 success, else that of the first
 // failing step.
 void initnav(const nav_frame* frames, int nframes, navctl& ctl, navqc& qc, orbit_table& table, int& status,
-             gconst& constants, orbit_determination_storage& od);
+             gconst& constants, orbit_determination_storage& od, EarthOrientation& earth);
 
 // ---- Parameter fields (shared by readctl and readqc) --------------------
 

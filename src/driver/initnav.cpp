@@ -11,6 +11,7 @@
 //           constants  gconst, filled first (init_constants)
 //           od         orbit_determination_storage of orbcomp (its control
 //                      values persist between passes)
+//           earth      EarthOrientation of the pass, used by orbcomp
 // Notes:    A failing step ends the call: a bad navctl.dat leaves qc unread
 //           and no orbit, a bad navqc.dat no orbit; the table is then as it
 //           was. orbcomp is entered with status 0.
@@ -22,13 +23,13 @@
 namespace scannav {
 
 void initnav(const nav_frame* frames, int nframes, navctl& ctl, navqc& qc, orbit_table& table, int& status,
-             gconst& constants, orbit_determination_storage& od) {
+             gconst& constants, orbit_determination_storage& od, EarthOrientation& earth) {
   init_constants(constants);
   readctl(ctl, status);
   if (status != 0) return;
   readqc(qc, status);
   if (status != 0) return;
-  orbcomp(frames, nframes, table, status, od);
+  orbcomp(frames, nframes, earth, table, status, od);
 }
 
 }  // namespace scannav

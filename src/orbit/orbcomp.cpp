@@ -212,22 +212,22 @@ bool step_counts(const Pass& pass, const Epoch& ep, int& nstp, int& nstr) {
   return true;
 }
 
-bool propagate(const orbctl_values& ctl, const Epoch& ep, int nstp, orbit_determination_storage& st) {
+bool propagate(const EarthOrientation& eo, const orbctl_values& ctl, const Epoch& ep, int nstp, orbit_determination_storage& st) {
   int32_t pstatus = 0;
-  propagate_orbit(ctl.li, ctl.mi, ctl.iplt, ep.el, ep.year, ep.day, ep.seconds, nstp, ep.cdrg, st.tsap.data(),
+  propagate_orbit(eo, ctl.li, ctl.mi, ctl.iplt, ep.el, ep.year, ep.day, ep.seconds, nstp, ep.cdrg, st.tsap.data(),
                   st.asap.data(), pstatus);
   return pstatus == 0;
 }
 
 // The six corrections of one iteration; false on a companion
 // failure.
-bool corrections(const Pass& pass, const Epoch& ep, int nstp, orbit_determination_storage& st,
+bool corrections(const EarthOrientation& eo, const Pass& pass, const Epoch& ep, int nstp, orbit_determination_storage& st,
                  double c[kElements]) {
   int32_t s = 0;
-  propagate_orbit_partials(nstp, ep.year, ep.day, st.tsap.data(), st.asap.data(), pass.n, pass.year, pass.day,
+  propagate_orbit_partials(eo, nstp, ep.year, ep.day, st.tsap.data(), st.asap.data(), pass.n, pass.year, pass.day,
                            st.gpsec.data(), st.vecs.data(), s);
   if (s == 0) {
-    state_partials(pass.n, pass.year, pass.day, st.gpsec.data(), st.vecs.data(), ep.el, ep.year, ep.day,
+    state_partials(eo, pass.n, pass.year, pass.day, st.gpsec.data(), st.vecs.data(), ep.el, ep.year, ep.day,
                    ep.seconds, st.driv.data(), s);
   }
   if (s == 0) {
@@ -239,20 +239,20 @@ bool corrections(const Pass& pass, const Epoch& ep, int nstp, orbit_determinatio
 // The fit iterations. True when the fit converged (write-back
 // allowed); false with status 1 after the tenth iteration or a companion
 // failure.
-bool fit_orbit(const Pass& pass, Epoch& ep, int nstp, orbit_determination_storage& st, int& status) {
+bool fit_orbit(const EarthOrientation& eo, const Pass& pass, Epoch& ep, int nstp, orbit_determination_storage& st, int& status) {
   const orbctl_values& ctl = st.ctl;
   double maxupd[kElements];
   for (int k = 0; k < kElements; ++k) maxupd[k] = kMaxUpdateFactor * ctl.updtol[k];
   for (int niter = 1; niter <= kMaxIterations; ++niter) {
     double c[kElements] = {};
-    if (!corrections(pass, ep, nstp, st, c)) break;
+    if (!corrections(eo, pass, ep, nstp, st, c)) break;
     apply_corrections(maxupd, c, ep.el);
     bool iterate = false;
     for (int k = 0; k < kElements; ++k) iterate = iterate || !(std::fabs(c[k]) <= ctl.updtol[k]);
     Line line;
     for (double ck : c) line.item(ck);
     line.put();
-    if (!propagate(ctl, ep, nstp, st)) break;
+    if (!propagate(eo, ctl, ep, nstp, st)) break;
     if (niter == kMaxIterations) {
       message(" ORBCOMP:  MAX ITERATIONS PERFORMED");
       break;
@@ -265,9 +265,9 @@ bool fit_orbit(const Pass& pass, Epoch& ep, int nstp, orbit_determination_storag
 
 // Earth-fixed states at the steps and the table from step nstr
 // on; false when the conversion fails.
-bool fill_table(const Epoch& ep, int nstp, int nstr, orbit_determination_storage& st, orbit_table& table) {
+bool fill_table(const EarthOrientation& eo, const Epoch& ep, int nstp, int nstr, orbit_determination_storage& st, orbit_table& table) {
   int32_t vstatus = 0;
-  propagate_orbit_vectors(ep.year, ep.day, st.tsap.data(), st.asap.data(), nstp, st.vecs.data(), vstatus);
+  propagate_orbit_vectors(eo, ep.year, ep.day, st.tsap.data(), st.asap.data(), nstp, st.vecs.data(), vstatus);
   if (vstatus != 0) return false;
   table.orbyear = ep.year;
   table.orbday = ep.day;
@@ -373,7 +373,8 @@ void apply_corrections(const double maxupd[kElements], double c[kElements], doub
   el[5] += c[5] - c[4];
 }
 
-void orbcomp(const nav_frame* frames, int nframes, orbit_table& table, int& status, orbit_determination_storage& st) {
+void orbcomp(const nav_frame* frames, int nframes, const EarthOrientation& eo, orbit_table& table, int& status,
+             orbit_determination_storage& st) {
   if (frames == nullptr || nframes < 1) {
     Line().text(" ORBCOMP: no frames, nframes =").item(nframes).put();
     no_orbit(table, status);
@@ -403,12 +404,12 @@ void orbcomp(const nav_frame* frames, int nframes, orbit_table& table, int& stat
   const bool iterate = write;
 
   int nstp = 0, nstr = 0;
-  if (!step_counts(pass, ep, nstp, nstr) || !propagate(ctl, ep, nstp, st)) {
+  if (!step_counts(pass, ep, nstp, nstr) || !propagate(eo, ctl, ep, nstp, st)) {
     no_orbit(table, status);
     return;
   }
-  if (iterate) write = fit_orbit(pass, ep, nstp, st, status);
-  if (!fill_table(ep, nstp, nstr, st, table)) {
+  if (iterate) write = fit_orbit(eo, pass, ep, nstp, st, status);
+  if (!fill_table(eo, ep, nstp, nstr, st, table)) {
     no_orbit(table, status);
     return;
   }

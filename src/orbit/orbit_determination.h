@@ -83,7 +83,8 @@ void echo_orbctl(const orbctl_values& ctl);
 // table with earth-fixed states at one-minute steps and writes refined
 // elements back to "$ELEMENTS/elements.dat". status is not cleared on entry
 // (the caller passes 0); non-zero on failure (see orbcomp.cpp).
-void orbcomp(const nav_frame* frames, int nframes, orbit_table& table, int& status, orbit_determination_storage& st);
+void orbcomp(const nav_frame* frames, int nframes, const EarthOrientation& eo, orbit_table& table, int& status,
+             orbit_determination_storage& st);
 
 // One fit iteration's corrections c (a km, e, i, RAAN, argp deg, argument
 // of latitude deg) limited and applied to the elements el (a, e, i, RAAN,

@@ -26,10 +26,10 @@ const double kUpdtol[6] = {0.002, 1.0e-5, 0.001, 0.001, 0.1, 0.001};
 void states_at(const double el[6], double ep, int nstp, const std::vector<double>& gpsec, std::vector<double>& vecs) {
   std::vector<double> t(nstp), s(6 * nstp);
   int32_t status = -1;
-  propagate_orbit(21, 21, 0, el, kYear, kDay, ep, nstp, 0.0, t.data(), s.data(), status);
+  propagate_orbit(EarthOrientation{}, 21, 21, 0, el, kYear, kDay, ep, nstp, 0.0, t.data(), s.data(), status);
   ASSERT_EQ(status, 0);
   vecs.assign(6 * gpsec.size(), 0.0);
-  propagate_orbit_partials(nstp, kYear, kDay, t.data(), s.data(), static_cast<int32_t>(gpsec.size()), kYear, kDay,
+  propagate_orbit_partials(EarthOrientation{}, nstp, kYear, kDay, t.data(), s.data(), static_cast<int32_t>(gpsec.size()), kYear, kDay,
                            gpsec.data(), vecs.data(), status);
   ASSERT_EQ(status, 0);
 }
@@ -46,7 +46,7 @@ TEST(StatePartials, AgreeWithFiniteDifferencesThroughThePropagator) {
   std::vector<double> vecs, driv(18 * n);
   states_at(el, ep, nstp, gpsec, vecs);
   int32_t status = -1;
-  state_partials(n, kYear, kDay, gpsec.data(), vecs.data(), el, kYear, kDay, ep, driv.data(), status);
+  state_partials(EarthOrientation{}, n, kYear, kDay, gpsec.data(), vecs.data(), el, kYear, kDay, ep, driv.data(), status);
   ASSERT_EQ(status, 0);
   const double step[6] = {1e-3, 1e-6, 1e-5, 1e-5, 1e-4, 1e-5};
   for (int j = 0; j < 6; ++j) {
@@ -97,7 +97,7 @@ TEST(StatePartials, RefusalsLeaveThePartials) {
     for (double& d : driv) d = -7.0;
     int32_t status = 0;
     MessageCapture capture;
-    state_partials(c.n, kYear, kDay, gpsec, c.vecs, c.el, kYear, kDay, 0.0, driv, status);
+    state_partials(EarthOrientation{}, c.n, kYear, kDay, gpsec, c.vecs, c.el, kYear, kDay, 0.0, driv, status);
     EXPECT_EQ(status, 1) << c.why;
     for (double d : driv) EXPECT_EQ(d, -7.0) << c.why;
     EXPECT_NE(capture.text().find("STATE_PARTIALS:  "), std::string::npos) << c.why;
@@ -163,7 +163,7 @@ TEST(FitOrbitToGps, RecoversKnownCorrectionsOfAllSixElements) {
   std::vector<double> vecs, driv(18 * n), gps;
   states_at(el, ep, 110, gpsec, vecs);
   int32_t status = -1;
-  state_partials(n, kYear, kDay, gpsec.data(), vecs.data(), el, kYear, kDay, ep, driv.data(), status);
+  state_partials(EarthOrientation{}, n, kYear, kDay, gpsec.data(), vecs.data(), el, kYear, kDay, ep, driv.data(), status);
   ASSERT_EQ(status, 0);
   const double want[6] = {0.8, -2.0e-4, 0.01, -0.02, 3.0, 0.015};
   gps = vecs;
@@ -259,12 +259,12 @@ int fit_pass(const Pass& p, double el[6], double cdrg, const double s0[6]) {
   std::vector<double> t(p.nstp), s(6 * p.nstp), vecs(6 * n), driv(18 * n);
   for (int iter = 1; iter <= 10; ++iter) {
     int32_t status = -1;
-    propagate_orbit(21, 21, 0, el, kYear, kDay, p.ep, p.nstp, cdrg, t.data(), s.data(), status);
+    propagate_orbit(EarthOrientation{}, 21, 21, 0, el, kYear, kDay, p.ep, p.nstp, cdrg, t.data(), s.data(), status);
     EXPECT_EQ(status, 0);
-    propagate_orbit_partials(p.nstp, kYear, kDay, t.data(), s.data(), n, kYear, kDay, p.gpsec.data(), vecs.data(),
+    propagate_orbit_partials(EarthOrientation{}, p.nstp, kYear, kDay, t.data(), s.data(), n, kYear, kDay, p.gpsec.data(), vecs.data(),
                              status);
     EXPECT_EQ(status, 0);
-    state_partials(n, kYear, kDay, p.gpsec.data(), vecs.data(), el, kYear, kDay, p.ep, driv.data(), status);
+    state_partials(EarthOrientation{}, n, kYear, kDay, p.gpsec.data(), vecs.data(), el, kYear, kDay, p.ep, driv.data(), status);
     EXPECT_EQ(status, 0);
     double c[6];
     fit_orbit_to_gps(n, p.gps.data(), p.nsig.data(), vecs.data(), driv.data(), s0, c, status);
@@ -282,8 +282,8 @@ int fit_pass(const Pass& p, double el[6], double cdrg, const double s0[6]) {
 void table_errors(const Pass& p, const double el[6], double cdrg, double& worst, double& rms) {
   std::vector<double> t(p.nstp), s(6 * p.nstp);
   int32_t status = -1;
-  propagate_orbit(21, 21, 0, el, kYear, kDay, p.ep, p.nstp, cdrg, t.data(), s.data(), status);
-  propagate_orbit_vectors(kYear, kDay, t.data(), s.data(), p.nstp, s.data(), status);
+  propagate_orbit(EarthOrientation{}, 21, 21, 0, el, kYear, kDay, p.ep, p.nstp, cdrg, t.data(), s.data(), status);
+  propagate_orbit_vectors(EarthOrientation{}, kYear, kDay, t.data(), s.data(), p.nstp, s.data(), status);
   worst = rms = 0.0;
   for (int k = 0; k < p.nstp; ++k) {
     const double d = distance3(&s[6 * k], &p.table[6 * k]);

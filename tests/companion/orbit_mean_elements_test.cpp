@@ -68,7 +68,7 @@ TEST(MeanElements, SemiMajorAxisSteadyAtAscendingNodesOfAJ2Orbit) {
   constexpr int kSteps = 1441;
   std::vector<double> t(kSteps), s(6 * kSteps);
   int32_t status = -1;
-  propagate_orbit(2, 0, 0, el, 2020, 100, 0.0, kSteps, 0.0, t.data(), s.data(), status);
+  propagate_orbit(EarthOrientation{}, 2, 0, 0, el, 2020, 100, 0.0, kSteps, 0.0, t.data(), s.data(), status);
   ASSERT_EQ(status, 0);
   double lo = 1e9, hi = -1e9, osc_lo = 1e9, osc_hi = -1e9;
   int nodes = 0;

@@ -103,7 +103,7 @@ TEST(PropagateOrbit, IntegrationErrorOverSixHoursByStepHalvingAndRungeKutta) {
   constexpr int kSteps = 361;  // 6 hours
   std::vector<double> t(kSteps), s(6 * kSteps);
   int32_t status = -1;
-  propagate_orbit(21, 21, 0, kSunSync, 2021, 50, 1000.0, kSteps, 0.01, t.data(), s.data(), status);
+  propagate_orbit(EarthOrientation{}, 21, 21, 0, kSunSync, 2021, 50, 1000.0, kSteps, 0.01, t.data(), s.data(), status);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(t[0], 1000.0);
   EXPECT_EQ(t[kSteps - 1], 1000.0 + 360.0 * 60.0);
@@ -142,7 +142,7 @@ TEST(PropagateOrbit, RefusesBadArgumentsWithoutWriting) {
     int32_t status = 0;
     MessageCapture capture;
     // Arrays of 2 steps: a refused count must not be written at all.
-    propagate_orbit(c.li, c.mi, 0, el, 2020, 1, c.seconds, c.nstp, c.cdrg, t, s, status);
+    propagate_orbit(EarthOrientation{}, c.li, c.mi, 0, el, 2020, 1, c.seconds, c.nstp, c.cdrg, t, s, status);
     EXPECT_EQ(status, 1) << c.why;
     EXPECT_EQ(t[0], -7.0) << c.why;
     EXPECT_EQ(s[0], -7.0) << c.why;
@@ -153,7 +153,7 @@ TEST(PropagateOrbit, RefusesBadArgumentsWithoutWriting) {
   std::vector<double> t(100), s(600);
   int32_t status = 0;
   MessageCapture capture;
-  propagate_orbit(21, 21, 0, low, 2020, 1, 0.0, 100, 0.0, t.data(), s.data(), status);
+  propagate_orbit(EarthOrientation{}, 21, 21, 0, low, 2020, 1, 0.0, 100, 0.0, t.data(), s.data(), status);
   EXPECT_EQ(status, 1);
   EXPECT_NE(capture.text().find("Orbit not valid at step"), std::string::npos);
 }
@@ -165,9 +165,9 @@ TEST(PropagateOrbitVectors, VelocityIsTheRateOfTheEarthFixedPosition) {
   constexpr int kSteps = 3;
   double t[kSteps], s[6 * kSteps], e[6 * kSteps];
   int32_t status = -1;
-  propagate_orbit(21, 21, 0, kSunSync, 2020, 366, 86340.0, kSteps, 0.0, t, s, status);  // runs past the year's end
+  propagate_orbit(EarthOrientation{}, 21, 21, 0, kSunSync, 2020, 366, 86340.0, kSteps, 0.0, t, s, status);  // runs past the year's end
   ASSERT_EQ(status, 0);
-  propagate_orbit_vectors(2020, 366, t, s, kSteps, e, status);
+  propagate_orbit_vectors(EarthOrientation{}, 2020, 366, t, s, kSteps, e, status);
   ASSERT_EQ(status, 0);
   const ForceModel model = full_force_model(6, 0.0);
   for (int k = 0; k < kSteps; ++k) {
@@ -185,11 +185,11 @@ TEST(PropagateOrbitVectors, VelocityIsTheRateOfTheEarthFixedPosition) {
     }
   }
   // In place, and the capacity check.
-  propagate_orbit_vectors(2020, 366, t, s, kSteps, s, status);
+  propagate_orbit_vectors(EarthOrientation{}, 2020, 366, t, s, kSteps, s, status);
   EXPECT_EQ(status, 0);
   for (int c = 0; c < 6 * kSteps; ++c) EXPECT_EQ(s[c], e[c]);
   MessageCapture capture;
-  propagate_orbit_vectors(2020, 366, t, s, kOrbitStepCapacity + 1, e, status);
+  propagate_orbit_vectors(EarthOrientation{}, 2020, 366, t, s, kOrbitStepCapacity + 1, e, status);
   EXPECT_EQ(status, 1);
 }
 
@@ -199,13 +199,13 @@ TEST(PropagateOrbitPartials, StatesAtGpsTimesMatchDirectIntegration) {
   constexpr int kSteps = 200;
   std::vector<double> t(kSteps), s(6 * kSteps);
   int32_t status = -1;
-  propagate_orbit(21, 21, 0, kSunSync, 2020, 366, 80000.0, kSteps, 0.0, t.data(), s.data(), status);
+  propagate_orbit(EarthOrientation{}, 21, 21, 0, kSunSync, 2020, 366, 80000.0, kSteps, 0.0, t.data(), s.data(), status);
   ASSERT_EQ(status, 0);
   const double last = 80000.0 + 60.0 * (kSteps - 1) - 86400.0;  // last step, data-day time
   const double gps[] = {80000.0 - 86400.0, 80000.0 - 86400.0 + 17.25, 1000.0, 1234.567, last - 3.0, last};
   constexpr int kGps = 6;
   double v[6 * kGps];
-  propagate_orbit_partials(kSteps, 2020, 366, t.data(), s.data(), kGps, 2021, 1, gps, v, status);
+  propagate_orbit_partials(EarthOrientation{}, kSteps, 2020, 366, t.data(), s.data(), kGps, 2021, 1, gps, v, status);
   ASSERT_EQ(status, 0);
   const ForceModel model = full_force_model(6, 0.0);
   for (int i = 0; i < kGps; ++i) {
@@ -223,9 +223,9 @@ TEST(PropagateOrbitPartials, StatesAtGpsTimesMatchDirectIntegration) {
   double keep[12];
   for (double& q : keep) q = -7.0;
   MessageCapture capture;
-  propagate_orbit_partials(kSteps, 2020, 366, t.data(), s.data(), 2, 2021, 1, outside, keep, status);
+  propagate_orbit_partials(EarthOrientation{}, kSteps, 2020, 366, t.data(), s.data(), 2, 2021, 1, outside, keep, status);
   EXPECT_EQ(status, 1);
-  propagate_orbit_partials(kSteps, 2020, 366, t.data(), s.data(), kOrbitGpsCapacity + 1, 2021, 1, outside, keep,
+  propagate_orbit_partials(EarthOrientation{}, kSteps, 2020, 366, t.data(), s.data(), kOrbitGpsCapacity + 1, 2021, 1, outside, keep,
                            status);
   EXPECT_EQ(status, 1);
   for (double q : keep) EXPECT_EQ(q, -7.0);

@@ -115,7 +115,8 @@ TEST_F(Initnav, FillsTheConstantsFirst) {
   auto od = std::make_unique<orbit_determination_storage>();
   int s = 0;
   MessageCapture capture;
-  initnav(nullptr, 0, ctl, qc, *table, s, constants, *od);  // fails at navctl.dat
+  EarthOrientation earth;
+  initnav(nullptr, 0, ctl, qc, *table, s, constants, *od, earth);  // fails at navctl.dat
   EXPECT_EQ(s, -1);
   EXPECT_EQ(constants.pi, M_PI);
   EXPECT_EQ(constants.re, 6378.137);

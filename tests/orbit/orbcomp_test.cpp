@@ -100,7 +100,7 @@ class Orbcomp : public ::testing::Test {
   void run(const std::vector<nav_frame>& frames) {
     MessageCapture capture;
     status = 0;
-    orbcomp(frames.data(), static_cast<int>(frames.size()), *table, status, *st);
+    orbcomp(frames.data(), static_cast<int>(frames.size()), EarthOrientation{}, *table, status, *st);
     out = capture.text();
   }
 
@@ -175,6 +175,24 @@ TEST_F(Orbcomp, FitConvergesToTheTruthAndWritesTheNodesBack) {
   EXPECT_EQ(sets[2].seconds, 14280.0);
   EXPECT_EQ(sets[2].init, 1);
   for (int k : {1, 2}) EXPECT_NEAR(sets[k].el[0], sets[0].el[0], 20.0 * kMetre);  // mean a at the nodes
+}
+
+// Regression: a node exactly 90 steps before the end is provisional (only
+// more than 90 steps make it determined); a comparison that took 90 as
+// enough wrote it as determined. Data to 8420 s: nstp = int(5420 / 60 + 90)
+// = 180, and the node between steps 89 and 90 is 90 steps from it.
+TEST_F(Orbcomp, NodeExactlyNinetyStepsBeforeTheEndStaysProvisional) {
+  control();
+  elements({off_set()});
+  PassPlan plan;
+  plan.end = 8420.0;
+  run(pass_frames(truth, plan));
+  ASSERT_EQ(status, 0) << out;
+  ASSERT_EQ(table->nvec, 141);  // steps 40 .. 180
+  const std::vector<Set> sets = stored();
+  ASSERT_EQ(sets.size(), 2u);
+  EXPECT_EQ(sets[1].seconds, 8340.0);
+  EXPECT_EQ(sets[1].init, kElementsProvisional);
 }
 
 TEST_F(Orbcomp, NonFiniteGpsValuesAreLeftOut) {
@@ -417,7 +435,7 @@ TEST_F(Orbcomp, FailuresWithoutAnOrbit) {
   table->nvec = -7;
   MessageCapture capture;
   status = 0;
-  orbcomp(frames.data(), 0, *table, status, *st);
+  orbcomp(frames.data(), 0, EarthOrientation{}, *table, status, *st);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(table->nvec, 0);
   EXPECT_EQ(capture.text(), " ORBCOMP: no frames, nframes = 0\n");

@@ -5,13 +5,15 @@
 //
 //   navpass PASS_DIR [--frames FILE] [--truth FILE | --no-truth]
 //                    [--scene-lines N] [--out DIR] [--log FILE]
+//                    [--pixels N | --scan-angles FILE]
 //
 // The parameter and orbit files are found through NAVCTL, NAVQC, ORBCTL,
 // ELEMENTS and NORAD; each that is not set is set to PASS_DIR. initnav
 // rewrites $ELEMENTS/elements.dat with the refined elements. The library's
 // own messages go to the log file (default OUT/library.log), the summary,
 // progress and errors to standard output; report.txt in OUT holds every
-// figure as "name = value".
+// figure as "name = value". With --pixels or --scan-angles every pixel is
+// geolocated into OUT/pixels.dat, and its errors against the truth reported.
 //
 // Exit status: 0 done; 1 a file cannot be read or written, or the pass has
 // no orbit; 2 usage.
@@ -28,10 +30,10 @@
 #include <vector>
 
 #include "tools/navsim/frames_file.h"
-#include "base/message.h"
 #include "tools/navpass/navpass.h"
 #include "tools/navsim/say.h"
 #include "scannav/navigator.h"
+#include "scannav/geolocate.h"
 #include "scannav/scannav.h"
 
 namespace {
@@ -42,12 +44,14 @@ struct Options {
   std::string dir, frames, truth, out, log;
   bool no_truth = false;
   int scene_lines = SCANNAV_MAX_LINES;
+  int pixels = 0;          // --pixels N
+  std::string scan_file;   // --scan-angles FILE
 };
 
 int usage() {
   std::fprintf(stderr,
                "usage: navpass PASS_DIR [--frames FILE] [--truth FILE | --no-truth] [--scene-lines N]\n"
-               "                        [--out DIR] [--log FILE]\n");
+               "                        [--out DIR] [--log FILE] [--pixels N | --scan-angles FILE]\n");
   return 2;
 }
 
@@ -74,6 +78,13 @@ bool parse(int argc, char** argv, Options& o) {
     else if (a == "--truth") o.truth = v;
     else if (a == "--out") o.out = v;
     else if (a == "--log") o.log = v;
+    else if (a == "--scan-angles") o.scan_file = v;
+    else if (a == "--pixels") {
+      char* end = nullptr;
+      const long n = std::strtol(v, &end, 10);
+      if (end == v || *end != '\0' || n < 1 || n > SCANNAV_MAX_PIXELS) return false;
+      o.pixels = static_cast<int>(n);
+    }
     else if (a == "--scene-lines") {
       char* end = nullptr;
       const long n = std::strtol(v, &end, 10);
@@ -83,7 +94,7 @@ bool parse(int argc, char** argv, Options& o) {
       return false;
     }
   }
-  if (o.dir.empty()) return false;
+  if (o.dir.empty() || (o.pixels > 0 && !o.scan_file.empty())) return false;
   if (o.frames.empty()) o.frames = o.dir + "/frames.dat";
   if (o.truth.empty() && !o.no_truth && std::filesystem::exists(o.dir + "/truth.csv")) o.truth = o.dir + "/truth.csv";
   if (o.out.empty()) o.out = o.dir + "/navpass";
@@ -91,7 +102,8 @@ bool parse(int argc, char** argv, Options& o) {
   return true;
 }
 
-// The library's messages of one call, appended to the log.
+// The log of the library's messages: the sink of the navigator and of the
+// C entries, one line each.
 class Log {
  public:
   explicit Log(const std::string& name) : f_(std::fopen(name.c_str(), "w")) {}
@@ -99,9 +111,11 @@ class Log {
     if (f_ != nullptr) std::fclose(f_);
   }
   bool ok() const { return f_ != nullptr; }
-  void add(const scannav::MessageCapture& c) {
-    std::fputs(c.text().c_str(), f_);
-    std::fflush(f_);
+  static void sink(const char* text, void* user) {
+    std::FILE* f = static_cast<Log*>(user)->f_;
+    std::fputs(text, f);
+    std::fputc('\n', f);
+    std::fflush(f);
   }
 
  private:
@@ -124,6 +138,9 @@ int main(int argc, char** argv) {
     return failure(opt.frames + ": " + std::to_string(frames.size()) + " frames, more than a pass may have (16000)");
   navpass::Truth truth;
   if (!opt.truth.empty() && !navpass::read_truth(opt.truth, truth, why)) return failure(why);
+  std::vector<double> scan;
+  const bool pixels = opt.pixels > 0 || !opt.scan_file.empty();
+  if (pixels && !navpass::pixel_scan_angles(opt.pixels, opt.scan_file, scan, why)) return failure(why);
   std::error_code ec;
   std::filesystem::create_directories(opt.out, ec);
   if (ec) return failure("cannot create " + opt.out + ": " + ec.message());
@@ -134,15 +151,13 @@ int main(int argc, char** argv) {
 
   // Pass initialisation.
   auto nav = std::make_unique<scannav::Navigator>();
+  nav->set_message_sink(Log::sink, &log);
+  scannav_set_message_sink(Log::sink, &log);  // getorbit, a C entry
   navctl ctl{};
   navqc qc{};
   auto table = std::make_unique<orbit_table>();
   int32_t status = 0;
-  {
-    scannav::MessageCapture capture;
-    nav->initnav(frames.data(), static_cast<int32_t>(frames.size()), ctl, qc, *table, status);
-    log.add(capture);
-  }
+  nav->initnav(frames.data(), static_cast<int32_t>(frames.size()), ctl, qc, *table, status);
   if (status == -1) return failure("initnav: the parameter files cannot be read (see " + opt.log + ")");
   if (table->nvec == 0) return failure("initnav: no orbit for the pass (status " + std::to_string(status) + ", see " +
                                        opt.log + ")");
@@ -154,11 +169,7 @@ int main(int argc, char** argv) {
     int32_t y = nav_frame_tag_year(&frames[0]), d = nav_frame_tag_day(&frames[0]), ms = nav_frame_tag_msec(&frames[0]);
     int32_t orbit = 0, st = 0;
     char l1[69], l2[69];
-    {
-      scannav::MessageCapture capture;
-      getorbit(&y, &d, &ms, &orbit, &st, l1, l2);
-      log.add(capture);
-    }
+    getorbit(&y, &d, &ms, &orbit, &st, l1, l2);
     if (st == 0) say("navpass: orbit number %d at the first frame", orbit);
   }
 
@@ -172,12 +183,8 @@ int main(int argc, char** argv) {
     navpass::Scene sc;
     sc.first_frame = s * per_scene + 1;
     sc.nframes = std::min(per_scene, nframes - s * per_scene);
-    {
-      scannav::MessageCapture capture;
-      nav->zelnav(qc, ctl, frames.data() + (sc.first_frame - 1), sc.nframes, *table, sc.nlines, blocks.get(), *tilt,
-                  sc.xlon_node, sc.tnode_ms);
-      log.add(capture);
-    }
+    nav->zelnav(qc, ctl, frames.data() + (sc.first_frame - 1), sc.nframes, *table, sc.nlines, blocks.get(), *tilt,
+                sc.xlon_node, sc.tnode_ms);
     sc.blocks.assign(blocks.get(), blocks.get() + std::clamp(sc.nlines, 0, SCANNAV_MAX_LINES));
     sc.tilt = *tilt;
     if (nscenes > 1) {
@@ -189,11 +196,15 @@ int main(int argc, char** argv) {
     result.scenes.push_back(std::move(sc));
   }
   result.table = table.get();
+  result.ctl = ctl;
   if (!navpass::write_outputs(opt.out, result, why)) return failure(why);
+  navpass::PixelErrors pixel_errors;
+  if (pixels && !navpass::write_pixels(opt.out, result, scan, truth, pixel_errors, why)) return failure(why);
 
   std::vector<navpass::ReportItem> items;
   navpass::summarize(result, items);
   if (!truth.lines.empty()) navpass::report_errors(result, truth, items);
+  if (!truth.lines.empty() && pixels) navpass::report_pixel_errors(pixel_errors, items);
   const std::string report = opt.out + "/report.txt";
   std::FILE* f = std::fopen(report.c_str(), "w");
   if (f == nullptr) return failure("cannot write " + report + ": " + std::strerror(errno));

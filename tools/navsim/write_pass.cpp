@@ -119,7 +119,7 @@ scannav::ElementSet stored_elements(const Pass& p) {
   to_earth_fixed(p.epoch, p.epoch_state, pos, vel);
   const double ecef[6] = {pos[0], pos[1], pos[2], vel[0], vel[1], vel[2]};
   double inertial[6];
-  scannav::earth_fixed_to_inertial(scannav::hour_angle_at(set.year, set.day, set.seconds), ecef, inertial);
+  scannav::earth_fixed_to_inertial(scannav::earth_rotation_at(scannav::EarthOrientation{}, set.year, set.day, set.seconds), ecef, inertial);
   const double current[6] = {};
   int32_t status = 0;
   scannav::state_to_mean_elements(inertial, scannav::kOrbitGe, scannav::kOrbitJ2, current, set.el, status);

@@ -131,7 +131,7 @@ int list(const char* path) {
 // Mean elements of an earth-fixed state at the epoch of set.
 bool mean_of_earth_fixed(const double ecef[6], ElementSet& set, std::string& why) {
   double inertial[6];
-  earth_fixed_to_inertial(hour_angle_at(set.year, set.day, set.seconds), ecef, inertial);
+  earth_fixed_to_inertial(earth_rotation_at(EarthOrientation{}, set.year, set.day, set.seconds), ecef, inertial);
   const double current[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
   MessageCapture capture;
   int32_t status = 0;

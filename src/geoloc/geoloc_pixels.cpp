@@ -35,9 +35,12 @@
 //    7000 km, amplified as the ray grazes: 1/sqrt(B^2 - A C)); angles within
 //    1e-12 degrees plus the arc tangent's 5e-16 rad (vector_atan2).
 // 5. Written for the vectoriser: structure of arrays, no branches (selects
-//    only), no calls but sqrt, built for AVX2 and for the baseline by
-//    function multi-versioning; the file is compiled with -fno-math-errno
-//    and -fno-trapping-math (CMakeLists.txt), which change no value.
+//    only), no calls but sqrt, built for AVX-512, AVX2 and the baseline by
+//    function multi-versioning (the loader picks the clone of the
+//    processor; every clone gives the same values within the bounds
+//    above); the file is compiled with -fno-math-errno and
+//    -fno-trapping-math, outside link-time optimisation (CMakeLists.txt),
+//    which changes no value.
 //
 // Called: vector_atan2, std::sqrt.
 #include <cmath>

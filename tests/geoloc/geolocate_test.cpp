@@ -154,8 +154,8 @@ TEST(Geolocate, GroundPointsAndAnglesAgainstIndependentComputation) {
       EXPECT_TRUE(r.sa[i] >= 0.0 && r.sa[i] < 360.0 && r.ua[i] >= 0.0 && r.ua[i] < 360.0);
     }
   }
-  RecordProperty("worst_ground_m", std::to_string(static_cast<double>(worst_m)));
-  RecordProperty("worst_angle_deg", std::to_string(static_cast<double>(worst_deg)));
+  RecordProperty("worst_ground_m", ::testing::PrintToString(static_cast<double>(worst_m)));
+  RecordProperty("worst_angle_deg", ::testing::PrintToString(static_cast<double>(worst_deg)));
 }
 
 // A block whose sensor row 1 points from p to target (km), row 3

@@ -22,7 +22,7 @@ TEST(VectorAtan2, WithinItsBoundEverywhere) {
       worst = std::max(worst, err);
     }
   }
-  RecordProperty("worst_rad", std::to_string(static_cast<double>(worst)));
+  RecordProperty("worst_rad", ::testing::PrintToString(static_cast<double>(worst)));
 }
 
 TEST(VectorAtan2, Edges) {

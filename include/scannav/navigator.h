@@ -12,9 +12,9 @@
 // Messages go, one line each, to the navigator's sink when one is set
 // (set_message_sink), else where the C entries' messages go (the
 // process-wide sink of scannav_set_message_sink, or standard output).
-// Nothing here throws, apart from the constructor when the storage cannot
-// be allocated (std::bad_alloc): an internal error inside a call prints one
-// message and leaves the outputs in their "nothing done" state (initnav:
+// Nothing here throws, apart from the constructors and set_directories when
+// the storage cannot be allocated (std::bad_alloc): an internal error
+// inside a call prints one message and leaves the outputs in their "nothing done" state (initnav:
 // status SCANNAV_INITNAV_INTERNAL_ERROR, nvec = 0; zelnav: nlines = 0).
 #ifndef SCANNAV_NAVIGATOR_H
 #define SCANNAV_NAVIGATOR_H
@@ -93,7 +93,7 @@ class SCANNAV_API Navigator {
   // day; the first line's time is 0). n values are copied, n at most 16000.
   // They are the times the scene was navigated with when its time stage
   // succeeded; after a time failure (every line flag_time) they are stale.
-  void line_times(double* time, int32_t n, double timref[3]) const;
+  void line_times(double* time, int32_t n, double timref[3]) const noexcept;
 
   // Directories of the files read by later calls. The environment
   // variables are the process's: while a call of a navigator with a

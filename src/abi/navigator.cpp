@@ -147,7 +147,7 @@ void Navigator::getorbit(int32_t year, int32_t day, int32_t msec, int32_t& orbit
   });
 }
 
-void Navigator::line_times(double* time, int32_t n, double timref[3]) const {
+void Navigator::line_times(double* time, int32_t n, double timref[3]) const noexcept {
   const zelnav_storage& sc = impl_->ws.scene;
   for (int32_t l = 1; l <= n && l <= kMaxLines; ++l) time[l - 1] = sc.time(l);
   for (int k = 0; k < 3; ++k) timref[k] = sc.timref[k];

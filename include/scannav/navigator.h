@@ -14,8 +14,9 @@
 // process-wide sink of scannav_set_message_sink, or standard output).
 // Nothing here throws, apart from the constructors and set_directories when
 // the storage cannot be allocated (std::bad_alloc): an internal error
-// inside a call prints one message and leaves the outputs in their "nothing done" state (initnav:
-// status SCANNAV_INITNAV_INTERNAL_ERROR, nvec = 0; zelnav: nlines = 0).
+// inside a call prints one message and leaves the outputs in their
+// "nothing done" state (initnav: status SCANNAV_INITNAV_INTERNAL_ERROR,
+// nvec = 0; zelnav: nlines = 0).
 #ifndef SCANNAV_NAVIGATOR_H
 #define SCANNAV_NAVIGATOR_H
 

@@ -3,9 +3,7 @@
 import re
 import struct
 
-import pytest
 
-import scannav
 from conftest import SOURCE, simulate
 
 

@@ -3,7 +3,6 @@
 import re
 import struct
 
-
 from conftest import SOURCE, simulate
 
 

@@ -19,6 +19,7 @@
 #include "companion/companion.h"
 #include "companion/orbit_model.h"
 #include "tests/support/frame_builder.h"
+#include "tests/support/orbit_reference.h"
 #include "scannav/records.h"
 
 namespace scannav::test {

@@ -25,7 +25,10 @@ read_frames, write_frames, frame_bytes, lines_per_frame
 NAV_FRAME_DTYPE, NAVBLK_DTYPE, NAVCTL_DTYPE, NAVQC_DTYPE, FLAG_NAMES
     The boundary records as numpy dtypes.
 geolocate, PIXEL_FLAGS
-    Latitude, longitude and angles of every pixel of a scene.
+    Latitude, longitude and angles of every pixel of a scene (on the
+    ellipsoid or, with surface="geoid", on the geoid).
+geoid_height
+    Geoid height above the library's ellipsoid (EGM2008 to degree 90).
 getorbit
     Orbit number from two-line elements.
 leapchk, ymd2day, yd2ymd, yds2jul, jul2yds, ydsadd, sctime
@@ -44,14 +47,15 @@ Python thread at a time; navigators are independent of each other.
 from ._scannav import (conv_ins, conv_soh, earthsundist, eci2ecef, intpos, jul2yds, leapchk, sctime, xpose,
                        yd2ymd, yds2jul, ydsadd, ymd2day)
 from .frames import frame_bytes, lines_per_frame, read_frames, write_frames
-from .geolocation import PIXEL_FLAGS, geolocate
+from .geolocation import PIXEL_FLAGS, geoid_height, geolocate
 from .navigator import (InitnavError, NavigationError, Navigator, OrbitTable, Scene, ScannavError, ScannavWarning,
                         getorbit)
 from .records import FLAG_MEANINGS, FLAG_NAMES, NAV_FRAME_DTYPE, NAVBLK_DTYPE, NAVCTL_DTYPE, NAVQC_DTYPE
 
 __all__ = [
     "Navigator", "OrbitTable", "Scene", "ScannavError", "InitnavError", "NavigationError", "ScannavWarning",
-    "read_frames", "write_frames", "frame_bytes", "lines_per_frame", "geolocate", "PIXEL_FLAGS", "getorbit",
+    "read_frames", "write_frames", "frame_bytes", "lines_per_frame", "geolocate", "geoid_height", "PIXEL_FLAGS",
+    "getorbit",
     "NAV_FRAME_DTYPE", "NAVBLK_DTYPE", "NAVCTL_DTYPE", "NAVQC_DTYPE", "FLAG_NAMES", "FLAG_MEANINGS",
     "leapchk", "ymd2day", "yd2ymd", "yds2jul", "jul2yds", "ydsadd", "sctime", "eci2ecef", "intpos",
     "earthsundist", "xpose", "conv_ins", "conv_soh",

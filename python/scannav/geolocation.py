@@ -7,14 +7,20 @@ the viewing (satellite) zenith and azimuth and the solar zenith and azimuth
 there, in double precision from the blocks' position, sun vector and sensor
 matrix. The look direction at scan angle theta is cos(theta) (row 1 of the
 sensor matrix) + sin(theta) (row 3). The library defines no pixel sampling:
-the scan angles are the host's instrument definition.
+the scan angles are the host's instrument definition. With
+``surface="geoid"`` the rays meet the geoid (EGM2008 to degree 90, see
+``geoid_height``) instead of the ellipsoid.
 """
 
 import numpy as np
 
 from . import _scannav
 
-__all__ = ["geolocate", "PIXEL_FLAGS", "PIXEL_FLAG_MASKS", "PIXEL_FLAG_MEANINGS", "MAX_PIXELS"]
+__all__ = ["geolocate", "geoid_height", "SURFACES", "PIXEL_FLAGS", "PIXEL_FLAG_MASKS", "PIXEL_FLAG_MEANINGS",
+           "MAX_PIXELS"]
+
+#: The surfaces the rays may meet, name -> option bits of scannav_geolocate.
+SURFACES = {"ellipsoid": 0, "geoid": _scannav.GEO_GEOID}
 
 #: Pixels of a scan line at most.
 MAX_PIXELS = _scannav.MAX_PIXELS
@@ -25,13 +31,27 @@ MAX_PIXELS = _scannav.MAX_PIXELS
 #: finite (every output NaN); ``line_degraded`` flag_qual set, a moving tilt,
 #: or flag_nav with all_lines (outputs computed); ``sun_unusable`` the sun
 #: vector not usable (the solar angles NaN); ``no_motion`` pixel_dt given but
-#: no usable neighbour line (located at the line's time).
+#: no usable neighbour line (located at the line's time); ``no_surface``
+#: the host's surface not met (C++ form with the host's heights only).
 PIXEL_FLAGS = dict(sorted(_scannav.PIX_FLAGS.items(), key=lambda kv: kv[1]))
 PIXEL_FLAG_MASKS = tuple(PIXEL_FLAGS.values())
 PIXEL_FLAG_MEANINGS = tuple(PIXEL_FLAGS)
 
 
-def geolocate(scene, scan_deg, pixel_dt=None, angles=True, all_lines=False):
+def geoid_height(lat_deg, lon_deg):
+    """Geoid height above the library's ellipsoid, metres.
+
+    EGM2008 to degree and order 90 with the ellipsoid's own normal field
+    removed and the zero-degree term (-0.435 m) applied, interpolated from
+    the library's 0.25-degree grid (within 5 mm of the degree-90 model).
+    ``lat_deg`` in [-90, 90], ``lon_deg`` any finite value, degrees, array
+    like (broadcast); NaN where an argument is not finite or the latitude is
+    outside [-90, 90].
+    """
+    return _scannav._geoid_height(np.asarray(lat_deg, dtype=np.float64), np.asarray(lon_deg, dtype=np.float64))
+
+
+def geolocate(scene, scan_deg, pixel_dt=None, angles=True, all_lines=False, surface="ellipsoid"):
     """Latitude, longitude and the viewing and solar angles of every pixel.
 
     Parameters
@@ -49,6 +69,11 @@ def geolocate(scene, scan_deg, pixel_dt=None, angles=True, all_lines=False):
     all_lines : bool
         Also geolocate lines whose flag_nav is set (their pixels are flagged
         degraded); by default their pixels are NaN.
+    surface : {"ellipsoid", "geoid"}
+        The surface the rays meet: the ellipsoid (default), or the geoid
+        (latitude and longitude stay geodetic on the ellipsoid, the angles
+        are those at the surface point; ground points within 1 mm of the
+        exact intersection up to viewing zeniths of 80 degrees).
 
     Returns
     -------
@@ -58,14 +83,17 @@ def geolocate(scene, scan_deg, pixel_dt=None, angles=True, all_lines=False):
         (degrees; zenith angles in [0, 180], azimuths clockwise from north in
         [0, 360)), ``pix_flags`` ((nlines, npix) uint8, bits of
         ``PIXEL_FLAGS``), ``flagged`` (pixels with a flag), ``scan_deg``,
-        ``pixel_dt``. NaN marks what could not be computed. The result is
+        ``pixel_dt``, ``surface``. NaN marks what could not be computed. The result is
         also kept as ``scene.geolocation`` (``Scene.to_xarray`` uses it).
 
     Raises
     ------
     ValueError
-        Scan angles or pixel times not finite, of a wrong shape or count.
+        Scan angles or pixel times not finite, of a wrong shape or count;
+        a surface not in ``SURFACES``.
     """
+    if surface not in SURFACES:
+        raise ValueError(f"surface: one of {', '.join(SURFACES)}, not {surface!r}")
     scan = np.ascontiguousarray(scan_deg, dtype=np.float64)
     if scan.ndim != 1:
         raise ValueError(f"scan_deg: one angle per pixel, shape (npix,), not {scan.shape}")
@@ -87,11 +115,12 @@ def geolocate(scene, scan_deg, pixel_dt=None, angles=True, all_lines=False):
     for k in ("sat_zen", "sat_azi", "sun_zen", "sun_azi"):
         out[k] = np.empty(shape) if angles else None
     out["pix_flags"] = np.empty(shape, dtype=np.uint8)
-    status = _scannav._geolocate(scene._result.blocks_bytes, scan, dt, _scannav.GEO_ALL_LINES if all_lines else 0,
+    options = (_scannav.GEO_ALL_LINES if all_lines else 0) | SURFACES[surface]
+    status = _scannav._geolocate(scene._result.blocks_bytes, scan, dt, options,
                                  out["lat"], out["lon"], out["sat_zen"], out["sat_azi"], out["sun_zen"],
                                  out["sun_azi"], out["pix_flags"])
     if status < 0:
         raise ValueError(f"geolocate: {_scannav.GEO_ERRORS.get(status, 'argument error')} (status {status})")
-    out.update(flagged=int(status), scan_deg=scan, pixel_dt=dt)
+    out.update(flagged=int(status), scan_deg=scan, pixel_dt=dt, surface=surface)
     scene.geolocation = out
     return out

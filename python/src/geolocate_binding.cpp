@@ -57,12 +57,14 @@ int32_t geolocate(const py::buffer& blocks, const Doubles& scan_deg, const py::o
 void bind_geolocate(py::module_& m) {
   m.attr("MAX_PIXELS") = SCANNAV_MAX_PIXELS;
   m.attr("GEO_ALL_LINES") = SCANNAV_GEO_ALL_LINES;
+  m.attr("GEO_GEOID") = SCANNAV_GEO_GEOID;
   py::dict bits;
   bits["no_earth"] = SCANNAV_PIX_NO_EARTH;
   bits["line_unusable"] = SCANNAV_PIX_LINE_UNUSABLE;
   bits["line_degraded"] = SCANNAV_PIX_LINE_DEGRADED;
   bits["sun_unusable"] = SCANNAV_PIX_SUN_UNUSABLE;
   bits["no_motion"] = SCANNAV_PIX_NO_MOTION;
+  bits["no_surface"] = SCANNAV_PIX_NO_SURFACE;
   m.attr("PIX_FLAGS") = bits;
   py::dict errors;
   errors[py::int_(SCANNAV_GEO_ERR_NULL)] = "a required argument is missing";
@@ -76,6 +78,8 @@ void bind_geolocate(py::module_& m) {
         py::arg("lat"), py::arg("lon"), py::arg("sat_zen"), py::arg("sat_azi"), py::arg("sun_zen"),
         py::arg("sun_azi"), py::arg("pix_flags"),
         "scannav_geolocate into the given arrays; returns its status (flagged pixels, or negative).");
+  m.def("_geoid_height", py::vectorize(scannav_geoid_height), py::arg("lat_deg"), py::arg("lon_deg"),
+        "scannav_geoid_height over arrays (broadcast): metres, NaN for bad arguments.");
 }
 
 }  // namespace scannav::python

@@ -75,3 +75,34 @@ def test_pixel_times_reach_the_next_line(flagged_scene):
 def test_bad_arguments(scan, dt, text, flagged_scene):
     with pytest.raises(ValueError, match=text):
         scannav.geolocate(flagged_scene, scan, pixel_dt=dt)
+
+
+def test_geoid_surface(flagged_scene):
+    # On the geoid the ground point moves towards the spacecraft by N
+    # tan(zenith) from the ellipsoid point (to first order; the geoid's slope
+    # over that distance and the earth's curvature add well under 1 %).
+    s = flagged_scene
+    e = scannav.geolocate(s, SCAN)
+    g = scannav.geolocate(s, SCAN, surface="geoid")
+    assert e["surface"] == "ellipsoid" and g["surface"] == "geoid"
+    rows = slice(30, 290)
+    lat, lon = np.radians(e["lat"][rows]), np.radians(e["lon"][rows])
+    north = (g["lat"][rows] - e["lat"][rows]) * np.pi / 180 * 6_371_000
+    dlon = (g["lon"][rows] - e["lon"][rows] + 180) % 360 - 180
+    east = dlon * np.pi / 180 * 6_371_000 * np.cos(lat)
+    n = scannav.geoid_height(g["lat"][rows], g["lon"][rows])
+    want = np.abs(n) * np.tan(np.radians(g["sat_zen"][rows]))
+    np.testing.assert_allclose(np.hypot(north, east), want, rtol=0.01, atol=0.05)
+    assert np.isfinite(lon).all()
+    with pytest.raises(ValueError, match="surface"):
+        scannav.geolocate(s, SCAN, surface="sea")
+
+
+def test_geoid_height():
+    # Published EGM2008 heights (NGA's test points of its interpolation
+    # software) within what degree 90 reaches; arrays broadcast; NaN for bad
+    # arguments.
+    n = scannav.geoid_height([90.0, -90.0, 37.0], [0.0, 0.0, 241.0])
+    np.testing.assert_allclose(n, [14.899, -30.150, -26.151], atol=2.0)
+    assert scannav.geoid_height(np.zeros((2, 3)), 10.0).shape == (2, 3)
+    assert np.isnan(scannav.geoid_height([np.nan, 91.0, 0.0], [0.0, 0.0, np.inf])).all()

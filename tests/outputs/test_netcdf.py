@@ -4,10 +4,13 @@
 import datetime as dt
 import os
 import re
+import shutil
 import subprocess
 
 import numpy as np
 import pytest
+
+from conftest import Pass, run_navpass
 
 xr = pytest.importorskip("xarray")
 netCDF4 = pytest.importorskip("netCDF4")
@@ -177,3 +180,19 @@ def test_satpy_reads_a_swath(lac):
     assert sza.attrs["platform_name"] == "spacecraft" and sza.attrs["sensor"] == "radiometer"
     with netCDF4.Dataset(lac.netcdf) as nc:
         np.testing.assert_array_equal(scene["satellite_zenith_angle"].values, nc["satellite_zenith_angle"][:].filled(np.nan))
+
+
+def test_geolocation_surface_is_recorded(lac, tmp_path):
+    # The file says which surface the rays met; --surface geoid moves the
+    # pixels by N tan(zenith) (metres to a few hundred metres), on a copy of
+    # the pass (navpass rewrites its elements file).
+    ellipsoid = xr.open_dataset(lac.netcdf)
+    assert ellipsoid.attrs["geolocation_surface"] == "ellipsoid"
+    copy = tmp_path / "p"
+    shutil.copytree(lac.dir, copy, ignore=shutil.ignore_patterns("navpass"))
+    run_navpass(copy, "--scene-lines", "300", "--surface", "geoid")
+    geoid = xr.open_dataset(Pass(copy).netcdf)
+    assert geoid.attrs["geolocation_surface"] == "geoid"
+    assert "geoid" in geoid.latitude.attrs["comment"] and "geoid" in geoid.longitude.attrs["comment"]
+    moved = np.abs(geoid.latitude.values - ellipsoid.latitude.values) * 111_195.0
+    assert 1.0 < np.nanmax(moved) < 500.0

@@ -211,7 +211,7 @@ bool write_standard_outputs(const Options& opt, const std::vector<nav_frame>& fr
     std::vector<double> angles;
     if (scan == nullptr && !navpass::pixel_scan_angles(navpass::kNetcdfDefaultPixels, "", angles, why)) return false;
     navpass::PixelGrid grid;
-    if (!navpass::pixel_grid(result, scan != nullptr ? *scan : angles, grid, why)) return false;
+    if (!navpass::pixel_grid(result, scan != nullptr ? *scan : angles, opt.geoid, grid, why)) return false;
     std::string name;
     if (!navpass::write_netcdf(opt.out, result, info, &grid, name, why)) return false;
     say("navpass: wrote %s", name.c_str());

@@ -77,6 +77,7 @@ OrbitFit orbit_fit_outcome(const std::vector<nav_frame>& frames, const orbit_tab
 // pixel fastest; NaN where a pixel has no ground point).
 struct PixelGrid {
   int npix = 0;
+  bool geoid = false;            // the rays met the geoid (SCANNAV_GEO_GEOID), else the ellipsoid
   std::vector<double> scan_deg;  // npix, degrees
   std::vector<double> lat, lon, sat_zen, sat_azi, sun_zen, sun_azi;
   std::vector<uint8_t> flags;

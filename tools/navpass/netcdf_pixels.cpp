@@ -14,12 +14,13 @@
 
 namespace navpass {
 
-bool pixel_grid(const PassResult& r, const std::vector<double>& scan, PixelGrid& grid, std::string& why) {
+bool pixel_grid(const PassResult& r, const std::vector<double>& scan, bool geoid, PixelGrid& grid, std::string& why) {
   size_t lines = 0;
   for (const Scene& sc : r.scenes) lines += sc.blocks.size();
   const size_t npix = scan.size();
   grid.npix = static_cast<int>(npix);
   grid.scan_deg = scan;
+  grid.geoid = geoid;
   for (std::vector<double>* v : {&grid.lat, &grid.lon, &grid.sat_zen, &grid.sat_azi, &grid.sun_zen, &grid.sun_azi})
     v->assign(lines * npix, 0.0);
   grid.flags.assign(lines * npix, 0);
@@ -28,7 +29,7 @@ bool pixel_grid(const PassResult& r, const std::vector<double>& scan, PixelGrid&
     if (sc.blocks.empty()) continue;
     const int32_t status =
         scannav_geolocate(sc.blocks.data(), static_cast<int32_t>(sc.blocks.size()), scan.data(), nullptr,
-                          static_cast<int32_t>(npix), 0, &grid.lat[at], &grid.lon[at], &grid.sat_zen[at],
+                          static_cast<int32_t>(npix), geoid ? SCANNAV_GEO_GEOID : 0, &grid.lat[at], &grid.lon[at], &grid.sat_zen[at],
                           &grid.sat_azi[at], &grid.sun_zen[at], &grid.sun_azi[at], &grid.flags[at]);
     if (status < 0) {
       why = "per-pixel geolocation refused the scene (status " + std::to_string(status) + ")";

@@ -190,8 +190,14 @@ struct PixelIds {
   int scan = -1, lat = -1, lon = -1, sat_zen = -1, sat_azi = -1, sun_zen = -1, sun_azi = -1, flags = -1;
 };
 
-PixelIds define_pixels(Nc& nc, int root, int y, int x) {
+PixelIds define_pixels(Nc& nc, int root, int y, int x, bool geoid) {
   PixelIds id;
+  // The surface the rays met: global, and on the coordinates themselves.
+  const char* surface = geoid ? "geoid" : "ellipsoid";
+  const char* where = geoid ? "ground point on the geoid (EGM2008 to degree 90, scannav_geoid_height); latitude and "
+                              "longitude geodetic on the ellipsoid (a 6378.137 km, f 1/298.257)"
+                            : "ground point on the ellipsoid (a 6378.137 km, f 1/298.257)";
+  nc.text(root, NC_GLOBAL, "geolocation_surface", surface);
   id.scan = nc.var(root, "scan_angle", NC_DOUBLE, {x}, "scan angle of the pixel", "degree");
   const auto field = [&](const char* name, const char* standard, const char* long_name, const char* units) {
     const int v = nc.var(root, name, NC_DOUBLE, {y, x}, long_name, units);
@@ -201,6 +207,7 @@ PixelIds define_pixels(Nc& nc, int root, int y, int x) {
   };
   id.lon = field("longitude", "longitude", "geodetic longitude of the pixel", "degrees_east");
   id.lat = field("latitude", "latitude", "geodetic latitude of the pixel", "degrees_north");
+  for (int v : {id.lon, id.lat}) nc.text(root, v, "comment", where);
   id.sat_zen = field("satellite_zenith_angle", "sensor_zenith_angle", "zenith angle of the spacecraft", "degree");
   id.sat_azi = field("satellite_azimuth_angle", "sensor_azimuth_angle",
                      "azimuth of the spacecraft, clockwise from north", "degree");
@@ -369,7 +376,7 @@ bool write_netcdf(const std::string& dir, const PassResult& r, const PassInfo& i
   global_attributes(nc, root, r, info, info.start_us + L.time_us.back());
   const RootIds rid = define_root(nc, root, y, info);
   PixelIds pid;
-  if (pixels != nullptr) pid = define_pixels(nc, root, y, nc.dim(root, "x", static_cast<size_t>(pixels->npix)));
+  if (pixels != nullptr) pid = define_pixels(nc, root, y, nc.dim(root, "x", static_cast<size_t>(pixels->npix)), pixels->geoid);
   const int nav = nc.group(root, "navigation");
   const NavIds nid = define_navigation(nc, nav, y);
   const int orb = nc.group(root, "orbit");

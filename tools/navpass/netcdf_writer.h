@@ -25,8 +25,9 @@ bool write_netcdf(const std::string& dir, const PassResult& r, const PassInfo& i
 constexpr int kNetcdfDefaultPixels = 51;
 
 // Geolocates every pixel of every line of the pass at the scan angles scan
-// (degrees) into grid; false with the reason in why.
-bool pixel_grid(const PassResult& r, const std::vector<double>& scan, PixelGrid& grid, std::string& why);
+// (degrees) into grid, on the geoid when geoid is true; false with the
+// reason in why.
+bool pixel_grid(const PassResult& r, const std::vector<double>& scan, bool geoid, PixelGrid& grid, std::string& why);
 
 }  // namespace navpass
 

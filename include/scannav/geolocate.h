@@ -15,7 +15,9 @@
  * Geometry. The look direction of a pixel at scan angle theta is
  * cos(theta) (row 1 of the sensor matrix) + sin(theta) (row 3), from the
  * spacecraft position; the ground point is the first intersection of that
- * ray with the ellipsoid x^2 + y^2 + z^2 / (1 - f)^2 = re^2.
+ * ray with the ellipsoid x^2 + y^2 + z^2 / (1 - f)^2 = re^2 (or, with
+ * SCANNAV_GEO_GEOID, with the geoid; with the C++ form that takes the
+ * host's heights, with that surface).
  *   lat      geodetic latitude, degrees, [-90, 90]
  *   lon      longitude, degrees east, (-180, 180]
  *   sat_zen  zenith angle of the spacecraft seen from the ground point

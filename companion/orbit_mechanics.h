@@ -70,6 +70,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "companion/constants.h"
 #include "companion/earth_orientation.h"
 
 namespace scannav {
@@ -83,14 +84,15 @@ constexpr double kOrbitStepSeconds = 60.0;  // s between propagator steps
 
 // Constants of the mean-element definition (note 1: state_to_mean_elements
 // takes ge and aj2 as arguments; the elements file's mean elements are
-// defined with these, so stored files keep their meaning). The propagator's
-// field uses the gravity model's own GM = 398600.4415 km^3/s^2 and radius
-// 6378.1363 km (geopotential.h); kOrbitRe also gives the height of the drag
-// model and the earth's radius of the shadow.
-constexpr double kOrbitGe = 398600.5;                // gravitational constant, km^3/s^2
-constexpr double kOrbitJ2 = 0.0010826269863173366;   // second zonal harmonic
-constexpr double kOrbitRe = 6378.137;                // reference radius of the harmonics, km
-constexpr double kOrbitEarthRate = 7.29211585e-5;    // earth rotation, rad/s
+// defined with these, so stored files keep their meaning); aliases of
+// companion/constants.h. The propagator's field uses the gravity model's own
+// GM = 398600.4415 km^3/s^2 and radius 6378.1363 km (geopotential.h);
+// kOrbitRe also gives the height of the drag model and the earth's radius of
+// the shadow.
+constexpr double kOrbitGe = constants::kGm;                    // gravitational constant, km^3/s^2
+constexpr double kOrbitJ2 = constants::kJ2;                    // second zonal harmonic (EGM96)
+constexpr double kOrbitRe = constants::kEquatorialRadius;      // reference radius of the harmonics, km
+constexpr double kOrbitEarthRate = constants::kEarthRotationRate;  // earth rotation, rad/s
 constexpr int kOrbitMaxDegree = 90;                  // degree of the earth's field held (EGM2008)
 constexpr int kOrbitMaxOrder = 90;                   // order of the earth's field held
 // Radiation pressure coefficient Cr A / m of the spacecraft (m^2/kg): a

@@ -111,6 +111,7 @@ const Geometry kGeometries[] = {
      {0.12f, -0.08f, 0.05f, 0.10f}},
     {"81N near the pole, biases", 820, 98.7, 300, 100, 0.2, 1.0, 0.3, 0.4, {-0.06f, 0.04f, 0.09f, -0.02f}},
     {"20S, large yaw", 780, 98.5, 10, 200, -0.1, 8.0, -0.4, 0.2, {0, 0, 0, 0}},
+    {"40N, large biases", 800, 98.7, 60, 40, 0.3, 1.5, 0.5, -0.5, {1.5f, -1.2f, 1.5f, -1.2f}},
 };
 
 // One scan line of a geometry: the control record, the inputs of earth in
@@ -163,15 +164,23 @@ class EarthNadir : public CalibrationDir {
 
 const float kFlagged[2] = {kNaN, kNaN};  // a flagged scanner's values are never read
 
+// What earth achieves against the forward model over the geometries above:
+// worst 0.0006 degrees (single-precision steps). 0.001 degrees leaves room
+// for rounding and fails a mean horizon bias off by half (regression: the
+// mean bias of a scanner halved moves the one-scanner nadir of the
+// large-bias geometry by 0.0018 degrees, inside the 0.01 degrees this test
+// allowed before).
+constexpr double kNadirTolerance = 0.001;
+
 TEST_F(EarthNadir, MeasuredNadirMatchesTruthWithBothAndEitherScanner) {
   use_default_table();
   for (const Geometry& g : kGeometries) {
     SCOPED_TRACE(g.name);
     const ModelledLine m(c, g);
     ASSERT_TRUE(m.ok);
-    EXPECT_LT(error(m, m.wp1, 0, m.wp2, 0, m.q, m.yaw), 0.01) << "both scanners";
-    EXPECT_LT(error(m, m.wp1, 0, kFlagged, 1, m.q, m.yaw), 0.01) << "scanner 1 alone";
-    EXPECT_LT(error(m, kFlagged, 1, m.wp2, 0, m.q, m.yaw), 0.01) << "scanner 2 alone";
+    EXPECT_LT(error(m, m.wp1, 0, m.wp2, 0, m.q, m.yaw), kNadirTolerance) << "both scanners";
+    EXPECT_LT(error(m, m.wp1, 0, kFlagged, 1, m.q, m.yaw), kNadirTolerance) << "scanner 1 alone";
+    EXPECT_LT(error(m, kFlagged, 1, m.wp2, 0, m.q, m.yaw), kNadirTolerance) << "scanner 2 alone";
   }
 }
 
@@ -224,6 +233,40 @@ TEST_F(EarthNadir, GeometryWithoutRealSolutionDropsTheScanner) {
   const float inside[3] = {6300.0f, 0.0f, 0.0f};
   const float wp[2] = {100.0f, 0.0f};
   expect_no_measurement(inside, m.v, wp, 0, 0, scanner_control());
+}
+
+// Regression: a chord of zero width (the cone tangent to the biased
+// horizon) has an arc-cosine argument of exactly 1: both crossings lie at
+// the cone axis azimuth and the scanner is used. A range check that took 1
+// as outside dropped the scanner. The fixture makes the argument exactly 1
+// in single precision: an identity calibration table (both crossings at the
+// same calibrated angle, cos 0 = 1), a cone of 90 degrees (sine 1, cosine
+// below 1e-16) and a bias that puts the horizon nadir angle within 0.005
+// degrees of 90 (sine rounds to 1, squared cosine below half an ulp of 1).
+// The limb's nadir angle of this line is 64.014 degrees (1.1172441 rad in
+// the level-3 lines), so the bias is 90 - 64.014 degrees.
+TEST_F(EarthNadir, ZeroWidthChordIsASolution) {
+  std::ostringstream table;
+  for (int r = 0; r < 541; ++r) {
+    const int a = -270 + r;
+    table << a << ' ' << a << ' ' << a << ' ' << a << ' ' << a << '\n';
+  }
+  write(table.str());
+  ModelledLine m(c, kGeometries[1]);
+  ASSERT_TRUE(m.ok);
+  m.ctl.es_cone[0] = 90.0f;
+  m.ctl.es_bias[0] = m.ctl.es_bias[2] = 25.985f;
+  float alone[3], nad[3];
+  int32_t flag = 9;
+  earth(m.p, m.v, kFlagged, 1, m.wp2, 0, m.yaw, m.ctl, alone, flag, m.q, c, cal);
+  ASSERT_EQ(flag, 0);
+  m.ctl.prtlvl = 3;
+  const float tangent[2] = {0.0f, m.wp1[1]};  // width 0
+  MessageCapture cap;
+  earth(m.p, m.v, tangent, 0, m.wp2, 0, m.yaw, m.ctl, nad, flag, m.q, c, cal);
+  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(cap.text().find("no horizon solution"), std::string::npos) << cap.text();
+  EXPECT_TRUE(nad[0] != alone[0] || nad[1] != alone[1] || nad[2] != alone[2]) << "scanner 1 not used";
 }
 
 TEST_F(EarthNadir, DebugLinesAboveLevelTwo) {
@@ -416,6 +459,26 @@ TEST_F(CalibrationDir, FileFaultsGiveOneMessageAndNoEarthMeasurement) {
     ::setenv("NAVCTL", dir_.c_str(), 1);
     expect_no_measurement(p, v, wp, 0, 0, ctl);
     EXPECT_EQ(cap.text().size(), printed);
+  }
+}
+
+// The file's name must fit 256 characters: a directory of 245 characters
+// and "/hs_cal.dat" make 256 and fit (the file then cannot be opened), one
+// of 246 does not.
+TEST_F(CalibrationDir, NameLongerThanItsBufferIsAFault) {
+  for (const int length : {245, 246}) {
+    SCOPED_TRACE(length);
+    const std::string directory = "/" + std::string(static_cast<std::size_t>(length - 1), 'd');
+    ::setenv("NAVCTL", directory.c_str(), 1);
+    cal = calcom_storage{};
+    MessageCapture cap;
+    float xang1[4] = {10, 20, 30, 40}, xang[4];
+    EXPECT_EQ(earcal(xang1, xang, cal), 1);
+    const auto lines = lines_of(cap.text());
+    ASSERT_FALSE(lines.empty());
+    const std::string tail = length + 11 > 256 ? "$NAVCTL/hs_cal.dat has a name longer than 256 characters"
+                                               : directory + "/hs_cal.dat cannot be opened";
+    EXPECT_EQ(lines.back(), " EARCAL: calibration file " + tail + "; earth sensors not used");
   }
 }
 

@@ -16,7 +16,7 @@
 #include "base/message.h"
 #include "companion/geopotential.h"
 #include "companion/orbit_model.h"
-#include "tests/support/orbit_reference.h"
+#include "tests/support/orbit_truth.h"
 
 namespace scannav::test {
 namespace {

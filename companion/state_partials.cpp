@@ -24,16 +24,17 @@
 //           dY/dt = [[0, I], [G, 0]] Y with G = d acceleration / d position,
 //           integrated together with the state from the epoch through the
 //           GPS times (Gragg-Bulirsch-Stoer, 3 levels, steps of at most
-//           60 s). G is that of the dominant terms of the force model, the
-//           central attraction and J2 of the earth's field (GM and J2 =
+//           120 s: the partials to parts in 1e6). G is that of the dominant
+//           terms of the force model, the central attraction and J2 of the
+//           earth's field (GM and J2 =
 //           -sqrt(5) C20 of geopotential.h), by central differences of the
 //           acceleration (1 km, truncation below 1e-7 relative), along the
 //           motion under those terms. The omitted terms (higher harmonics,
 //           sun and moon, drag, radiation pressure) change the partials by
-//           parts in 1e4 to 1e3 over a day, which costs the fit's
-//           convergence nothing visible (each iteration removes all but that
-//           part of the error); they do not change the fitted orbit, which
-//           the residuals of the full propagation define.
+//           parts in 1e4 over hours and up to 1e-2 over a day, which costs
+//           the fit an iteration at most (each iteration removes all but
+//           that part of the error); they do not change the fitted orbit,
+//           which the residuals of the full propagation define.
 //        2. Y at the epoch: the derivatives of the state with respect to the
 //           mean non-singular elements (a, xi, eta, i, raan, lambda), the
 //           inverse of the Jacobian of mean_of_state at the state of the
@@ -70,6 +71,7 @@ constexpr double kPositionStep = 1.0e-3;  // km, steps of the mean-element diffe
 constexpr double kVelocityStep = 1.0e-6;  // km/s
 constexpr double kGradientStep = 1.0;  // km, step of the gradient differences
 constexpr int kLevels = 3;           // extrapolation levels of the variational steps
+constexpr double kMaxStep = 120.0;   // s, longest variational step
 
 // d state / d (mean a, xi, eta, inc, raan, lambda) at the state s: the
 // inverse of the Jacobian of the mean elements of the state (mean_of_state),
@@ -142,13 +144,13 @@ void variational_derivative(const ForceModel& model, const double y[kDim], doubl
   }
 }
 
-// Carries the system from t to x in steps of at most kOrbitStepSeconds.
+// Carries the system from t to x in steps of at most kMaxStep.
 void advance(const ForceModel& model, double& t, double x, double y[kDim]) {
   const auto f = [&model](double, const double* s, double* d) { variational_derivative(model, s, d); };
   while (t != x) {
     double h = x - t;
-    if (h > kOrbitStepSeconds) h = kOrbitStepSeconds;
-    if (h < -kOrbitStepSeconds) h = -kOrbitStepSeconds;
+    if (h > kMaxStep) h = kMaxStep;
+    if (h < -kMaxStep) h = -kMaxStep;
     gbs_step<kDim, kLevels>(f, t, y, h);
     t = (h == x - t) ? x : t + h;
   }

@@ -90,8 +90,6 @@ namespace {
 
 constexpr int kNameLength = 80;            // file name buffers
 constexpr double kTdifmax = 86400.0;       // s, age beyond which elements are aged
-constexpr double kGe = 398600.5;           // km^3/s^2, for the mean elements
-constexpr double kAj2 = 0.0010826269863173366;  // second zonal harmonic, for the mean elements
 constexpr double kGacSpanLimit = 5940.0;   // s, longest GAC pass that is not fitted
 constexpr int16_t kGacDtype = SCANNAV_DTYPE_GAC;
 constexpr double kSecondsPerDay = 86400.0;
@@ -327,7 +325,7 @@ class ElementWriter {
   // Mean elements of step j into mean; false (message) on failure.
   bool mean_of(int j, double mean[kElements]) const {
     int32_t s = 0;
-    state_to_mean_elements(st_.asap.col(j), kGe, kAj2, ep_.el, mean, s);
+    state_to_mean_elements(st_.asap.col(j), kOrbitGe, kOrbitJ2, ep_.el, mean, s);
     if (s != 0) Line().text(" ORBCOMP: no mean elements at step").item(j).text("; elements file not updated").put();
     return s == 0;
   }

@@ -14,6 +14,8 @@
 //                                km per km, km per unit e, km per degree;
 //                                element 5 is argp with u = argp + M held,
 //                                element 6 is u
+//           dvel      double[18 ngps] (3, 6, ngps), or null: the same for the
+//                                earth-fixed velocity, km/s per unit
 //           status    int32   0 done; 1 (message, driv untouched) a count out
 //                             of range, invalid elements, or a state that is
 //                             not a valid orbit
@@ -22,16 +24,17 @@
 //           dY/dt = [[0, I], [G, 0]] Y with G = d acceleration / d position,
 //           integrated together with the state from the epoch through the
 //           GPS times (Gragg-Bulirsch-Stoer, 3 levels, steps of at most
-//           60 s). G is that of the dominant terms of the force model, the
-//           central attraction and J2 of the earth's field (GM and J2 =
+//           120 s: the partials to parts in 1e6). G is that of the dominant
+//           terms of the force model, the central attraction and J2 of the
+//           earth's field (GM and J2 =
 //           -sqrt(5) C20 of geopotential.h), by central differences of the
 //           acceleration (1 km, truncation below 1e-7 relative), along the
 //           motion under those terms. The omitted terms (higher harmonics,
 //           sun and moon, drag, radiation pressure) change the partials by
-//           parts in 1e4 to 1e3 over a day, which costs the fit's
-//           convergence nothing visible (each iteration removes all but that
-//           part of the error); they do not change the fitted orbit, which
-//           the residuals of the full propagation define.
+//           parts in 1e4 over hours and up to 1e-2 over a day, which costs
+//           the fit an iteration at most (each iteration removes all but
+//           that part of the error); they do not change the fitted orbit,
+//           which the residuals of the full propagation define.
 //        2. Y at the epoch: the derivatives of the state with respect to the
 //           mean non-singular elements (a, xi, eta, i, raan, lambda), the
 //           inverse of the Jacobian of mean_of_state at the state of the
@@ -44,8 +47,8 @@
 //           the argument of latitude, so a change of the mean u changes the
 //           osculating a and, over a day, the along-track position by a
 //           third of the direct effect; two-body partials miss it.
-//        3. The position rows are rotated earth-fixed with the positions
-//           (the rotation does not depend on the elements).
+//        3. The rows are rotated earth-fixed with the states (the rotation
+//           does not depend on the elements): d v_ef = m d v - omega x (m d r).
 // Called: day_difference, earth_rotation_at, earth_fixed_to_inertial,
 //         state_to_nonsingular, mean_elements_to_state, mean_of_state,
 //         wrap_near, invert_matrix, j2_force_model, orbit_derivative,
@@ -68,6 +71,7 @@ constexpr double kPositionStep = 1.0e-3;  // km, steps of the mean-element diffe
 constexpr double kVelocityStep = 1.0e-6;  // km/s
 constexpr double kGradientStep = 1.0;  // km, step of the gradient differences
 constexpr int kLevels = 3;           // extrapolation levels of the variational steps
+constexpr double kMaxStep = 120.0;   // s, longest variational step
 
 // d state / d (mean a, xi, eta, inc, raan, lambda) at the state s: the
 // inverse of the Jacobian of the mean elements of the state (mean_of_state),
@@ -140,13 +144,13 @@ void variational_derivative(const ForceModel& model, const double y[kDim], doubl
   }
 }
 
-// Carries the system from t to x in steps of at most kOrbitStepSeconds.
+// Carries the system from t to x in steps of at most kMaxStep.
 void advance(const ForceModel& model, double& t, double x, double y[kDim]) {
   const auto f = [&model](double, const double* s, double* d) { variational_derivative(model, s, d); };
   while (t != x) {
     double h = x - t;
-    if (h > kOrbitStepSeconds) h = kOrbitStepSeconds;
-    if (h < -kOrbitStepSeconds) h = -kOrbitStepSeconds;
+    if (h > kMaxStep) h = kMaxStep;
+    if (h < -kMaxStep) h = -kMaxStep;
     gbs_step<kDim, kLevels>(f, t, y, h);
     t = (h == x - t) ? x : t + h;
   }
@@ -156,7 +160,7 @@ void advance(const ForceModel& model, double& t, double x, double y[kDim]) {
 
 void state_partials(const EarthOrientation& eo, int32_t ngps, int32_t data_year, int32_t data_day, const double* gpsec, const double* vecs,
                     const double elements[6], int32_t epoch_year, int32_t epoch_day, double epoch_seconds,
-                    double* driv, int32_t& status) {
+                    double* driv, double* dvel, int32_t& status) {
   status = 1;
   double y[kDim];
   if (ngps < 0 || ngps > kOrbitGpsCapacity || !elements_valid(elements) || !std::isfinite(epoch_seconds) ||
@@ -187,7 +191,18 @@ void state_partials(const EarthOrientation& eo, int32_t ngps, int32_t data_year,
     const EarthRotation rot = earth_rotation_at(eo, epoch_year, epoch_day, x);
     for (int j = 1; j <= 6; ++j) {
       const double* col = y + 6 + 6 * (j - 1);
-      for (int c = 0; c < 3; ++c) d(c + 1, j, i) = rot.m[c][0] * col[0] + rot.m[c][1] * col[1] + rot.m[c][2] * col[2];
+      double dr[3], dv[3];
+      for (int c = 0; c < 3; ++c) {
+        dr[c] = rot.m[c][0] * col[0] + rot.m[c][1] * col[1] + rot.m[c][2] * col[2];
+        dv[c] = rot.m[c][0] * col[3] + rot.m[c][1] * col[4] + rot.m[c][2] * col[5];
+        d(c + 1, j, i) = dr[c];
+      }
+      if (dvel == nullptr) continue;
+      const double* w = rot.omega;  // v_ef = m v - omega x r_ef
+      double* out = dvel + 3 * (j - 1) + 18 * (i - 1);
+      out[0] = dv[0] - (w[1] * dr[2] - w[2] * dr[1]);
+      out[1] = dv[1] - (w[2] * dr[0] - w[0] * dr[2]);
+      out[2] = dv[2] - (w[0] * dr[1] - w[1] * dr[0]);
     }
   }
   status = 0;

@@ -32,7 +32,17 @@
 //           epoch s) / 60), taken as 1 when that is below 1 (data starting
 //           within the first minute after the epoch), so that no step before
 //           the epoch is ever read. D' = data day - epoch day.
-//        4. Fit: at most 10 iterations; each correction of elements 2-5 is
+//        4. Fit: weighted least squares of the six mean elements to the GPS
+//           positions and velocities (the velocities halve the error of a
+//           12-minute pass over the data and cut its error over the 90
+//           minutes after by a fifth to a half), s0 the a-priori weights of the elements read (or
+//           brought up, note 2) on the total departure of the fitted
+//           elements from them (fit_orbit_to_gps), so the iterations go to
+//           the minimum of the whole problem and updtol bounds what is left
+//           to correct. While iterating the orbit is propagated to 5 steps
+//           past the data end; the propagation after the last iteration
+//           spans all nstp steps. At most 10 iterations; each correction of
+//           elements 2-5 is
 //           clamped to 500 x updtol, or all four are suppressed when that of
 //           a (1) or of the argument of latitude (6) exceeds its limit; the
 //           eccentricity never goes negative; the sixth correction goes to
@@ -80,8 +90,6 @@ namespace {
 
 constexpr int kNameLength = 80;            // file name buffers
 constexpr double kTdifmax = 86400.0;       // s, age beyond which elements are aged
-constexpr double kGe = 398600.5;           // km^3/s^2, for the mean elements
-constexpr double kAj2 = 0.0010826269863173366;  // second zonal harmonic, for the mean elements
 constexpr double kGacSpanLimit = 5940.0;   // s, longest GAC pass that is not fitted
 constexpr int16_t kGacDtype = SCANNAV_DTYPE_GAC;
 constexpr double kSecondsPerDay = 86400.0;
@@ -244,12 +252,13 @@ bool corrections(const EarthOrientation& eo, const Pass& pass, const Epoch& ep, 
                            st.gpsec.data(), st.vecs.data(), s);
   if (s == 0) {
     state_partials(eo, pass.n, pass.year, pass.day, st.gpsec.data(), st.vecs.data(), ep.el, ep.year, ep.day,
-                   ep.seconds, st.driv.data(), s);
+                   ep.seconds, st.driv.data(), st.dvel.data(), s);
   }
   if (s == 0) {
     double d[kElements];
     departure(ep, d);
-    fit_orbit_to_gps(pass.n, st.gpsvec.data(), st.nsig.data(), st.vecs.data(), st.driv.data(), st.ctl.s0, d, c, s);
+    fit_orbit_to_gps(pass.n, st.gpsvec.data(), st.nsig.data(), st.vecs.data(), st.driv.data(), st.dvel.data(),
+                     st.ctl.s0, d, c, s);
   }
   return s == 0;
 }
@@ -316,7 +325,7 @@ class ElementWriter {
   // Mean elements of step j into mean; false (message) on failure.
   bool mean_of(int j, double mean[kElements]) const {
     int32_t s = 0;
-    state_to_mean_elements(st_.asap.col(j), kGe, kAj2, ep_.el, mean, s);
+    state_to_mean_elements(st_.asap.col(j), kOrbitGe, kOrbitJ2, ep_.el, mean, s);
     if (s != 0) Line().text(" ORBCOMP: no mean elements at step").item(j).text("; elements file not updated").put();
     return s == 0;
   }

@@ -40,8 +40,8 @@ TEST(StatePartials, AgreeWithFiniteDifferencesThroughThePropagator) {
   // 2-hour arc and over the last two hours of a day: the variational
   // partials of the central and J2 terms (from the mean elements) agree
   // with those of the whole model to parts in 1e4 over two hours and within
-  // 1% over a day; partials about the osculating elements alone were 10 to
-  // 45% off over the day.
+  // 1% over a day (the velocity rows within 0.2% and 2%); partials about the
+  // osculating elements alone were 10 to 45% off over the day.
   const double el[6] = {7200.0, 0.0011, 98.7, 40.0, 90.0, 10.0};
   const double ep = 3600.0;
   for (const double lead : {0.0, 79200.0}) {
@@ -49,11 +49,11 @@ TEST(StatePartials, AgreeWithFiniteDifferencesThroughThePropagator) {
     std::vector<double> gpsec;
     for (double g : {30.0, 1800.5, 3600.0, 5400.0, 7000.0}) gpsec.push_back(ep + lead + g);
     const int n = static_cast<int>(gpsec.size());
-    std::vector<double> vecs, driv(18 * n);
+    std::vector<double> vecs, driv(18 * n), dvel(18 * n);
     states_at(el, ep, nstp, gpsec, vecs);
     int32_t status = -1;
     state_partials(EarthOrientation{}, n, kYear, kDay, gpsec.data(), vecs.data(), el, kYear, kDay, ep, driv.data(),
-                   status);
+                   dvel.data(), status);
     ASSERT_EQ(status, 0);
     const double step[6] = {1e-3, 1e-6, 1e-5, 1e-5, 1e-4, 1e-5};
     for (int j = 0; j < 6; ++j) {
@@ -70,13 +70,19 @@ TEST(StatePartials, AgreeWithFiniteDifferencesThroughThePropagator) {
       states_at(up, ep, nstp, gpsec, vu);
       states_at(dn, ep, nstp, gpsec, vd);
       for (int i = 0; i < n; ++i) {
-        double diff = 0.0, size = 0.0;
+        double diff = 0.0, size = 0.0, vdiff = 0.0, vsize = 0.0;
         for (int c = 0; c < 3; ++c) {
           const double num = (vu[6 * i + c] - vd[6 * i + c]) / (2.0 * step[j]);
           const double ana = driv[c + 3 * j + 18 * i];
           diff += (num - ana) * (num - ana);
           size += num * num;
+          const double vnum = (vu[6 * i + 3 + c] - vd[6 * i + 3 + c]) / (2.0 * step[j]);
+          const double vana = dvel[c + 3 * j + 18 * i];
+          vdiff += (vnum - vana) * (vnum - vana);
+          vsize += vnum * vnum;
         }
+        EXPECT_LT(std::sqrt(vdiff), (lead > 0.0 ? 0.02 : 0.002) * std::sqrt(vsize))
+            << "velocity, element " << j + 1 << " GPS " << i << " lead " << lead;
         EXPECT_LT(std::sqrt(diff), (lead > 0.0 ? 0.01 : 0.001) * std::sqrt(size)) << "element " << j + 1 << " GPS " << i << " lead " << lead;
       }
     }
@@ -105,7 +111,7 @@ TEST(StatePartials, RefusalsLeaveThePartials) {
     for (double& d : driv) d = -7.0;
     int32_t status = 0;
     MessageCapture capture;
-    state_partials(EarthOrientation{}, c.n, kYear, kDay, gpsec, c.vecs, c.el, kYear, kDay, 0.0, driv, status);
+    state_partials(EarthOrientation{}, c.n, kYear, kDay, gpsec, c.vecs, c.el, kYear, kDay, 0.0, driv, nullptr, status);
     EXPECT_EQ(status, 1) << c.why;
     for (double d : driv) EXPECT_EQ(d, -7.0) << c.why;
     EXPECT_NE(capture.text().find("STATE_PARTIALS:  "), std::string::npos) << c.why;
@@ -140,11 +146,39 @@ TEST(FitOrbitToGps, WeightOfOneVectorAgainstTheAPrioriWeight) {
     const double dep[6] = {c.d, 0.0, 0.0, 0.0, 0.0, 0.0};
     double corr[6];
     int32_t status = -1;
-    fit_orbit_to_gps(1, gps, &c.nsig, vecs, driv, s0, dep, corr, status);
+    fit_orbit_to_gps(1, gps, &c.nsig, vecs, driv, nullptr, s0, dep, corr, status);
     ASSERT_EQ(status, 0) << c.nsig;
     EXPECT_NEAR(corr[0], c.want, 1e-12) << c.nsig << " " << c.s0a;
     for (int j = 1; j < 6; ++j) EXPECT_EQ(corr[j], 0.0);
   }
+}
+
+TEST(FitOrbitToGps, VelocitiesAreMeasurementsWithTheirOwnWeight) {
+  // One vector, a only: position residual 0.5 km with d r/d a = 1, and a
+  // velocity residual 1e-4 km/s with d v/d a = 1e-3 km/s per km (4
+  // satellites: position weight 1 / (4 1e-4) per km^2, velocity weight
+  // 1 / (4 4e-10) per (km/s)^2). The normal equation:
+  // (wp + wv 1e-6) c = wp 0.5 + wv 1e-3 1e-4. Without velocity partials
+  // the velocity is not used.
+  const double gps[6] = {7000.5, 0.0, 0.0, 0.0, 7.5001, 0.0};
+  const double vecs[6] = {7000.0, 0.0, 0.0, 0.0, 7.5, 0.0};
+  double driv[18] = {}, dvel[18] = {};
+  driv[0] = 1.0;
+  dvel[1] = 1.0e-3;
+  const double s0[6] = {0.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+  const int32_t nsig = 4;
+  const double wp = 1.0 / (4.0 * 1.0e-4), wv = 1.0 / (4.0 * 4.0e-10);
+  double corr[6];
+  int32_t status = -1;
+  fit_orbit_to_gps(1, gps, &nsig, vecs, driv, dvel, s0, kNoDeparture, corr, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_NEAR(corr[0], (wp * 0.5 + wv * 1.0e-3 * 1.0e-4) / (wp + wv * 1.0e-6), 1e-9);
+  fit_orbit_to_gps(1, gps, &nsig, vecs, driv, nullptr, s0, kNoDeparture, corr, status);
+  EXPECT_NEAR(corr[0], 0.5, 1e-12);
+  // A non-finite velocity leaves the position's weight alone.
+  const double bad[6] = {7000.5, 0.0, 0.0, 0.0, std::nan(""), 0.0};
+  fit_orbit_to_gps(1, bad, &nsig, vecs, driv, dvel, s0, kNoDeparture, corr, status);
+  EXPECT_NEAR(corr[0], 0.5, 1e-12);
 }
 
 TEST(FitOrbitToGps, TrackingCountsWeighConflictingVectors) {
@@ -161,7 +195,7 @@ TEST(FitOrbitToGps, TrackingCountsWeighConflictingVectors) {
   const double s0[6] = {0.0, 1.0, 1.0, 1.0, 1.0, 1.0};
   double corr[6];
   int32_t status = -1;
-  fit_orbit_to_gps(4, gps, nsig, vecs, driv, s0, kNoDeparture, corr, status);
+  fit_orbit_to_gps(4, gps, nsig, vecs, driv, nullptr, s0, kNoDeparture, corr, status);
   ASSERT_EQ(status, 0);
   EXPECT_NEAR(corr[0], -0.5, 1e-12);
 }
@@ -178,7 +212,7 @@ TEST(FitOrbitToGps, RecoversKnownCorrectionsOfAllSixElements) {
   std::vector<double> vecs, driv(18 * n), gps;
   states_at(el, ep, 110, gpsec, vecs);
   int32_t status = -1;
-  state_partials(EarthOrientation{}, n, kYear, kDay, gpsec.data(), vecs.data(), el, kYear, kDay, ep, driv.data(), status);
+  state_partials(EarthOrientation{}, n, kYear, kDay, gpsec.data(), vecs.data(), el, kYear, kDay, ep, driv.data(), nullptr, status);
   ASSERT_EQ(status, 0);
   const double want[6] = {0.8, -2.0e-4, 0.01, -0.02, 3.0, 0.015};
   gps = vecs;
@@ -188,7 +222,7 @@ TEST(FitOrbitToGps, RecoversKnownCorrectionsOfAllSixElements) {
   const std::vector<int32_t> nsig(n, 7);
   const double s0[6] = {};
   double corr[6];
-  fit_orbit_to_gps(n, gps.data(), nsig.data(), vecs.data(), driv.data(), s0, kNoDeparture, corr, status);
+  fit_orbit_to_gps(n, gps.data(), nsig.data(), vecs.data(), driv.data(), nullptr, s0, kNoDeparture, corr, status);
   ASSERT_EQ(status, 0);
   for (int j = 0; j < 6; ++j) EXPECT_NEAR(corr[j], want[j], 1e-7 * std::fabs(want[j])) << j;
 }
@@ -218,7 +252,7 @@ TEST(FitOrbitToGps, RefusalsLeaveZeroCorrections) {
   for (const auto& c : cases) {
     int32_t status = 0;
     MessageCapture capture;
-    fit_orbit_to_gps(c.n, one, &nsig, one, driv, c.s0, c.dep, corr, status);
+    fit_orbit_to_gps(c.n, one, &nsig, one, driv, nullptr, c.s0, c.dep, corr, status);
     EXPECT_EQ(status, 1) << c.text;
     for (double v : corr) EXPECT_EQ(v, 0.0) << c.text;
     EXPECT_NE(capture.text().find(c.text), std::string::npos) << capture.text();
@@ -288,12 +322,12 @@ int fit_pass(const Pass& p, double el[6], double cdrg, const double s0[6]) {
     propagate_orbit_partials(EarthOrientation{}, p.nstp, kYear, kDay, t.data(), s.data(), n, kYear, kDay, p.gpsec.data(), vecs.data(),
                              status);
     EXPECT_EQ(status, 0);
-    state_partials(EarthOrientation{}, n, kYear, kDay, p.gpsec.data(), vecs.data(), el, kYear, kDay, p.ep, driv.data(), status);
+    state_partials(EarthOrientation{}, n, kYear, kDay, p.gpsec.data(), vecs.data(), el, kYear, kDay, p.ep, driv.data(), nullptr, status);
     EXPECT_EQ(status, 0);
     double c[6];
     const double dep[6] = {el[0] - apriori[0], el[1] - apriori[1], el[2] - apriori[2], el[3] - apriori[3],
                            el[4] - apriori[4], el[4] + el[5] - apriori[4] - apriori[5]};
-    fit_orbit_to_gps(n, p.gps.data(), p.nsig.data(), vecs.data(), driv.data(), s0, dep, c, status);
+    fit_orbit_to_gps(n, p.gps.data(), p.nsig.data(), vecs.data(), driv.data(), nullptr, s0, dep, c, status);
     EXPECT_EQ(status, 0);
     for (int k = 0; k < 5; ++k) el[k] += c[k];
     el[5] += c[5] - c[4];

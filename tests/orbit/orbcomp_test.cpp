@@ -292,6 +292,38 @@ TEST_F(Orbcomp, ElementAge) {
   }
 }
 
+TEST_F(Orbcomp, FitFromElementsThreeDaysOld) {
+  // Elements three days before the data, 10 m off in a (4 km along the
+  // track by the data) and a little in the other elements: brought up to
+  // the data (a provisional record), then fitted in at most 5 iterations to
+  // the truth within 1 m.
+  Truth old{kYear, kDay, kNode - 3.0 * 86400.0, node_state(7080.0, 98.7, 40.0)};
+  const double t = kNode - 3.0 * 86400.0 + 600.0;
+  const double none[6] = {};
+  Set set;
+  int32_t s = 0;
+  state_to_mean_elements(old.inertial(t).data(), kTruthGe, kTruthJ2, none, set.el, s);
+  ASSERT_EQ(s, 0);
+  const double off[6] = {0.010, 2.0e-5, 0.001, -0.001, 0.0, 0.002};
+  for (int k = 0; k < 6; ++k) set.el[k] += off[k];
+  set.year = kYear;
+  set.day = kDay - 3;
+  set.seconds = t + 3.0 * 86400.0;
+  control();
+  elements({set});
+  run(pass_frames(old, {}));
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_LE(correction_lines(out).size(), 5u) << out;
+  EXPECT_GE(stored().size(), 2u);  // the carried set appended, the refined ones after it
+  double worst = 0.0;
+  for (int m = 0; m < table->nvec; ++m) {
+    const State e = old.earth_fixed(table->orbtime[m]);
+    worst = std::max(worst, std::hypot(table->orbpos[m][0] - e[0], table->orbpos[m][1] - e[1],
+                                       table->orbpos[m][2] - e[2]));
+  }
+  EXPECT_LT(worst, 1.0 * kMetre) << out;
+}
+
 TEST_F(Orbcomp, AgedWeightsStayUntilTheFileSetsThemAgain) {
   Set set = off_set();
   set.day = 98;

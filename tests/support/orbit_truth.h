@@ -1,14 +1,21 @@
-// Test helper: a truth orbit and the frames of a pass made from it.
+// The orbit truth of the tests (navsim's truth orbit, with a force model of
+// its own, is the independent one): a classical fourth-order Runge-Kutta
+// integrator of a force model of the library (the propagator's own, field
+// 21 x 21, sun, moon and radiation pressure, which the propagation tests
+// and the end-to-end tests check independently; so the orbit
+// determination's logic is tested on an orbit its model follows exactly);
+// the two-body state of classical osculating elements; the earth-fixed
+// rotation written out from its definition; and the frames of a pass made
+// from a truth orbit.
 //
-// The truth is integrated here, by its own integrator: fourth-order
-// Runge-Kutta with 5 s steps (its error stays below a few cm over a few
-// hours) of the propagator's force model (below) in the inertial frame of
-// the orbit layer. Earth-fixed states use the
-// hour angle of the companion layer: X = cos(h) x + sin(h) y, velocity
+// The truth runs on 5 s steps in the inertial frame of the orbit layer
+// (its error stays below a few cm over a few hours). Earth-fixed states use
+// the hour angle of the companion layer: X = cos(h) x + sin(h) y, velocity
 // rotated minus omega x r.
 #ifndef SCANNAV_TEST_ORBIT_TRUTH_H
 #define SCANNAV_TEST_ORBIT_TRUTH_H
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -19,45 +26,78 @@
 #include "companion/companion.h"
 #include "companion/orbit_model.h"
 #include "tests/support/frame_builder.h"
-#include "tests/support/orbit_reference.h"
 #include "scannav/records.h"
 
 namespace scannav::test {
 
 using State = std::array<double, 6>;  // km, km/s
 
-constexpr double kTruthGe = 398600.5;                 // km^3/s^2
-constexpr double kTruthJ2 = 0.0010826269863173366;
-constexpr double kTruthRe = 6378.137;                 // km
+constexpr double kTruthGe = 398600.5;                 // km^3/s^2, of the mean-element definition
+constexpr double kTruthJ2 = 0.0010826269863173366;    // J2 of the mean-element definition
 constexpr double kTruthOmega = 7.29211585e-5;         // rad/s
 constexpr double kTruthStep = 5.0;                    // s
 
-// The force model of the truth: the propagator's own (field 21 x 21, sun,
-// moon, radiation pressure; checked independently by the propagation tests
-// and the end-to-end tests), so that these tests see the orbit
-// determination's logic on an orbit the model can follow exactly.
-inline const EarthOrientation kTruthEarthOrientation{};
+constexpr double kDeg = 3.14159265358979323846 / 180.0;
 
-inline State derivative(const ForceModel& m, double t, const State& s) {
-  State d;
-  orbit_derivative(m, t, s.data(), d.data());
-  return d;
+// One classical Runge-Kutta step of h seconds from time t (s from the
+// model's origin) of the library's force model m, and equal steps of at
+// most h over span seconds.
+inline void rk4_step(ForceModel& m, double t, double y[6], double h) {
+  double k1[6], k2[6], k3[6], k4[6], s[6];
+  cover_bodies(m, t, t + h);
+  orbit_derivative(m, t, y, k1);
+  for (int c = 0; c < 6; ++c) s[c] = y[c] + 0.5 * h * k1[c];
+  orbit_derivative(m, t + 0.5 * h, s, k2);
+  for (int c = 0; c < 6; ++c) s[c] = y[c] + 0.5 * h * k2[c];
+  orbit_derivative(m, t + 0.5 * h, s, k3);
+  for (int c = 0; c < 6; ++c) s[c] = y[c] + h * k3[c];
+  orbit_derivative(m, t + h, s, k4);
+  for (int c = 0; c < 6; ++c) y[c] += h / 6.0 * (k1[c] + 2.0 * k2[c] + 2.0 * k3[c] + k4[c]);
+}
+inline void rk4_propagate(ForceModel& m, double t, double y[6], double span, double h) {
+  const int n = static_cast<int>(std::ceil(std::fabs(span) / h - 1e-9));
+  for (int k = 0; k < n; ++k) rk4_step(m, t + k * (span / n), y, span / n);
 }
 
-inline State rk4(ForceModel& m, double t, const State& s, double h) {
-  const auto add = [](const State& a, const State& b, double f) {
-    State c;
-    for (int i = 0; i < 6; ++i) c[i] = a[i] + f * b[i];
-    return c;
-  };
-  cover_bodies(m, t, t + h);
-  const State k1 = derivative(m, t, s);
-  const State k2 = derivative(m, t + h / 2, add(s, k1, h / 2));
-  const State k3 = derivative(m, t + h / 2, add(s, k2, h / 2));
-  const State k4 = derivative(m, t + h, add(s, k3, h));
-  State out;
-  for (int i = 0; i < 6; ++i) out[i] = s[i] + h / 6.0 * (k1[i] + 2.0 * k2[i] + 2.0 * k3[i] + k4[i]);
-  return out;
+// The earth orientation of the truth's force model.
+inline const EarthOrientation kTruthEarthOrientation{};
+
+// Two-body inertial state of classical osculating elements (a km, e, i,
+// raan, argp, M degrees), through Kepler's equation in the eccentric anomaly.
+inline void kepler_state(const double el[6], double mu, double y[6]) {
+  const double a = el[0], e = el[1], i = el[2] * kDeg, o = el[3] * kDeg, w = el[4] * kDeg, m = el[5] * kDeg;
+  double ea = m;
+  for (int k = 0; k < 60; ++k) ea -= (ea - e * std::sin(ea) - m) / (1.0 - e * std::cos(ea));
+  const double b = a * std::sqrt(1.0 - e * e);
+  const double px = a * (std::cos(ea) - e), py = b * std::sin(ea);
+  const double rate = std::sqrt(mu / (a * a * a)) / (1.0 - e * std::cos(ea));
+  const double vx = -a * std::sin(ea) * rate, vy = b * std::cos(ea) * rate;
+  const double p[3] = {std::cos(w) * std::cos(o) - std::sin(w) * std::sin(o) * std::cos(i),
+                       std::cos(w) * std::sin(o) + std::sin(w) * std::cos(o) * std::cos(i), std::sin(w) * std::sin(i)};
+  const double q[3] = {-std::sin(w) * std::cos(o) - std::cos(w) * std::sin(o) * std::cos(i),
+                       -std::sin(w) * std::sin(o) + std::cos(w) * std::cos(o) * std::cos(i), std::cos(w) * std::sin(i)};
+  for (int c = 0; c < 3; ++c) {
+    y[c] = px * p[c] + py * q[c];
+    y[c + 3] = vx * p[c] + vy * q[c];
+  }
+}
+
+// Earth-fixed state of an inertial one at seconds from 00:00 of (year, day):
+// rotation by the hour angle, velocity less omega x r.
+inline void truth_earth_fixed(int32_t year, int32_t day, double seconds, const double in[6], double out[6]) {
+  double angle = 0.0;
+  greenwich_hour_angle(year, day + seconds / 86400.0, angle);
+  const double c = std::cos(angle * kDeg), s = std::sin(angle * kDeg);
+  out[0] = c * in[0] + s * in[1];
+  out[1] = -s * in[0] + c * in[1];
+  out[2] = in[2];
+  out[3] = c * in[3] + s * in[4] + kTruthOmega * out[1];
+  out[4] = -s * in[3] + c * in[4] - kTruthOmega * out[0];
+  out[5] = in[5];
+}
+
+inline double distance3(const double* a, const double* b) {
+  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
 }
 
 // The truth orbit: an inertial state at t0 (s from 00:00 of (year, day)),
@@ -76,26 +116,18 @@ class Truth {
       grid_k_ = 0;
       grid_ = s0_;
     }
-    for (; grid_k_ < k; ++grid_k_) grid_ = rk4(model_, t0_ + kTruthStep * static_cast<double>(grid_k_), grid_, kTruthStep);
+    for (; grid_k_ < k; ++grid_k_) step(grid_, t0_ + kTruthStep * static_cast<double>(grid_k_), kTruthStep);
     const double h = t - (t0_ + kTruthStep * static_cast<double>(k));
-    return h > 0.0 ? rk4(model_, t0_ + kTruthStep * static_cast<double>(k), grid_, h) : grid_;
+    State out = grid_;
+    if (h > 0.0) step(out, t0_ + kTruthStep * static_cast<double>(k), h);
+    return out;
   }
 
   // Earth-fixed state at t.
   State earth_fixed(double t) {
     const State s = inertial(t);
-    double angle = 0.0;
-    greenwich_hour_angle(year_, day_ + t / 86400.0, angle);
-    const double h = angle * M_PI / 180.0;
-    const double c = std::cos(h), sn = std::sin(h);
     State e;
-    e[0] = c * s[0] + sn * s[1];
-    e[1] = -sn * s[0] + c * s[1];
-    e[2] = s[2];
-    const double vx = c * s[3] + sn * s[4], vy = -sn * s[3] + c * s[4];
-    e[3] = vx + kTruthOmega * e[1];
-    e[4] = vy - kTruthOmega * e[0];
-    e[5] = s[5];
+    truth_earth_fixed(year_, day_, t, s.data(), e.data());
     return e;
   }
 
@@ -103,6 +135,8 @@ class Truth {
   int32_t day() const { return day_; }
 
  private:
+  void step(State& s, double t, double h) { rk4_step(model_, t, s.data(), h); }
+
   int32_t year_, day_;
   double t0_;
   State s0_;

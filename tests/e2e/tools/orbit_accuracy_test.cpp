@@ -45,7 +45,7 @@ Accuracy measure(bool gac, int lines, uint64_t seed, int month, int day, double 
   pass.opt.month = month;
   pass.opt.day = day;
   pass.opt.start_seconds = start_seconds;
-  pass.opt.params = SCANNAV_TEST_DATA_DIR;
+  pass.opt.params = SCANNAV_SOURCE_DIR "/data";
   pass.opt.out = dir.string();
   simulate(pass);
   write_pass(pass);

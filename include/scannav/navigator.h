@@ -109,15 +109,11 @@ class SCANNAV_API Navigator {
   // succeeded; after a time failure (every line flag_time) they are stale.
   void line_times(double* time, int32_t n, double timref[3]) const noexcept;
 
-  // Directories of the files read by later calls. The environment
-  // variables are the process's: while a call of a navigator with a
-  // directory of its own runs, it sets the variable to that directory,
-  // holding a process-wide lock that the calls of every navigator which
-  // read files (initnav, getorbit, the first zelnav on the sensor path,
-  // which loads hs_cal.dat) take too, and restores it afterwards. Calls
-  // that read no file run without the lock, in parallel. The C entries and
-  // other code of the process that read these variables from another
-  // thread during such a call see the navigator's directories.
+  // Directories of the files read by later calls. They stand in for the
+  // environment variables only within this navigator's calls, on the
+  // calling thread: other navigators, the C entries and the process's
+  // environment are not affected, so navigators with different directories
+  // run in parallel on different threads.
   void set_directories(const Directories& dirs);
 
  private:

@@ -33,8 +33,8 @@ struct orbctl_values {
   int32_t nmin = 3;                        // fewest GPS vectors for a fit
   int32_t iplt = 0;                        // passed to propagate_orbit
   double pmaglm[2] = {7070.0, 7110.0};     // accepted GPS position magnitudes, km
-  int32_t li = 30;                         // passed to propagate_orbit (degree)
-  int32_t mi = 30;                         // passed to propagate_orbit (order)
+  int32_t li = 21;                         // passed to propagate_orbit (degree)
+  int32_t mi = 21;                         // passed to propagate_orbit (order)
   int32_t ndmax = 7;                       // largest element age, days (units of tdifmax)
 };
 

@@ -51,6 +51,8 @@ class Orbctl : public ::testing::Test {
   std::string out;
 };
 
+// The shipped file: the built-in values, except the fit asked for and the
+// field of degree and order 30.
 TEST_F(Orbctl, DefaultFileHoldsTheBuiltInValuesAndAsksForTheFit) {
   const char* src = std::getenv("SCANNAV_SOURCE_DIR");
   ASSERT_NE(src, nullptr);
@@ -61,6 +63,7 @@ TEST_F(Orbctl, DefaultFileHoldsTheBuiltInValuesAndAsksForTheFit) {
   ASSERT_EQ(read(text), 0) << out;
   orbctl_values want;
   want.fit = false;
+  want.li = want.mi = 30;
   EXPECT_TRUE(same(ctl, want));
   EXPECT_EQ(out, "");
 }
@@ -167,8 +170,8 @@ TEST_F(Orbctl, EchoReadsBackToTheSameValues) {
             " nmin = 3\n"
             " iplt = 0\n"
             " pmaglm = 7070, 7110\n"
-            " li = 30\n"
-            " mi = 30\n"
+            " li = 21\n"
+            " mi = 21\n"
             " ndmax = 7\n"
             " /\n");
 }

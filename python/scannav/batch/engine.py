@@ -1,0 +1,196 @@
+"""Navigation of one pass on a worker: the task of the batch.
+
+The task runs the reference host (navpass) on the pass, with the elements
+file the orbit chain gave the pass (orbit.py), into a temporary directory
+beside the pass's output directory, adds the pass's summary (summary.json),
+and renames the directory into place: an output directory exists only
+complete.  Only the summary (a small dict) goes back to the client.
+
+The engine of a worker process (the host program found once, the base
+environment) is kept in a per-process cache and reused for all the passes
+the process runs; navpass itself runs as a process per pass, so no state of
+the library carries over from one pass to the next.
+"""
+
+import json
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+
+from .orbit import digest
+from .files import read_bytes
+from .passes import ELEMENTS_NAME
+
+SUMMARY_NAME = "summary.json"
+FLAG_WORDS = ("flag_nav", "flag_orb", "flag_sun", "flag_earth", "flag_att", "flag_time", "flag_tilt", "flag_qual")
+_ORBIT_NUMBER = re.compile(r"orbit number (\d+) at the first frame")
+_INITNAV_STATUS = re.compile(r"initnav status (-?\d+)")
+
+_engines = {}  # per worker process: one engine per configuration
+
+
+class PassFailed(RuntimeError):
+    """A pass that could not be navigated; the message says why."""
+
+
+class Engine:
+    """What a worker needs to navigate passes: the host program and the
+    environment the passes start from."""
+
+    def __init__(self, navpass, environ):
+        found = shutil.which(navpass)
+        if found is None:
+            raise PassFailed(f"navpass program not found: {navpass}")
+        self.navpass = found
+        self.environ = dict(environ)
+
+    def navigate(self, p, elements_in, destination):
+        """Navigates pass p into the new directory destination; returns the
+        summary.  Raises PassFailed with the host's message."""
+        with tempfile.TemporaryDirectory(prefix=".elements-", dir=os.path.dirname(destination)) as elements_dir:
+            data = read_bytes(elements_in) if elements_in else None
+            if data is not None:
+                with open(os.path.join(elements_dir, ELEMENTS_NAME), "wb") as f:
+                    f.write(data)
+            env = dict(self.environ)
+            env.update(p.environment)
+            env["ELEMENTS"] = elements_dir
+            started = time.monotonic()
+            run = subprocess.run([self.navpass, p.directory, "--out", destination], env=env, cwd=elements_dir,
+                                 capture_output=True, text=True, check=False)
+            seconds = time.monotonic() - started
+        if run.returncode != 0:
+            lines = [ln for ln in run.stderr.splitlines() if ln.strip()]
+            reason = lines[-1] if lines else f"navpass exit status {run.returncode}"
+            raise PassFailed(reason.removeprefix("navpass: "))
+        summary = summarize(destination, run.stdout)
+        summary.update(elements_in=digest(data), seconds=round(seconds, 6))
+        return summary
+
+
+def engine_for(navpass, environ):
+    """The engine of this worker process for the configuration, made once."""
+    key = (navpass, tuple(sorted(environ.items())))
+    engine = _engines.get(key)
+    if engine is None:
+        engine = _engines[key] = Engine(navpass, environ)
+    return engine
+
+
+def _report(path):
+    values = {}
+    with open(path) as f:
+        for line in f:
+            name, _, value = line.partition(" = ")
+            if value:
+                values[name.strip()] = float(value)
+    return values
+
+
+def _fit(log_path):
+    """Iterations and last corrections of the orbit fit, from the library's
+    messages: each iteration prints its six corrections on one line."""
+    corrections = []
+    with open(log_path, errors="replace") as f:
+        for line in f:
+            items = line.split()
+            if len(items) != 6:
+                continue
+            try:
+                corrections.append([float(v) for v in items])
+            except ValueError:
+                continue
+    return len(corrections), (corrections[-1] if corrections else [float("nan")] * 6)
+
+
+def _first_node(path):
+    with open(path) as f:
+        header = f.readline().rstrip("\n").split(",")
+        row = f.readline().rstrip("\n").split(",")
+    if len(row) != len(header):
+        return float("nan"), -1
+    first = dict(zip(header, row))
+    return float(first["xlon_node"]), int(first["tnode_ms"])
+
+
+def summarize(directory, stdout):
+    """The summary of a pass navigated into directory (navpass's outputs and
+    its standard output)."""
+    report = _report(os.path.join(directory, "report.txt"))
+    iterations, last = _fit(os.path.join(directory, "library.log"))
+    lon, tnode = _first_node(os.path.join(directory, "scenes.csv"))
+    number = _ORBIT_NUMBER.search(stdout)
+    status = _INITNAV_STATUS.search(stdout)
+    s = {
+        "status": "ok",
+        "scenes": int(report.get("scenes", 0)),
+        "lines": int(report.get("lines", 0)),
+    }
+    for w in FLAG_WORDS:
+        s["flagged_" + w] = int(report.get("flagged_" + w, 0))
+    s["initnav_status"] = int(status.group(1)) if status else 0
+    s["fit_iterations"] = iterations
+    for k, c in enumerate(last, 1):
+        s[f"fit_last_correction_{k}"] = c
+    s["orbit_number"] = int(number.group(1)) if number else -1
+    s["node_longitude_deg"] = lon
+    s["node_time_ms"] = tnode
+    return s
+
+
+def complete_summary(destination, elements_digest):
+    """The summary of a complete output directory made from the same
+    elements, or None (no directory, no summary, other elements)."""
+    try:
+        with open(os.path.join(destination, SUMMARY_NAME)) as f:
+            s = json.load(f)
+    except (OSError, ValueError):
+        return None
+    return s if s.get("elements_in") == elements_digest else None
+
+
+def run_pass(p, elements_in, output, navpass, environ, force=False):
+    """The task: pass p into output/<p.name>, unless complete there (and not
+    force).  Returns its summary dict."""
+    destination = os.path.join(output, p.name)
+    want = digest(read_bytes(elements_in)) if elements_in else ""
+    if not force:
+        done = complete_summary(destination, want)
+        if done is not None:
+            done["status"] = "skipped"
+            return done
+    if p.frames_error:
+        raise PassFailed(p.frames_error)
+    parent = os.path.dirname(destination)
+    os.makedirs(parent, exist_ok=True)
+    tmp = tempfile.mkdtemp(prefix="." + os.path.basename(destination) + ".tmp-", dir=parent)
+    try:
+        summary = engine_for(navpass, environ).navigate(p, elements_in, tmp)
+        summary["name"] = p.name
+        with open(os.path.join(tmp, SUMMARY_NAME), "w") as f:
+            json.dump(summary, f, sort_keys=True)
+            f.flush()
+            os.fsync(f.fileno())
+        os.chmod(tmp, 0o755)
+        _replace_directory(tmp, destination)
+        tmp = None
+        return summary
+    finally:
+        if tmp is not None:
+            shutil.rmtree(tmp, ignore_errors=True)
+
+
+def _replace_directory(new, destination):
+    """Renames new to destination; an old destination is moved aside first
+    and removed after, so destination is at every moment absent, old and
+    whole, or new and whole."""
+    old = None
+    if os.path.lexists(destination):
+        old = tempfile.mkdtemp(prefix="." + os.path.basename(destination) + ".old-", dir=os.path.dirname(destination))
+        os.rename(destination, os.path.join(old, "d"))
+    os.rename(new, destination)
+    if old is not None:
+        shutil.rmtree(old, ignore_errors=True)

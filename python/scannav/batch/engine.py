@@ -50,7 +50,7 @@ class Engine:
     def navigate(self, p, elements_in, destination):
         """Navigates pass p into the new directory destination; returns the
         summary.  Raises PassFailed with the host's message."""
-        with tempfile.TemporaryDirectory(prefix=".elements-", dir=os.path.dirname(destination)) as elements_dir:
+        with tempfile.TemporaryDirectory(prefix=destination + ".elements-") as elements_dir:
             data = read_bytes(elements_in) if elements_in else None
             if data is not None:
                 with open(os.path.join(elements_dir, ELEMENTS_NAME), "wb") as f:

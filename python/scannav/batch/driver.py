@@ -77,8 +77,11 @@ def client_for(o):
             with Client(o.scheduler) as client:
                 yield client
             return
+        # No dashboard; the scheduler's remaining HTTP endpoints (health,
+        # metrics) on a free loopback port rather than the dashboard's.
         with LocalCluster(n_workers=o.workers, threads_per_worker=o.threads_per_worker, processes=True,
-                          host="127.0.0.1", dashboard_address=None, silence_logs=50) as cluster:
+                          host="127.0.0.1", dashboard_address=None, silence_logs=50,
+                          scheduler_kwargs={"dashboard_address": "127.0.0.1:0"}) as cluster:
             with Client(cluster) as client:
                 yield client
 
@@ -110,7 +113,8 @@ class Progress:
 
 
 def run(o):
-    """Runs the batch; returns the summary rows."""
+    """Runs the batch; returns the summary rows and the seconds from the
+    cluster's start to the last pass."""
     from distributed import as_completed
     output = os.path.abspath(o.output)
     passes = find_passes(o.inputs, elements_dir=o.elements)
@@ -119,6 +123,7 @@ def run(o):
     environ = dict(os.environ)
     with output_lock(output), client_for(o) as client:
         clean_leftovers(output, passes)
+        started = time.monotonic()
         groups = {}
         for p in time_order(passes):
             groups.setdefault(p.group, []).append(p)
@@ -140,8 +145,9 @@ def run(o):
                 progress.update(rows[-1])
         finally:
             progress.close()
+        working = time.monotonic() - started
     write_csv(os.path.join(output, "summary.csv"), rows)
-    return rows
+    return rows, working
 
 
 def _task(p, chain, output, navpass, environ, force):
@@ -162,10 +168,10 @@ def main(argv=None):
     o = parse_args(sys.argv[1:] if argv is None else argv)
     start = time.monotonic()
     try:
-        rows = run(o)
+        rows, working = run(o)
     except (RuntimeError, FileNotFoundError, ValueError) as e:
         print(f"scannav-batch: {e}", file=sys.stderr)
         return EXIT_FAILED
-    for line in final_report(rows, time.monotonic() - start):
+    for line in final_report(rows, time.monotonic() - start, working):
         print(line)
     return EXIT_FAILED if any(r["status"] == "failed" for r in rows) else EXIT_DONE

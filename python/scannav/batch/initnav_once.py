@@ -9,7 +9,8 @@ The directory variables (NAVCTL, NAVQC, ORBCTL, ELEMENTS, NORAD) come from
 the environment; initnav reads the parameter files and the elements file and
 writes the refined elements back.  The library's messages go to standard
 output.  Exit status: 0 an orbit was made; 1 no orbit or unreadable
-parameter files; 2 unreadable frames file or usage.
+parameter files; 2 unreadable frames file or usage; 3 the library cannot be
+loaded.
 """
 
 import ctypes
@@ -36,7 +37,11 @@ def main(argv):
     n = (len(data) - _HEADER_BYTES) // _FRAME_BYTES
     if n < 1:
         return 2
-    lib = ctypes.CDLL(argv[1])
+    try:
+        lib = ctypes.CDLL(argv[1])
+    except OSError as e:
+        print(f"cannot load {argv[1]}: {e}", file=sys.stderr)
+        return 3
     frames = ctypes.create_string_buffer(data[_HEADER_BYTES:_HEADER_BYTES + n * _FRAME_BYTES], n * _FRAME_BYTES)
     nframes = ctypes.c_int32(n)
     ctl = ctypes.create_string_buffer(_NAVCTL_BYTES)

@@ -58,8 +58,12 @@ def _determine(p, elements, library, environ, work):
         env = dict(environ)
         env.update(p.environment)
         env["ELEMENTS"] = tmp
-        subprocess.run([sys.executable, "-S", _PROBE, library, os.path.join(p.directory, FRAMES_NAME)],
-                       env=env, cwd=tmp, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+        r = subprocess.run([sys.executable, "-S", _PROBE, library, os.path.join(p.directory, FRAMES_NAME)],
+                           env=env, cwd=tmp, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                           check=False)
+        if r.returncode not in (0, 1):  # no orbit is a result; a crash or no library is not
+            why = r.stderr.strip().splitlines()[-1:] or [f"exit status {r.returncode}"]
+            raise RuntimeError(f"orbit determination of {p.name} failed: {why[0]}")
         return read_bytes(path)
     finally:
         shutil.rmtree(tmp, ignore_errors=True)

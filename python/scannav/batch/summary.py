@@ -22,14 +22,16 @@ def write_csv(path, rows):
     write_atomic(path, out.getvalue().encode())
 
 
-def final_report(rows, elapsed):
-    """The lines of the final report: counts, passes per second over the
-    passes navigated in this run, and every failure with its reason."""
+def final_report(rows, elapsed, working):
+    """The lines of the final report: counts, the run's time (elapsed s, all
+    included), passes per second (the passes navigated or failed in this run
+    over working, the seconds from the cluster's start to the last pass),
+    and every failure with its reason."""
     done = [r for r in rows if r["status"] == "ok"]
     skipped = [r for r in rows if r["status"] == "skipped"]
     failed = sorted((r for r in rows if r["status"] == "failed"), key=lambda r: r["name"])
     worked = len(done) + len(failed)
-    rate = worked / elapsed if elapsed > 0 else 0.0
+    rate = worked / working if working > 0 else 0.0
     lines = [f"scannav-batch: {len(rows)} passes: {len(done)} navigated, {len(skipped)} already complete, "
              f"{len(failed)} failed in {elapsed:.2f} s ({rate:.2f} passes/s)"]
     lines += [f"scannav-batch: failed: {r['name']}: {r['error']}" for r in failed]

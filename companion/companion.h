@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "base/paths.h"
 #include "scannav/records.h"
 
 namespace scannav {
@@ -72,20 +73,8 @@ void greenwich_hour_angle(int32_t year, double day, double& angle);
 // ephemeris, good to about 0.01 degree over 1950-2050.
 void sun_position(int32_t year, int32_t day, double seconds, float sun[3], double& distance);
 
-// ---- Paths and strings ------------------------------------------------
-
-// Expands, in place, a leading "$NAME" of a blank-padded file name of
-// length len: NAME runs to the first '/' or blank, and is replaced by the
-// value of that environment variable; the result is blank padded.
-// Returns 0 on success (also when the name does not start with '$');
-// 1 when the variable is not set; 2 when the result does not fit. On failure
-// a message names the variable and the buffer is left all blanks, so that
-// the name cannot open a file by accident.
-int expand_env_path(char* name, int len);
-
-// Position (1-based) of the last character of text[0..len-1] that is neither
-// a blank nor a NUL; 0 for an all-blank text.
-int trimmed_length(const char* text, int len);
+// Paths and strings (expand_env_path, trimmed_length, env_file_path):
+// base/paths.h, included above.
 
 }  // namespace scannav
 

@@ -151,7 +151,8 @@ def run(o):
 
 
 def _task(p, chain, output, navpass, environ, force):
-    return run_pass(p, chain[p.name], output, navpass, environ, force)
+    elements_in, finish = chain[p.name]
+    return run_pass(p, elements_in, output, navpass, environ, force, finish)
 
 
 def _row(future, p):

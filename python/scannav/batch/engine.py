@@ -20,7 +20,7 @@ import subprocess
 import tempfile
 import time
 
-from .orbit import digest
+from .orbit import digest, finish_chain
 from .files import read_bytes
 from .passes import ELEMENTS_NAME
 
@@ -47,9 +47,11 @@ class Engine:
         self.navpass = found
         self.environ = dict(environ)
 
-    def navigate(self, p, elements_in, destination):
+    def navigate(self, p, elements_in, destination, finish=None):
         """Navigates pass p into the new directory destination; returns the
-        summary.  Raises PassFailed with the host's message."""
+        summary.  Raises PassFailed with the host's message.  With finish,
+        the elements the pass leaves end its chain (orbit.finish_chain),
+        whether it succeeded or not."""
         with tempfile.TemporaryDirectory(prefix=destination + ".elements-") as elements_dir:
             data = read_bytes(elements_in) if elements_in else None
             if data is not None:
@@ -62,6 +64,8 @@ class Engine:
             run = subprocess.run([self.navpass, p.directory, "--out", destination], env=env, cwd=elements_dir,
                                  capture_output=True, text=True, check=False)
             seconds = time.monotonic() - started
+            if finish is not None:
+                finish_chain(finish, read_bytes(os.path.join(elements_dir, ELEMENTS_NAME)))
         if run.returncode != 0:
             lines = [ln for ln in run.stderr.splitlines() if ln.strip()]
             reason = lines[-1] if lines else f"navpass exit status {run.returncode}"
@@ -152,23 +156,29 @@ def complete_summary(destination, elements_digest):
     return s if s.get("elements_in") == elements_digest else None
 
 
-def run_pass(p, elements_in, output, navpass, environ, force=False):
+def run_pass(p, elements_in, output, navpass, environ, force=False, finish=None):
     """The task: pass p into output/<p.name>, unless complete there (and not
-    force).  Returns its summary dict."""
+    force), reading the elements file elements_in (a path, or None), and
+    ending its elements file's chain when finish is given.  Returns its
+    summary dict."""
     destination = os.path.join(output, p.name)
     want = digest(read_bytes(elements_in)) if elements_in else ""
-    if not force:
+    # With finish, the output counts only once the chain's end is saved (it
+    # is, before the output is renamed into place, by an earlier try).
+    if not force and (finish is None or os.path.exists(finish["pout"])):
         done = complete_summary(destination, want)
         if done is not None:
             done["status"] = "skipped"
             return done
-    if p.frames_error:
+    if p.frames_error:  # refused before any orbit: the elements stay as they are
+        if finish is not None:
+            finish_chain(finish, read_bytes(elements_in))
         raise PassFailed(p.frames_error)
     parent = os.path.dirname(destination)
     os.makedirs(parent, exist_ok=True)
     tmp = tempfile.mkdtemp(prefix="." + os.path.basename(destination) + ".tmp-", dir=parent)
     try:
-        summary = engine_for(navpass, environ).navigate(p, elements_in, tmp)
+        summary = engine_for(navpass, environ).navigate(p, elements_in, tmp, finish)
         summary["name"] = p.name
         with open(os.path.join(tmp, SUMMARY_NAME), "w") as f:
             json.dump(summary, f, sort_keys=True)

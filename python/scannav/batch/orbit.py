@@ -71,12 +71,14 @@ def _determine(p, elements, library, environ, work):
 
 def determine_orbits(passes, output, library, environ=None):
     """Runs the chain of one elements file over passes (in time order, all
-    sharing passes[0].elements_dir) and returns {pass name: path of the
-    elements file it reads, or None when there is no elements file}."""
+    sharing passes[0].elements_dir) and returns {pass name: (path of the
+    elements file it reads, or None when there is no elements file; None,
+    or for the last pass when its E(n) is still to come, what finish_chain
+    needs)}."""
     environ = dict(os.environ if environ is None else environ)
     shared = os.path.join(passes[0].elements_dir, ELEMENTS_NAME)
     if read_bytes(shared) is None:
-        return {p.name: None for p in passes}
+        return {p.name: (None, None) for p in passes}
     group = os.path.join(output, STATE_DIR, "elements", passes[0].group)
     work = os.path.join(output, STATE_DIR, "tmp")
     os.makedirs(group, exist_ok=True)
@@ -90,21 +92,39 @@ def determine_orbits(passes, output, library, environ=None):
         else:
             state = current
             write_atomic(os.path.join(group, "start.dat"), state)
-        for p in passes:
+        for k, p in enumerate(passes):
             pin, pout = state_paths(output, p.name)
             left = read_bytes(pout)
-            if left is None or read_bytes(pin) != state:
-                if os.path.exists(pout):
-                    os.unlink(pout)  # never pair a new input with an old output
-                write_atomic(pin, state)
-                # A frames file the host refuses changes no elements.
-                left = state if p.frames_error else _determine(p, state, library, environ, work)
-                if left is None:  # the library removed nothing so far; keep the chain whole
-                    left = state
-                write_atomic(pout, left)
-            result[p.name] = pin
+            result[p.name] = (pin, None)
+            if left is not None and read_bytes(pin) == state:
+                state = left
+                continue
+            if os.path.exists(pout):
+                os.unlink(pout)  # never pair a new input with an old output
+            write_atomic(pin, state)
+            if k == len(passes) - 1:  # its navigation gives E(n)
+                result[p.name] = (pin, {"pout": pout, "final": os.path.join(group, "final.dat"), "shared": shared})
+                break
+            # A frames file the host refuses changes no elements.
+            left = state if p.frames_error else _determine(p, state, library, environ, work)
+            if left is None:  # the library removed nothing so far; keep the chain whole
+                left = state
+            write_atomic(pout, left)
             state = left
         write_atomic(os.path.join(group, "final.dat"), state)
         if current != state:
             write_atomic(shared, state, mode=os.stat(shared).st_mode & 0o7777)
     return result
+
+
+def finish_chain(finish, left):
+    """Ends a chain with left, the elements file content its last pass left
+    (None: the copy vanished; the chain keeps its state): saved as the
+    pass's output and the chain's final state, and put in place of the
+    shared file, under its lock."""
+    with ElementsLock(finish["shared"]):
+        state = read_bytes(finish["shared"]) if left is None else left
+        write_atomic(finish["pout"], state)
+        write_atomic(finish["final"], state)
+        if read_bytes(finish["shared"]) != state:
+            write_atomic(finish["shared"], state, mode=os.stat(finish["shared"]).st_mode & 0o7777)

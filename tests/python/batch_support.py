@@ -21,7 +21,9 @@ def tools_present():
 
 def clean_environment(**extra):
     env = {k: v for k, v in os.environ.items() if k not in DIRECTORY_VARIABLES}
-    env["PYTHONPATH"] = os.path.join(SOURCE, "python")
+    # The package as the build assembled it (PYTHONPATH set by ctest), else
+    # the source tree's.
+    env["PYTHONPATH"] = os.environ.get("PYTHONPATH") or os.path.join(SOURCE, "python")
     env.update(extra)
     return env
 

@@ -195,3 +195,9 @@ def test_shared_elements_file_same_on_any_number_of_workers(shared_archive, shor
         assert outputs(out / n) == outputs(reference / "arch" / n / "navpass"), n
     # The passes did not all read the same elements: the chain mattered.
     assert len({summary(out)[n]["elements_in"] for n in names}) > 1
+
+    # A rerun does nothing: every pass complete, the elements file as it was.
+    final = (work / "elements" / "elements.dat").read_bytes()
+    r = run_batch(work / "arch", out, "--workers", workers, "--elements", work / "elements")
+    assert r.returncode == 0 and "0 navigated, 4 already complete, 0 failed" in r.stdout, r.stdout + r.stderr
+    assert (work / "elements" / "elements.dat").read_bytes() == final

@@ -71,7 +71,11 @@ def navpass_reference(archive, names, elements=None):
 
 
 def outputs(directory):
-    return {f: open(os.path.join(directory, f), "rb").read() for f in OUTPUT_FILES}
+    """The output files of a pass directory; the host's log names its own
+    directory, which is written <out> here."""
+    files = {f: open(os.path.join(directory, f), "rb").read() for f in OUTPUT_FILES}
+    files["library.log"] = files["library.log"].replace(os.fsencode(str(directory)), b"<out>")
+    return files
 
 
 def copy_tree(src, dst):

@@ -47,11 +47,11 @@ class Engine:
         self.navpass = found
         self.environ = dict(environ)
 
-    def navigate(self, p, elements_in, destination, finish=None):
-        """Navigates pass p into the new directory destination; returns the
-        summary.  Raises PassFailed with the host's message.  With finish,
-        the elements the pass leaves end its chain (orbit.finish_chain),
-        whether it succeeded or not."""
+    def navigate(self, p, elements_in, tmp, destination, finish=None):
+        """Navigates pass p into the new directory tmp, which becomes
+        destination when complete; returns the summary.  Raises PassFailed
+        with the host's message.  With finish, the elements the pass leaves
+        end its chain (orbit.finish_chain), whether it succeeded or not."""
         with tempfile.TemporaryDirectory(prefix=destination + ".elements-") as elements_dir:
             data = read_bytes(elements_in) if elements_in else None
             if data is not None:
@@ -61,7 +61,7 @@ class Engine:
             env.update(p.environment)
             env["ELEMENTS"] = elements_dir
             started = time.monotonic()
-            run = subprocess.run([self.navpass, p.directory, "--out", destination], env=env, cwd=elements_dir,
+            run = subprocess.run([self.navpass, p.directory, "--out", tmp], env=env, cwd=elements_dir,
                                  capture_output=True, text=True, check=False)
             seconds = time.monotonic() - started
             if finish is not None:
@@ -70,9 +70,21 @@ class Engine:
             lines = [ln for ln in run.stderr.splitlines() if ln.strip()]
             reason = lines[-1] if lines else f"navpass exit status {run.returncode}"
             raise PassFailed(reason.removeprefix("navpass: "))
-        summary = summarize(destination, run.stdout)
+        _rename_in_log(os.path.join(tmp, "library.log"), tmp, destination)
+        summary = summarize(tmp, run.stdout)
         summary.update(elements_in=digest(data), seconds=round(seconds, 6))
         return summary
+
+
+def _rename_in_log(log, tmp, destination):
+    """The host's own lines in its log name files by the temporary
+    directory: named by destination, where they will be."""
+    with open(log, "rb") as f:
+        text = f.read()
+    fixed = text.replace(os.fsencode(tmp), os.fsencode(destination))
+    if fixed != text:
+        with open(log, "wb") as f:
+            f.write(fixed)
 
 
 def engine_for(navpass, environ):
@@ -121,13 +133,15 @@ def _first_node(path):
 
 
 def summarize(directory, stdout):
-    """The summary of a pass navigated into directory (navpass's outputs and
-    its standard output)."""
+    """The summary of a pass navigated into directory (navpass's outputs,
+    its log and its standard output)."""
     report = _report(os.path.join(directory, "report.txt"))
     iterations, last = _fit(os.path.join(directory, "library.log"))
     lon, tnode = _first_node(os.path.join(directory, "scenes.csv"))
-    number = _ORBIT_NUMBER.search(stdout)
-    status = _INITNAV_STATUS.search(stdout)
+    with open(os.path.join(directory, "library.log"), errors="replace") as f:
+        said = stdout + f.read()  # the host's lines: on its output, or in its log
+    number = _ORBIT_NUMBER.search(said)
+    status = _INITNAV_STATUS.search(said)
     s = {
         "status": "ok",
         "scenes": int(report.get("scenes", 0)),
@@ -178,7 +192,7 @@ def run_pass(p, elements_in, output, navpass, environ, force=False, finish=None)
     os.makedirs(parent, exist_ok=True)
     tmp = tempfile.mkdtemp(prefix="." + os.path.basename(destination) + ".tmp-", dir=parent)
     try:
-        summary = engine_for(navpass, environ).navigate(p, elements_in, tmp, finish)
+        summary = engine_for(navpass, environ).navigate(p, elements_in, tmp, destination, finish)
         summary["name"] = p.name
         with open(os.path.join(tmp, SUMMARY_NAME), "w") as f:
             json.dump(summary, f, sort_keys=True)

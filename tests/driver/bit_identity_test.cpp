@@ -12,8 +12,12 @@
 // scenes were taken again when sun-sensor frames without a valid reading
 // stopped counting as sun measurements (a change of behaviour, not of
 // speed: the GAC scene's eclipse lies inside the sun sensors' span; the
-// accuracy of such a pass against its truth is checked end to end). They
-// hold for x86-64 with glibc's libm; a different maths library may
+// accuracy of such a pass against its truth is checked end to end). The
+// sensor-path digests (blocks, navblk.out, nad_bod.out) were taken again
+// when the scenes' sun-sensor and horizon-scanner readings came to be made
+// by navsim's sensor models in place of a third model of the test support
+// (other inputs, not other code: the spacecraft-path scenes, the tilt, the
+// node and the messages kept their digests). They hold for x86-64 with glibc's libm; a different maths library may
 // legitimately round a transcendental function otherwise.
 //
 // Beside the digests, tests/driver/golden/<scene>.txt holds every 500th
@@ -146,13 +150,13 @@ const SceneCase kScenes[] = {
     {"GAC_spacecraft_rough", true, true, 0,
      {0xab33f3aa45df5f9c, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0xdad5304f84efbc75}},
     {"LAC_sensor", false, false, 1,
-     {0xaa6b55b4129f011e, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0xee4907f4cbb626ee}},
+     {0x1a8a76d574f5276f, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0xee4907f4cbb626ee}},
     {"GAC_sensor", true, false, 1,
-     {0x6589d41a32803cf0, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0x91d318ee1d1e180d}},
+     {0xf95f8d21e84ac046, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0x91d318ee1d1e180d}},
     {"LAC_sensor_rough", false, true, 1,
-     {0x36036b79b46e42b5, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0x9c73fa8513a8251c}},
+     {0xa89faa2b4b3a4d4a, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0x9c73fa8513a8251c}},
     {"GAC_sensor_rough", true, true, 1,
-     {0xdbcfcedc9691b320, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0xe94d63d84ef3cd57}},
+     {0x1e63b439aae6358d, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0xe94d63d84ef3cd57}},
 };
 
 TEST(BitIdentity, FullScenesGiveThePinnedOutputs) {
@@ -214,10 +218,10 @@ TEST(BitIdentity, DiagnosticFilesGiveThePinnedText) {
        {{"zelnav.out", 0x6776d9f18f9dae18}, {"navblk.out", 0xf82c166d0f33cd8c}, {"tilt.out", 0xdd732f7cf8575e94}}},
       {kScenes[6], 2,
        {{"zelnav.out", 0x6f544e0494c69310},
-        {"navblk.out", 0x0e83a06337563926},
+        {"navblk.out", 0xa0edb4a601a540c2},
         {"tilt.out", 0xdd732f7cf8575e94},
         {"sun_bod.out", 0x3d53b1cda25cc7a9},
-        {"nad_bod.out", 0x6938cf41da464e60}}},
+        {"nad_bod.out", 0x01cc8bf0471bf677}}},
   };
   const auto here = std::filesystem::current_path();
   for (const FileCase& c : cases) {

@@ -195,9 +195,7 @@ def run_pass(p, elements_in, output, navpass, environ, force=False, finish=None)
         summary = engine_for(navpass, environ).navigate(p, elements_in, tmp, destination, finish)
         summary["name"] = p.name
         with open(os.path.join(tmp, SUMMARY_NAME), "w") as f:
-            json.dump(summary, f, sort_keys=True)
-            f.flush()
-            os.fsync(f.fileno())
+            json.dump(summary, f, sort_keys=True)  # a torn summary reads as incomplete
         os.chmod(tmp, 0o755)
         _replace_directory(tmp, destination)
         tmp = None

@@ -91,7 +91,9 @@ def determine_orbits(passes, output, library, environ=None):
             state = start
         else:
             state = current
-            write_atomic(os.path.join(group, "start.dat"), state)
+            if start != state:
+                write_atomic(os.path.join(group, "start.dat"), state)
+        pending = False
         for k, p in enumerate(passes):
             pin, pout = state_paths(output, p.name)
             left = read_bytes(pout)
@@ -104,6 +106,7 @@ def determine_orbits(passes, output, library, environ=None):
             write_atomic(pin, state)
             if k == len(passes) - 1:  # its navigation gives E(n)
                 result[p.name] = (pin, {"pout": pout, "final": os.path.join(group, "final.dat"), "shared": shared})
+                pending = True
                 break
             # A frames file the host refuses changes no elements.
             left = state if p.frames_error else _determine(p, state, library, environ, work)
@@ -111,7 +114,11 @@ def determine_orbits(passes, output, library, environ=None):
                 left = state
             write_atomic(pout, left)
             state = left
-        write_atomic(os.path.join(group, "final.dat"), state)
+        # final.dat tells a rerun that the shared file is the chain's own
+        # result; while the shared file is untouched and its last pass is
+        # still to end the chain, there is nothing to tell.
+        if final != state and not (pending and current == state):
+            write_atomic(os.path.join(group, "final.dat"), state)
         if current != state:
             write_atomic(shared, state, mode=os.stat(shared).st_mode & 0o7777)
     return result

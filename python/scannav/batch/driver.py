@@ -71,7 +71,6 @@ def client_for(o):
     # A worker that dies during a pass gets the pass rescheduled; after
     # retries + 1 deaths the pass counts as failed.
     with dask.config.set({"distributed.scheduler.allowed-failures": o.retries,
-                          "distributed.worker.daemon": False,
                           "logging.distributed": "error"}):
         if o.scheduler:
             with Client(o.scheduler) as client:

@@ -128,7 +128,7 @@ def run(o):
             groups.setdefault(p.group, []).append(p)
         # Phase 1: the orbit chain of each elements file (groups side by side).
         chains = {g: client.submit(determine_orbits, ps, output, o.library, environ, pure=False,
-                                   key=f"orbits-{g}") for g, ps in groups.items()}
+                                   retries=o.retries, key=f"orbits-{g}") for g, ps in groups.items()}
         # Phase 2: one task per pass, each after its chain.
         futures = {}
         for g, ps in groups.items():

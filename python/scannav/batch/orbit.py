@@ -6,8 +6,9 @@ refined elements after the fit).  So that a pass's results do not depend on
 how the passes are scheduled, the chain of one elements file runs first, in
 time order, one pass at a time: for pass k it keeps the file the pass reads
 (E(k-1)) and the file it leaves (E(k)), determining the orbit through the
-library's C entry initnav in a process of its own on a private copy of
-E(k-1) (milliseconds per pass).  The navigation of pass k (phase 2, in
+library's C entry initnav in a process of its own (forked from a server
+that loaded the library once) on a private copy of E(k-1) (milliseconds
+per pass).  The navigation of pass k (phase 2, in
 parallel) then starts from its own copy of E(k-1), and reads exactly the
 elements a sequential run in time order would give it.  At the end of the
 chain the shared file is replaced by the last E(n), as the sequential run
@@ -23,7 +24,9 @@ whose elements changed (a pass inserted before it, or a shared file changed
 outside the batch) is determined, and navigated, again.
 """
 
+import contextlib
 import hashlib
+import json
 import os
 import shutil
 import subprocess
@@ -34,7 +37,7 @@ from .files import ElementsLock, read_bytes, write_atomic
 from .passes import ELEMENTS_NAME, FRAMES_NAME
 
 STATE_DIR = ".scannav-batch"
-_PROBE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "initnav_once.py")
+_SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "initnav_server.py")
 
 
 def digest(data):
@@ -47,7 +50,38 @@ def state_paths(output, name):
     return os.path.join(base, "elements-in.dat"), os.path.join(base, "elements-out.dat")
 
 
-def _determine(p, elements, library, environ, work):
+class _Server:
+    """The orbit determination server of a chain (initnav_server.py), started
+    at its first request."""
+
+    def __init__(self, library, environ):
+        self.library, self.environ, self.proc = library, environ, None
+
+    def initnav(self, frames, env, cwd):
+        """The exit status of initnav on frames with env (see the server)."""
+        if self.proc is None:
+            self.proc = subprocess.Popen([sys.executable, "-S", _SERVER, self.library], env=self.environ,
+                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                         text=True)
+        try:
+            self.proc.stdin.write(json.dumps({"frames": frames, "env": env, "cwd": cwd}) + "\n")
+            self.proc.stdin.flush()
+            answer = self.proc.stdout.readline()
+        except BrokenPipeError:
+            answer = ""
+        if not answer:
+            why = self.proc.stderr.read().strip().splitlines()[-1:] or [f"exit status {self.proc.wait()}"]
+            raise RuntimeError(f"orbit determination failed: {why[0]}")
+        return int(answer)
+
+    def close(self):
+        if self.proc is not None:
+            self.proc.stdin.close()
+            self.proc.wait()
+            self.proc = None
+
+
+def _determine(p, elements, server, work):
     """initnav on pass p, from a private copy of the elements file content
     elements; returns the content the pass leaves."""
     tmp = tempfile.mkdtemp(prefix="orbit-", dir=work)
@@ -55,15 +89,10 @@ def _determine(p, elements, library, environ, work):
         path = os.path.join(tmp, ELEMENTS_NAME)
         with open(path, "wb") as f:
             f.write(elements)
-        env = dict(environ)
-        env.update(p.environment)
-        env["ELEMENTS"] = tmp
-        r = subprocess.run([sys.executable, "-S", _PROBE, library, os.path.join(p.directory, FRAMES_NAME)],
-                           env=env, cwd=tmp, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
-                           check=False)
-        if r.returncode not in (0, 1):  # no orbit is a result; a crash or no library is not
-            why = r.stderr.strip().splitlines()[-1:] or [f"exit status {r.returncode}"]
-            raise RuntimeError(f"orbit determination of {p.name} failed: {why[0]}")
+        env = dict(p.environment, ELEMENTS=tmp)
+        code = server.initnav(os.path.join(p.directory, FRAMES_NAME), env, tmp)
+        if code not in (0, 1):  # no orbit is a result; a crash is not
+            raise RuntimeError(f"orbit determination of {p.name} failed: exit status {code}")
         return read_bytes(path)
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
@@ -84,7 +113,8 @@ def determine_orbits(passes, output, library, environ=None):
     os.makedirs(group, exist_ok=True)
     os.makedirs(work, exist_ok=True)
     result = {}
-    with ElementsLock(shared):
+    server = _Server(library, environ)
+    with ElementsLock(shared), contextlib.closing(server):
         current = read_bytes(shared)
         start, final = read_bytes(os.path.join(group, "start.dat")), read_bytes(os.path.join(group, "final.dat"))
         if start is not None and final is not None and current == final:
@@ -109,7 +139,7 @@ def determine_orbits(passes, output, library, environ=None):
                 pending = True
                 break
             # A frames file the host refuses changes no elements.
-            left = state if p.frames_error else _determine(p, state, library, environ, work)
+            left = state if p.frames_error else _determine(p, state, server, work)
             if left is None:  # the library removed nothing so far; keep the chain whole
                 left = state
             write_atomic(pout, left)

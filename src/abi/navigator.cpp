@@ -6,10 +6,22 @@
 // pieces of the storage they use. Each call routes its messages to the
 // navigator's sink (when set), starts its outputs in their "nothing done"
 // state and catches what escapes the stages (one message).
-// Called: initnav, zelnav, guarded
+//
+// Directories of its own: the library opens its files by environment
+// variables ("$NAVCTL/navctl.dat"), so a call that reads files sets the
+// variables of the navigator's directories for its duration and restores
+// them afterwards, under a process-wide lock (exclusive for such a call,
+// shared for the file-reading calls of the other navigators), so that no
+// navigator reads another's directories.
+// Called: initnav, zelnav, getorbit, guarded
 #include "scannav/navigator.h"
 
+#include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
 #include <utility>
 
 #include "base/message.h"
@@ -19,10 +31,61 @@
 
 namespace scannav {
 
+namespace {
+
+constexpr int kDirectoryCount = 5;
+constexpr const char* kDirectoryVariables[kDirectoryCount] = {"NAVCTL", "NAVQC", "ORBCTL", "ELEMENTS", "NORAD"};
+
+std::shared_mutex& directory_lock() {
+  static std::shared_mutex lock;
+  return lock;
+}
+
+// The environment of a call that reads files: the navigator's directories
+// set (exclusive lock) when it has any, else the process's environment as it
+// is (shared lock); the variables restored on exit.
+class DirectoryScope {
+ public:
+  explicit DirectoryScope(const Navigator::Directories& d) {
+    const std::string* dirs[kDirectoryCount] = {&d.navctl, &d.navqc, &d.orbctl, &d.elements, &d.norad};
+    bool own = false;
+    for (const std::string* dir : dirs) own = own || !dir->empty();
+    if (!own) {
+      shared_ = std::shared_lock(directory_lock());
+      return;
+    }
+    exclusive_ = std::unique_lock(directory_lock());
+    for (int k = 0; k < kDirectoryCount; ++k) {
+      if (dirs[k]->empty()) continue;
+      changed_[k] = true;
+      if (const char* old = std::getenv(kDirectoryVariables[k])) saved_[k] = old;
+      setenv(kDirectoryVariables[k], dirs[k]->c_str(), 1);
+    }
+  }
+  ~DirectoryScope() {
+    for (int k = 0; k < kDirectoryCount; ++k) {
+      if (!changed_[k]) continue;
+      if (saved_[k]) setenv(kDirectoryVariables[k], saved_[k]->c_str(), 1);
+      else unsetenv(kDirectoryVariables[k]);
+    }
+  }
+  DirectoryScope(const DirectoryScope&) = delete;
+  DirectoryScope& operator=(const DirectoryScope&) = delete;
+
+ private:
+  std::shared_lock<std::shared_mutex> shared_;
+  std::unique_lock<std::shared_mutex> exclusive_;
+  bool changed_[kDirectoryCount] = {};
+  std::optional<std::string> saved_[kDirectoryCount];
+};
+
+}  // namespace
+
 struct Navigator::Impl {
   std::unique_ptr<Workspace> owned;  // null for the process-wide navigator
   Workspace& ws;
   MessageSink sink;  // fn null: the process-wide route
+  Directories dirs;  // empty members: the environment variables
 
   Impl() : owned(std::make_unique<Workspace>()), ws(*owned) {}
   explicit Impl(Workspace& shared) : ws(shared) {}
@@ -35,6 +98,7 @@ struct Navigator::Impl {
 };
 
 Navigator::Navigator() : impl_(std::make_unique<Impl>()) {}
+Navigator::Navigator(const Directories& dirs) : impl_(std::make_unique<Impl>()) { impl_->dirs = dirs; }
 Navigator::Navigator(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Navigator::~Navigator() = default;
 Navigator::Navigator(Navigator&&) noexcept = default;
@@ -47,6 +111,7 @@ void Navigator::initnav(const nav_frame* frames, int32_t nframes, navctl& ctl, n
   const ScopedMessageSink route(impl_->sink);
   status = -1;
   const bool done = guarded("initnav", [&] {
+    const DirectoryScope files(impl_->dirs);
     scannav::initnav(frames, nframes, ctl, qc, table, status, impl_->ws.constants, impl_->ws.orbit_determination,
                      impl_->ws.earth);
   });
@@ -62,11 +127,33 @@ void Navigator::zelnav(const navqc& qc, const navctl& ctl, const nav_frame* fram
   const ScopedMessageSink route(impl_->sink);
   nlines = 0;
   const bool done = guarded("zelnav", [&] {
+    // Only the sensor path's first scene reads a file (hs_cal.dat, loaded once).
+    std::optional<DirectoryScope> files;
+    if (ctl.attsrc != 0 && impl_->ws.calcom.calload == 1) files.emplace(impl_->dirs);
     scannav::zelnav(impl_->scene_pieces(), qc, ctl, frames, nframes, table, nlines, blocks, tilt, xlon_node,
                     tnode_ms);
   });
   if (!done) nlines = 0;
 }
+
+void Navigator::getorbit(int32_t year, int32_t day, int32_t msec, int32_t& orbit, int32_t& status, char line1[69],
+                         char line2[69]) noexcept {
+  const ScopedMessageSink route(impl_->sink);
+  orbit = 0;
+  status = SCANNAV_GETORBIT_INTERNAL_ERROR;
+  guarded("getorbit", [&] {
+    const DirectoryScope files(impl_->dirs);
+    ::getorbit(&year, &day, &msec, &orbit, &status, line1, line2);
+  });
+}
+
+void Navigator::line_times(double* time, int32_t n, double timref[3]) const {
+  const zelnav_storage& sc = impl_->ws.scene;
+  for (int32_t l = 1; l <= n && l <= kMaxLines; ++l) time[l - 1] = sc.time(l);
+  for (int k = 0; k < 3; ++k) timref[k] = sc.timref[k];
+}
+
+void Navigator::set_directories(const Directories& dirs) { impl_->dirs = dirs; }
 
 Navigator& process_navigator() {
   // Created on first use and never destroyed, like the workspace it uses, so

@@ -7,7 +7,6 @@ import subprocess
 import sys
 
 BUILD = os.environ.get("SCANNAV_BUILD_DIR", "")
-SOURCE = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 NAVSIM = os.path.join(BUILD, "tools", "navsim", "navsim")
 NAVPASS = os.path.join(BUILD, "tools", "navpass", "navpass")
 LIBRARY = os.path.join(BUILD, "libscannav.so")
@@ -21,9 +20,8 @@ def tools_present():
 
 def clean_environment(**extra):
     env = {k: v for k, v in os.environ.items() if k not in DIRECTORY_VARIABLES}
-    # The package as the build assembled it (PYTHONPATH set by ctest), else
-    # the source tree's.
-    env["PYTHONPATH"] = os.environ.get("PYTHONPATH") or os.path.join(SOURCE, "python")
+    # The package as the build assembled it (PYTHONPATH set by ctest).
+    env["PYTHONPATH"] = os.environ.get("PYTHONPATH") or os.path.join(BUILD, "python")
     env.update(extra)
     return env
 

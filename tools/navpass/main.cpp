@@ -5,13 +5,15 @@
 //
 //   navpass PASS_DIR [--frames FILE] [--truth FILE | --no-truth]
 //                    [--scene-lines N] [--out DIR] [--log FILE]
+//                    [--pixels N | --scan-angles FILE]
 //
 // The parameter and orbit files are found through NAVCTL, NAVQC, ORBCTL,
 // ELEMENTS and NORAD; each that is not set is set to PASS_DIR. initnav
 // rewrites $ELEMENTS/elements.dat with the refined elements. The library's
 // own messages go to the log file (default OUT/library.log), the summary,
 // progress and errors to standard output; report.txt in OUT holds every
-// figure as "name = value".
+// figure as "name = value". With --pixels or --scan-angles every pixel is
+// geolocated into OUT/pixels.dat, and its errors against the truth reported.
 //
 // Exit status: 0 done; 1 a file cannot be read or written, or the pass has
 // no orbit; 2 usage.
@@ -31,6 +33,7 @@
 #include "tools/navpass/navpass.h"
 #include "tools/navsim/say.h"
 #include "scannav/navigator.h"
+#include "scannav/geolocate.h"
 #include "scannav/scannav.h"
 
 namespace {
@@ -41,12 +44,14 @@ struct Options {
   std::string dir, frames, truth, out, log;
   bool no_truth = false;
   int scene_lines = SCANNAV_MAX_LINES;
+  int pixels = 0;          // --pixels N
+  std::string scan_file;   // --scan-angles FILE
 };
 
 int usage() {
   std::fprintf(stderr,
                "usage: navpass PASS_DIR [--frames FILE] [--truth FILE | --no-truth] [--scene-lines N]\n"
-               "                        [--out DIR] [--log FILE]\n");
+               "                        [--out DIR] [--log FILE] [--pixels N | --scan-angles FILE]\n");
   return 2;
 }
 
@@ -73,6 +78,13 @@ bool parse(int argc, char** argv, Options& o) {
     else if (a == "--truth") o.truth = v;
     else if (a == "--out") o.out = v;
     else if (a == "--log") o.log = v;
+    else if (a == "--scan-angles") o.scan_file = v;
+    else if (a == "--pixels") {
+      char* end = nullptr;
+      const long n = std::strtol(v, &end, 10);
+      if (end == v || *end != '\0' || n < 1 || n > SCANNAV_MAX_PIXELS) return false;
+      o.pixels = static_cast<int>(n);
+    }
     else if (a == "--scene-lines") {
       char* end = nullptr;
       const long n = std::strtol(v, &end, 10);
@@ -82,7 +94,7 @@ bool parse(int argc, char** argv, Options& o) {
       return false;
     }
   }
-  if (o.dir.empty()) return false;
+  if (o.dir.empty() || (o.pixels > 0 && !o.scan_file.empty())) return false;
   if (o.frames.empty()) o.frames = o.dir + "/frames.dat";
   if (o.truth.empty() && !o.no_truth && std::filesystem::exists(o.dir + "/truth.csv")) o.truth = o.dir + "/truth.csv";
   if (o.out.empty()) o.out = o.dir + "/navpass";
@@ -126,6 +138,9 @@ int main(int argc, char** argv) {
     return failure(opt.frames + ": " + std::to_string(frames.size()) + " frames, more than a pass may have (16000)");
   navpass::Truth truth;
   if (!opt.truth.empty() && !navpass::read_truth(opt.truth, truth, why)) return failure(why);
+  std::vector<double> scan;
+  const bool pixels = opt.pixels > 0 || !opt.scan_file.empty();
+  if (pixels && !navpass::pixel_scan_angles(opt.pixels, opt.scan_file, scan, why)) return failure(why);
   std::error_code ec;
   std::filesystem::create_directories(opt.out, ec);
   if (ec) return failure("cannot create " + opt.out + ": " + ec.message());
@@ -181,11 +196,15 @@ int main(int argc, char** argv) {
     result.scenes.push_back(std::move(sc));
   }
   result.table = table.get();
+  result.ctl = ctl;
   if (!navpass::write_outputs(opt.out, result, why)) return failure(why);
+  navpass::PixelErrors pixel_errors;
+  if (pixels && !navpass::write_pixels(opt.out, result, scan, truth, pixel_errors, why)) return failure(why);
 
   std::vector<navpass::ReportItem> items;
   navpass::summarize(result, items);
   if (!truth.lines.empty()) navpass::report_errors(result, truth, items);
+  if (!truth.lines.empty() && pixels) navpass::report_pixel_errors(pixel_errors, items);
   const std::string report = opt.out + "/report.txt";
   std::FILE* f = std::fopen(report.c_str(), "w");
   if (f == nullptr) return failure("cannot write " + report + ": " + std::strerror(errno));

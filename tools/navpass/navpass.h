@@ -25,6 +25,7 @@ struct Scene {
 
 struct PassResult {
   int lines_per_frame = 1;
+  navctl ctl{};  // the pass's control parameters (initnav)
   orbit_table* table = nullptr;
   std::vector<Scene> scenes;
 };
@@ -34,7 +35,7 @@ struct TruthLine {
   int line = 0;
   int32_t year = 0, day = 0;
   double seconds = 0.0;
-  double pos[3] = {}, yaw = 0, roll = 0, pitch = 0, tilt = 0;
+  double pos[3] = {}, vel[3] = {}, yaw = 0, roll = 0, pitch = 0, tilt = 0;
   int sunlit = 0;
   double centre[3] = {}, first[3] = {}, last[3] = {};
   int faults = 0;
@@ -57,6 +58,39 @@ struct ReportItem {
   std::string name;
   double value;
 };
+
+// Values whose RMS, maximum magnitude and nearest-rank percentiles are
+// reported.
+struct Stats {
+  std::vector<double> v;
+  void add(double x) { v.push_back(x); }
+  double rms() const;
+  double max() const;
+  double percentile(double p) const;
+};
+
+// ---- Per-pixel geolocation (pixels.cpp) -------------------------------------
+
+// The scan angles of the pixels, degrees: --pixels N (evenly over
+// +-kDefaultHalfScan) or --scan-angles FILE (one angle a line).
+constexpr double kDefaultHalfScan = 55.4;  // deg
+bool pixel_scan_angles(int npix, const std::string& file, std::vector<double>& scan, std::string& why);
+
+// Per-pixel errors against the truth, over the usable lines, m.
+struct PixelErrors {
+  Stats centre, ends, swath;
+  Stats truth_check;  // the truth's own centre and end points against their reconstruction
+};
+
+// Geolocates every pixel of every scene (scannav_geolocate, no pixel
+// times), writes pixels.dat into dir and, with a truth (non-empty), the
+// errors of every pixel of the usable lines into errors. False with the
+// reason in why.
+bool write_pixels(const std::string& dir, const PassResult& r, const std::vector<double>& scan, const Truth& truth,
+                  PixelErrors& errors, std::string& why);
+
+// The per-pixel errors, printed and added to items.
+void report_pixel_errors(PixelErrors& errors, std::vector<ReportItem>& items);
 
 // The summary of the pass (scenes, lines, flagged lines per flag word,
 // nodes), printed and added to items.

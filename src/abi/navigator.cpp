@@ -5,7 +5,8 @@
 // the storage every other C entry shares. Each call hands the stages the
 // pieces of the storage they use. Each call routes its messages to the
 // navigator's sink (when set), starts its outputs in their "nothing done"
-// state and catches what escapes the stages (one message).
+// state, asks the host's progress callback whether to go on, and catches
+// what escapes the stages (one message).
 //
 // Directories of its own: the library opens its files by environment
 // variables ("$NAVCTL/navctl.dat"), so a call that reads files sets the
@@ -13,7 +14,7 @@
 // them afterwards, under a process-wide lock (exclusive for such a call,
 // shared for the file-reading calls of the other navigators), so that no
 // navigator reads another's directories.
-// Called: initnav, zelnav, getorbit, guarded
+// Called: initnav, zelnav, getorbit, guarded, message
 #include "scannav/navigator.h"
 
 #include <cstdlib>
@@ -86,6 +87,17 @@ struct Navigator::Impl {
   Workspace& ws;
   MessageSink sink;  // fn null: the process-wide route
   Directories dirs;  // empty members: the environment variables
+  Progress progress;  // the host's progress callback, may be empty
+
+  // Reports the fraction done of stage; false when the host cancels (a
+  // callback that throws cancels too: nothing leaves the navigator).
+  bool report(double fraction, const char* stage) const {
+    try {
+      return !progress || progress(fraction, stage);
+    } catch (...) {
+      return false;
+    }
+  }
 
   Impl() : owned(std::make_unique<Workspace>()), ws(*owned) {}
   explicit Impl(Workspace& shared) : ws(shared) {}
@@ -106,10 +118,16 @@ Navigator& Navigator::operator=(Navigator&&) noexcept = default;
 
 void Navigator::set_message_sink(scannav_message_sink sink, void* user) noexcept { impl_->sink = {sink, user}; }
 
+void Navigator::set_progress(Progress progress) { impl_->progress = std::move(progress); }
+
 void Navigator::initnav(const nav_frame* frames, int32_t nframes, navctl& ctl, navqc& qc, orbit_table& table,
                         int32_t& status) noexcept {
   const ScopedMessageSink route(impl_->sink);
   status = -1;
+  if (!impl_->report(0.0, "initnav")) {
+    message(" INITNAV: cancelled by the host; nothing done");
+    return;
+  }
   const bool done = guarded("initnav", [&] {
     const DirectoryScope files(impl_->dirs);
     scannav::initnav(frames, nframes, ctl, qc, table, status, impl_->ws.constants, impl_->ws.orbit_determination,
@@ -119,6 +137,7 @@ void Navigator::initnav(const nav_frame* frames, int32_t nframes, navctl& ctl, n
     status = SCANNAV_INITNAV_INTERNAL_ERROR;
     table.nvec = 0;
   }
+  impl_->report(1.0, "initnav");
 }
 
 void Navigator::zelnav(const navqc& qc, const navctl& ctl, const nav_frame* frames, int32_t nframes,
@@ -126,6 +145,10 @@ void Navigator::zelnav(const navqc& qc, const navctl& ctl, const nav_frame* fram
                        int32_t& tnode_ms) noexcept {
   const ScopedMessageSink route(impl_->sink);
   nlines = 0;
+  if (!impl_->report(0.0, "zelnav")) {
+    message(" ZELNAV: cancelled by the host; nothing done");
+    return;
+  }
   const bool done = guarded("zelnav", [&] {
     // Only the sensor path's first scene reads a file (hs_cal.dat, loaded once).
     std::optional<DirectoryScope> files;
@@ -134,6 +157,7 @@ void Navigator::zelnav(const navqc& qc, const navctl& ctl, const nav_frame* fram
                     tnode_ms);
   });
   if (!done) nlines = 0;
+  impl_->report(1.0, "zelnav");
 }
 
 void Navigator::getorbit(int32_t year, int32_t day, int32_t msec, int32_t& orbit, int32_t& status, char line1[69],

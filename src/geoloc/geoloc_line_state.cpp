@@ -43,8 +43,8 @@ GeoLine geoloc_line_state(const navblk& b, int32_t options, const GeoEllipsoid& 
     s.r3[c] = b.sensor_mat[2 + 3 * c];
     s.sun[c] = b.sun_unit[c];
   }
-  bool finite = finite3(s.p) && finite3(s.r1) && finite3(s.r3);
-  for (int j = 0; j < 9; ++j) finite = finite && std::isfinite(b.sensor_mat[j]);  // row 2 too: a sound matrix
+  bool finite = finite3(s.p);
+  for (int j = 0; j < 9; ++j) finite = finite && std::isfinite(b.sensor_mat[j]);
   const double zs = s.p[2] * e.zs;
   const bool outside = s.p[0] * s.p[0] + s.p[1] * s.p[1] + zs * zs > e.re * e.re;
   const bool nav_ok = b.flag_nav == 0 || (options & kGeoAllLines) != 0;

@@ -19,8 +19,9 @@
 //    1 / (1 - f) the ellipsoid is the sphere of radius re: for ps = (p1, p2,
 //    zs p3), ds likewise, A = ds.ds, B = ps.ds, C = ps.ps - re^2, the
 //    nearer root is t = C / (-B + sqrt(B^2 - A C)) (no cancellation: B < 0,
-//    C > 0). The ray misses when A <= 0, B >= 0 or B^2 < A C: every output
-//    NaN and kPixNoEarth.
+//    C > 0). The ray misses when A <= 0, B >= 0 or B^2 < A C, and counts as
+//    missing when C <= 0 (a position moved inside the ellipsoid by a pixel
+//    time): every output NaN and kPixNoEarth.
 // 2. Geodetic latitude of a point g on the ellipsoid, exactly: tan(lat) =
 //    g3 / ((1 - f)^2 rho), rho = |(g1, g2)|; longitude atan2(g2, g1),
 //    -180 mapped to 180.
@@ -85,7 +86,7 @@ template <bool kMoving>
     const double b = p[0] * dx + p[1] * dy + pz * dzs;
     const double c = (p[0] * p[0] + p[1] * p[1] + pz * pz) - re2;
     const double disc = b * b - a * c;
-    const bool hit = disc >= 0.0 && b < 0.0 && a > 0.0;
+    const bool hit = disc >= 0.0 && b < 0.0 && a > 0.0 && c > 0.0;
     const double root = std::sqrt(hit ? disc : 0.0);
     const double t = hit ? c / (root - b) : kNaN;
     g[k] = p[0] + t * dx;

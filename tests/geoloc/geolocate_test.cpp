@@ -252,6 +252,18 @@ TEST(Geolocate, PixelTimesMatchTheNeighbouringLines) {
   EXPECT_EQ(one.lat[0], one.lat[1]);
 }
 
+// Regression: a pixel time that carries the position inside the ellipsoid
+// (the next line 7 km lower, a time of 300 s: 2000 km down) gave a ground point behind
+// the spacecraft (the negative root); it is no earth.
+TEST(Geolocate, PixelTimeIntoTheEarthIsNoEarth) {
+  std::vector<navblk> b = geoloc::scene(2);
+  for (float& c : b[1].orb_pos) c *= 0.999f;
+  const std::vector<double> t{300.0};
+  const Result r = run(b, {0.0}, t.data());
+  EXPECT_EQ(r.flags[0], SCANNAV_PIX_NO_EARTH);
+  EXPECT_TRUE(std::isnan(r.lat[0]));
+}
+
 TEST(Geolocate, LineFlags) {
   // Five lines; line 3 (index 2) altered as each case says.
   struct Case {

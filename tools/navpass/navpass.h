@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scannav/records.h"
@@ -45,6 +46,45 @@ struct Truth {
   double scan_angle = 55.4;  // deg
   std::vector<TruthLine> lines;
 };
+
+// What the standard outputs (netCDF, orbit and attitude messages) say of
+// the pass besides its blocks.
+struct OrbitFit {
+  int32_t status = 0;         // initnav status
+  int iterations = -1;        // fit iterations (from initnav's messages), -1 unknown
+  int gps_vectors = -1;       // GPS vectors read (from initnav's messages), -1 unknown
+  int residual_vectors = 0;   // GPS vectors in the residuals
+  double residual_rms_m = 0;  // RMS of |GPS position - orbit table| at the GPS times, m (NaN unknown)
+};
+
+struct PassInfo {
+  std::string platform = "spacecraft", sensor = "radiometer";
+  int32_t orbit_number = -1;  // -1 unknown
+  std::string library_version;
+  std::vector<std::pair<std::string, std::string>> parameter_files;  // (file, path)
+  int64_t start_us = 0;          // first line, microseconds since 1970 (UTC)
+  std::vector<int64_t> line_us;  // per pass line, microseconds after start_us
+  OrbitFit fit;
+};
+
+// The outcome of initnav's orbit fit: its status, the iterations and GPS
+// vectors its messages report, and the residuals of the GPS positions of
+// the frames against the orbit table.
+OrbitFit orbit_fit_outcome(const std::vector<nav_frame>& frames, const orbit_table& table, int32_t status,
+                           const std::string& initnav_messages);
+
+// Per-pixel geolocation of every line of the pass (arrays of lines x npix,
+// pixel fastest; NaN where a pixel has no ground point).
+struct PixelGrid {
+  int npix = 0;
+  std::vector<double> scan_deg;  // npix, degrees
+  std::vector<double> lat, lon, sat_zen, sat_azi, sun_zen, sun_azi;
+  std::vector<uint8_t> flags;
+};
+
+// "{platform}-{sensor}-{start:%Y%m%d%H%M%S}-{end:%Y%m%d%H%M%S}": the stem of
+// the standard output files.
+std::string output_stem(const PassInfo& info);
 
 // Reads the truth file; false with the reason in why.
 bool read_truth(const std::string& name, Truth& truth, std::string& why);

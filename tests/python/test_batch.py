@@ -100,6 +100,13 @@ def test_corrupt_pass_fails_others_match_navpass_and_rerun_skips(archive, short_
         assert (work / "2008" / n / "elements.dat").read_bytes() == \
             (reference / "2008" / n / "elements.dat").read_bytes(), n
     assert int(rows["2008/p1"]["orbit_number"]) > 0 and rows["2008/p1"]["node_longitude_deg"]
+    if list((out / "2008" / "p1").glob("*.nc")):  # navpass built with netCDF: the table as netCDF too
+        xr = pytest.importorskip("xarray")
+        with xr.open_dataset(out / "summary.nc") as ds:
+            got = {str(n): (str(st), float(lines)) for n, st, lines in
+                   zip(ds["name"].values, ds["status"].values, ds["lines"].values)}
+        assert got["2008/p1"] == ("ok", 400.0)
+        assert got["2008/bad"][0] == "failed" and got["2008/bad"][1] != got["2008/bad"][1]  # NaN lines
 
     # A rerun navigates nothing that is complete and leaves its files alone.
     before = {n: os.stat(out / "2008" / n / "navigation.dat").st_ino for n in PASSES}

@@ -13,7 +13,7 @@ import time
 from .engine import run_pass
 from .orbit import STATE_DIR, determine_orbits
 from .passes import find_passes, time_order
-from .summary import final_report, write_csv
+from .summary import final_report, write_csv, write_netcdf
 
 EXIT_DONE, EXIT_FAILED, EXIT_USAGE = 0, 1, 2
 
@@ -146,6 +146,9 @@ def run(o):
             progress.close()
         working = time.monotonic() - started
     write_csv(os.path.join(output, "summary.csv"), rows)
+    # The table as netCDF too when the passes' outputs are netCDF.
+    if any(glob.glob(os.path.join(glob.escape(os.path.join(output, r["name"])), "*.nc")) for r in rows):
+        write_netcdf(os.path.join(output, "summary.nc"), rows)
     return rows, working
 
 

@@ -2,6 +2,8 @@
 
 import csv
 import io
+import os
+import tempfile
 
 from .engine import FLAG_WORDS
 from .files import write_atomic
@@ -20,6 +22,38 @@ def write_csv(path, rows):
     for row in sorted(rows, key=lambda r: r["name"]):
         w.writerow({k: row.get(k, "") for k in COLUMNS})
     write_atomic(path, out.getvalue().encode())
+
+
+_TEXT_COLUMNS = ("name", "status", "elements_in", "error")
+
+
+def write_netcdf(path, rows):
+    """Writes the rows as a netCDF file (dimension pass, one variable per
+    column; numbers as double with NaN where a failed pass has none, text as
+    strings), atomically.  Needs xarray with a netCDF engine."""
+    import numpy as np
+    import xarray as xr
+    rows = sorted(rows, key=lambda r: r["name"])
+    data = {}
+    for c in COLUMNS:
+        values = [r.get(c, "") for r in rows]
+        if c in _TEXT_COLUMNS:
+            data[c] = ("pass", np.array([str(v) for v in values], dtype=object))
+        else:
+            data[c] = ("pass", np.array([float(v) if v != "" else np.nan for v in values]))
+    ds = xr.Dataset(data, attrs={"title": "scannav batch summary", "Conventions": "CF-1.8"})
+    ds["seconds"].attrs["units"] = "s"
+    ds["node_longitude_deg"].attrs["units"] = "degrees_east"
+    ds["node_time_ms"].attrs["units"] = "ms"
+    fd, tmp = tempfile.mkstemp(prefix="." + os.path.basename(path) + ".", suffix=".tmp", dir=os.path.dirname(path))
+    os.close(fd)
+    try:
+        ds.to_netcdf(tmp)
+        os.chmod(tmp, 0o644)
+        os.replace(tmp, path)
+    except BaseException:
+        os.unlink(tmp)
+        raise
 
 
 def final_report(rows, elapsed, working):

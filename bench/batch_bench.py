@@ -4,13 +4,16 @@ Dask cluster of 1, 2, 4 and all cores' worker processes, over simulated
 passes, and the fraction of ideal linear speed-up.
 
     /usr/bin/python3 bench/batch_bench.py [--build build] [--passes 60]
-        [--lines 4000] [--workers 1,2,4,15] [--shared] [--keep DIR]
+        [--lines 4000] [--workers 1,2,4,15] [--shared] [--pixels N] [--no-netcdf]
+        [--keep DIR]
 
 Every pass has its own elements file (separate missions' worth of
 independent passes), so the figure is that of the navigation tasks; with
 --shared all passes share the first pass's elements file, and the orbit
-chain, run pass after pass in time order, bounds the rate.  Outputs of a pass: navpass's files (navigation blocks binary
-and CSV, scenes, report, log).  The rate is over the time from the cluster's
+chain, run pass after pass in time order, bounds the rate.  Outputs of a
+pass: navpass's files (navigation blocks binary and CSV, scenes, report,
+log, the netCDF file unless --no-netcdf, per-pixel geolocation with
+--pixels N).  The rate is over the time from the cluster's
 start to the last pass (the driver's final report); the load average of the
 machine is printed with each figure, since other jobs share it.
 """
@@ -37,13 +40,13 @@ def simulate(build, directory, passes, lines):
                         "--out", os.path.join(directory, f"p{k + 1:03d}")], check=True, stdout=subprocess.DEVNULL)
 
 
-def run(build, archive, output, workers, elements=None):
+def run(build, archive, output, workers, elements=None, options=()):
     env = {k: v for k, v in os.environ.items() if k not in ("NAVCTL", "NAVQC", "ORBCTL", "ELEMENTS", "NORAD")}
     env["PYTHONPATH"] = os.path.join(build, "python")  # the package as the build assembles it
     r = subprocess.run([sys.executable, "-m", "scannav.batch", archive, "-o", output, "--workers", str(workers),
                         "--navpass", os.path.join(build, "tools", "navpass", "navpass"),
                         "--library", os.path.join(build, "libscannav.so"), "--progress", "none"] +
-                       (["--elements", elements] if elements else []),
+                       (["--elements", elements] if elements else []) + list(options),
                        env=env, capture_output=True, text=True, check=False)
     m = _RATE.search(r.stdout)
     if r.returncode != 0 or m is None:
@@ -58,6 +61,8 @@ def main():
     a.add_argument("--lines", type=int, default=4000)
     a.add_argument("--workers", default=f"1,2,4,{os.cpu_count()}")
     a.add_argument("--shared", action="store_true", help="all passes share one elements file")
+    a.add_argument("--pixels", type=int, help="per-pixel outputs: N pixels a line (default: none)")
+    a.add_argument("--no-netcdf", action="store_true", help="no netCDF file per pass")
     a.add_argument("--keep", help="directory for the archive (kept between runs)")
     o = a.parse_args()
     top = o.keep or tempfile.mkdtemp(prefix="snbench", dir="/tmp")
@@ -65,7 +70,9 @@ def main():
     if not os.path.isdir(archive):
         simulate(o.build, archive, o.passes, o.lines)
     print(f"{o.passes} LAC passes of {o.lines} lines, {os.cpu_count()} cores, "
-          f"{'one shared elements file' if o.shared else 'an elements file each'}")
+          f"{'one shared elements file' if o.shared else 'an elements file each'}, "
+          f"{f'{o.pixels} pixels a line' if o.pixels else 'no per-pixel outputs'}, "
+          f"{'no netCDF' if o.no_netcdf else 'netCDF'}")
     print(f"{'workers':>8} {'passes/s':>9} {'speed-up':>9} {'of ideal':>9} {'load 1 min':>11}")
     base = None
     for w in (int(v) for v in o.workers.split(",")):
@@ -79,7 +86,8 @@ def main():
             elements = os.path.join(pristine, ".elements")
             os.makedirs(elements)
             shutil.copy(os.path.join(pristine, "p001", "elements.dat"), elements)
-        rate = run(o.build, pristine, output, w, elements)
+        options = (["--pixels", str(o.pixels)] if o.pixels else []) + (["--no-netcdf"] if o.no_netcdf else [])
+        rate = run(o.build, pristine, output, w, elements, options)
         base = base or rate
         speedup = rate / base
         print(f"{w:8d} {rate:9.2f} {speedup:9.2f} {speedup / w:9.0%} {os.getloadavg()[0]:11.1f}", flush=True)

@@ -35,9 +35,14 @@ def parse_args(argv):
                    help="the navpass program (default $SCANNAV_NAVPASS, else navpass on PATH)")
     a.add_argument("--library", default=os.environ.get("SCANNAV_LIBRARY", "libscannav.so.0"),
                    help="the shared library for the orbit phase (default $SCANNAV_LIBRARY, else libscannav.so.0)")
+    a.add_argument("--pixels", type=int, metavar="N",
+                   help="per-pixel outputs: geolocate N pixels per scan line (navpass --pixels)")
+    a.add_argument("--no-netcdf", action="store_true", help="no netCDF file per pass (navpass --no-netcdf)")
     a.add_argument("--progress", choices=("auto", "bar", "lines", "none"), default="auto",
                    help="progress bar on a terminal (auto), plain lines otherwise")
     o = a.parse_args(argv)
+    o.navpass_args = ((["--pixels", str(o.pixels)] if o.pixels is not None else []) +
+                      (["--no-netcdf"] if o.no_netcdf else []))
     if o.workers < 1 or o.threads_per_worker < 1 or o.retries < 0:
         a.error("--workers and --threads-per-worker must be >= 1, --retries >= 0")
     return o
@@ -133,7 +138,8 @@ def run(o):
         futures = {}
         for g, ps in groups.items():
             for p in ps:
-                f = client.submit(_task, p, chains[g], output, o.navpass, environ, o.force, pure=False,
+                f = client.submit(_task, p, chains[g], output, (o.navpass, *o.navpass_args), environ, o.force,
+                                  pure=False,
                                   retries=o.retries, key=f"pass-{p.name}-{time.monotonic_ns()}")
                 futures[f] = p
         progress = Progress(len(futures), o.progress)

@@ -41,10 +41,11 @@ class Engine:
     environment the passes start from."""
 
     def __init__(self, navpass, environ):
-        found = shutil.which(navpass)
+        """navpass: the program and the options it gets for every pass."""
+        found = shutil.which(navpass[0])
         if found is None:
-            raise PassFailed(f"navpass program not found: {navpass}")
-        self.navpass = found
+            raise PassFailed(f"navpass program not found: {navpass[0]}")
+        self.navpass = [found, *navpass[1:]]
         self.environ = dict(environ)
 
     def navigate(self, p, elements_in, tmp, destination, finish=None):
@@ -61,8 +62,8 @@ class Engine:
             env.update(p.environment)
             env["ELEMENTS"] = elements_dir
             started = time.monotonic()
-            run = subprocess.run([self.navpass, p.directory, "--out", tmp], env=env, cwd=elements_dir,
-                                 capture_output=True, text=True, check=False)
+            run = subprocess.run([self.navpass[0], p.directory, "--out", tmp, *self.navpass[1:]], env=env,
+                                 cwd=elements_dir, capture_output=True, text=True, check=False)
             seconds = time.monotonic() - started
             if finish is not None:
                 finish_chain(finish, read_bytes(os.path.join(elements_dir, ELEMENTS_NAME)))
@@ -89,7 +90,7 @@ def _rename_in_log(log, tmp, destination):
 
 def engine_for(navpass, environ):
     """The engine of this worker process for the configuration, made once."""
-    key = (navpass, tuple(sorted(environ.items())))
+    key = (tuple(navpass), tuple(sorted(environ.items())))
     engine = _engines.get(key)
     if engine is None:
         engine = _engines[key] = Engine(navpass, environ)
@@ -173,7 +174,8 @@ def complete_summary(destination, elements_digest):
 def run_pass(p, elements_in, output, navpass, environ, force=False, finish=None):
     """The task: pass p into output/<p.name>, unless complete there (and not
     force), reading the elements file elements_in (a path, or None), and
-    ending its elements file's chain when finish is given.  Returns its
+    ending its elements file's chain when finish is given; navpass is the
+    program and its options.  Returns its
     summary dict."""
     destination = os.path.join(output, p.name)
     want = digest(read_bytes(elements_in)) if elements_in else ""

@@ -51,14 +51,11 @@ def c_zelnav(lib):
     return f
 
 
-def timed(call, rounds):
-    wall, cpu = [], []
-    for _ in range(rounds):
-        w0, c0 = time.perf_counter(), time.process_time()
-        call()
-        wall.append(time.perf_counter() - w0)
-        cpu.append(time.process_time() - c0)
-    return statistics.median(wall), statistics.median(cpu)
+def timed(call):
+    """(wall, CPU) seconds of one call."""
+    w0, c0 = time.perf_counter(), time.process_time()
+    call()
+    return time.perf_counter() - w0, time.process_time() - c0
 
 
 def bench_case(name, args, build, work, rounds, lib):
@@ -96,10 +93,12 @@ def bench_case(name, args, build, work, rounds, lib):
 
     c_wall, c_cpu, p_wall, p_cpu = [], [], [], []
     for _ in range(rounds):  # interleaved so that the machine's drift hits both alike
-        w, c = timed(lambda: zel(*args_c), 1)
-        c_wall.append(w); c_cpu.append(c)
-        w, c = timed(lambda: nav.zelnav(frames, orbit), 1)
-        p_wall.append(w); p_cpu.append(c)
+        w, c = timed(lambda: zel(*args_c))
+        c_wall.append(w)
+        c_cpu.append(c)
+        w, c = timed(lambda: nav.zelnav(frames, orbit))
+        p_wall.append(w)
+        p_cpu.append(c)
     ctypes.CDLL(None).fflush(None)
     os.dup2(saved, 1)
     os.close(null)
@@ -118,7 +117,7 @@ def main():
     p.add_argument("--case", action="append", help="only these cases (LAC_spacecraft, ...)")
     a = p.parse_args()
     build = Path(a.build).resolve()
-    lib = ctypes.CDLL(str(next((build).glob("libscannav.so*"))))
+    lib = ctypes.CDLL(str(build / "libscannav.so"))
     print(f"scannav zelnav, Python against C++; machine {os.uname().nodename}, {os.cpu_count()} CPUs; "
           f"median of {a.rounds} calls each; CPUs allowed {sorted(os.sched_getaffinity(0))[:4]}")
     with tempfile.TemporaryDirectory() as work:

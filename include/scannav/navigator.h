@@ -12,10 +12,11 @@
 // Messages go, one line each, to the navigator's sink when one is set
 // (set_message_sink), else where the C entries' messages go (the
 // process-wide sink of scannav_set_message_sink, or standard output).
-// Nothing here throws, apart from the constructor when the storage cannot
-// be allocated (std::bad_alloc): an internal error inside a call prints one
-// message and leaves the outputs in their "nothing done" state (initnav:
-// status SCANNAV_INITNAV_INTERNAL_ERROR, nvec = 0; zelnav: nlines = 0).
+// Nothing here throws, apart from the constructors and set_directories when
+// the storage cannot be allocated (std::bad_alloc): an internal error
+// inside a call prints one message and leaves the outputs in their
+// "nothing done" state (initnav: status SCANNAV_INITNAV_INTERNAL_ERROR,
+// nvec = 0; zelnav: nlines = 0).
 #ifndef SCANNAV_NAVIGATOR_H
 #define SCANNAV_NAVIGATOR_H
 
@@ -106,17 +107,13 @@ class SCANNAV_API Navigator {
   // day; the first line's time is 0). n values are copied, n at most 16000.
   // They are the times the scene was navigated with when its time stage
   // succeeded; after a time failure (every line flag_time) they are stale.
-  void line_times(double* time, int32_t n, double timref[3]) const;
+  void line_times(double* time, int32_t n, double timref[3]) const noexcept;
 
-  // Directories of the files read by later calls. The environment
-  // variables are the process's: while a call of a navigator with a
-  // directory of its own runs, it sets the variable to that directory,
-  // holding a process-wide lock that the calls of every navigator which
-  // read files (initnav, getorbit, the first zelnav on the sensor path,
-  // which loads hs_cal.dat) take too, and restores it afterwards. Calls
-  // that read no file run without the lock, in parallel. The C entries and
-  // other code of the process that read these variables from another
-  // thread during such a call see the navigator's directories.
+  // Directories of the files read by later calls. They stand in for the
+  // environment variables only within this navigator's calls, on the
+  // calling thread: other navigators, the C entries and the process's
+  // environment are not affected, so navigators with different directories
+  // run in parallel on different threads.
   void set_directories(const Directories& dirs);
 
  private:

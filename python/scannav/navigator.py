@@ -108,11 +108,10 @@ class Navigator:
 
     Notes
     -----
-    The library opens its files by environment variables: during a call that
-    reads files, a navigator with directories of its own sets those
-    variables in the process environment and restores them afterwards,
-    holding a lock that the file-reading calls of the other navigators wait
-    for. Messages of the library go to ``OrbitTable.messages`` and
+    The library opens its files by environment variables; a navigator's own
+    directories stand in for them during its calls only, on the calling
+    thread (the process environment is not changed, and navigators with
+    different directories run in parallel). Messages of the library go to ``OrbitTable.messages`` and
     ``Scene.messages`` (and to the ``logging`` logger "scannav", level INFO),
     not to standard output.
     """

@@ -158,6 +158,7 @@ py::tuple getorbit(NavigatorHandle& h, int32_t year, int32_t day, int32_t msec) 
   char line1[kTleLineLength], line2[kTleLineLength];
   std::string messages;
   {
+    py::gil_scoped_release released;
     const std::lock_guard<std::mutex> one_at_a_time(h.busy);
     h.sink.clear();
     h.nav.getorbit(year, day, msec, orbit, status, line1, line2);

@@ -9,23 +9,19 @@
 // what escapes the stages (one message).
 //
 // Directories of its own: the library opens its files by environment
-// variables ("$NAVCTL/navctl.dat"), so a call that reads files sets the
-// variables of the navigator's directories for its duration and restores
-// them afterwards, under a process-wide lock (exclusive for such a call,
-// shared for the file-reading calls of the other navigators), so that no
-// navigator reads another's directories.
+// variables ("$NAVCTL/navctl.dat"); a call that reads files names the
+// navigator's directories in a ScopedDirectories of the calling thread,
+// which the path expansion consults before the environment, so navigators
+// on other threads and the process's environment are not affected.
 // Called: initnav, zelnav, getorbit, guarded, message
 #include "scannav/navigator.h"
 
-#include <cstdlib>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <shared_mutex>
 #include <string>
 #include <utility>
 
 #include "base/message.h"
+#include "base/paths.h"
 #include "src/abi/entry.h"
 #include "src/driver/driver.h"
 #include "src/workspace.h"
@@ -35,49 +31,22 @@ namespace scannav {
 namespace {
 
 constexpr int kDirectoryCount = 5;
-constexpr const char* kDirectoryVariables[kDirectoryCount] = {"NAVCTL", "NAVQC", "ORBCTL", "ELEMENTS", "NORAD"};
 
-std::shared_mutex& directory_lock() {
-  static std::shared_mutex lock;
-  return lock;
-}
-
-// The environment of a call that reads files: the navigator's directories
-// set (exclusive lock) when it has any, else the process's environment as it
-// is (shared lock); the variables restored on exit.
+// The navigator's directories in place of their environment variables on
+// the calling thread, for the duration of a call.
 class DirectoryScope {
  public:
-  explicit DirectoryScope(const Navigator::Directories& d) {
-    const std::string* dirs[kDirectoryCount] = {&d.navctl, &d.navqc, &d.orbctl, &d.elements, &d.norad};
-    bool own = false;
-    for (const std::string* dir : dirs) own = own || !dir->empty();
-    if (!own) {
-      shared_ = std::shared_lock(directory_lock());
-      return;
-    }
-    exclusive_ = std::unique_lock(directory_lock());
-    for (int k = 0; k < kDirectoryCount; ++k) {
-      if (dirs[k]->empty()) continue;
-      changed_[k] = true;
-      if (const char* old = std::getenv(kDirectoryVariables[k])) saved_[k] = old;
-      setenv(kDirectoryVariables[k], dirs[k]->c_str(), 1);
-    }
-  }
-  ~DirectoryScope() {
-    for (int k = 0; k < kDirectoryCount; ++k) {
-      if (!changed_[k]) continue;
-      if (saved_[k]) setenv(kDirectoryVariables[k], saved_[k]->c_str(), 1);
-      else unsetenv(kDirectoryVariables[k]);
-    }
-  }
-  DirectoryScope(const DirectoryScope&) = delete;
-  DirectoryScope& operator=(const DirectoryScope&) = delete;
+  explicit DirectoryScope(const Navigator::Directories& d)
+      : entries_{{"NAVCTL", d.navctl.c_str()},
+                 {"NAVQC", d.navqc.c_str()},
+                 {"ORBCTL", d.orbctl.c_str()},
+                 {"ELEMENTS", d.elements.c_str()},
+                 {"NORAD", d.norad.c_str()}},
+        scope_(entries_, kDirectoryCount) {}
 
  private:
-  std::shared_lock<std::shared_mutex> shared_;
-  std::unique_lock<std::shared_mutex> exclusive_;
-  bool changed_[kDirectoryCount] = {};
-  std::optional<std::string> saved_[kDirectoryCount];
+  const ScopedDirectories::Entry entries_[kDirectoryCount];
+  const ScopedDirectories scope_;
 };
 
 }  // namespace
@@ -86,8 +55,8 @@ struct Navigator::Impl {
   std::unique_ptr<Workspace> owned;  // null for the process-wide navigator
   Workspace& ws;
   MessageSink sink;  // fn null: the process-wide route
-  Directories dirs;  // empty members: the environment variables
   Progress progress;  // the host's progress callback, may be empty
+  Directories dirs;   // empty members: the environment variables
 
   // Reports the fraction done of stage; false when the host cancels (a
   // callback that throws cancels too: nothing leaves the navigator).
@@ -150,9 +119,7 @@ void Navigator::zelnav(const navqc& qc, const navctl& ctl, const nav_frame* fram
     return;
   }
   const bool done = guarded("zelnav", [&] {
-    // Only the sensor path's first scene reads a file (hs_cal.dat, loaded once).
-    std::optional<DirectoryScope> files;
-    if (ctl.attsrc != 0 && impl_->ws.calcom.calload == 1) files.emplace(impl_->dirs);
+    const DirectoryScope files(impl_->dirs);  // hs_cal.dat, read by the sensor path's first scene
     scannav::zelnav(impl_->scene_pieces(), qc, ctl, frames, nframes, table, nlines, blocks, tilt, xlon_node,
                     tnode_ms);
   });
@@ -171,7 +138,7 @@ void Navigator::getorbit(int32_t year, int32_t day, int32_t msec, int32_t& orbit
   });
 }
 
-void Navigator::line_times(double* time, int32_t n, double timref[3]) const {
+void Navigator::line_times(double* time, int32_t n, double timref[3]) const noexcept {
   const zelnav_storage& sc = impl_->ws.scene;
   for (int32_t l = 1; l <= n && l <= kMaxLines; ++l) time[l - 1] = sc.time(l);
   for (int k = 0; k < 3; ++k) timref[k] = sc.timref[k];

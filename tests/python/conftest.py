@@ -7,6 +7,7 @@ SCANNAV_BUILD_DIR, SCANNAV_SOURCE_DIR set (python/CMakeLists.txt).
 import os
 import shutil
 import subprocess
+import tempfile
 from pathlib import Path
 
 import numpy as np
@@ -24,10 +25,15 @@ def clean_env():
     return {k: v for k, v in os.environ.items() if k not in DIRECTORY_VARIABLES}
 
 
+def run_tool(*command):
+    """Runs a tool of the build; its output in the failure when it fails."""
+    r = subprocess.run([str(c) for c in command], capture_output=True, text=True, env=clean_env())
+    assert r.returncode == 0, f"{command} exited with {r.returncode}:\n{r.stdout[-2000:]}\n{r.stderr[-2000:]}"
+
+
 def simulate(out, *args):
     """A pass simulated by navsim into the directory out."""
-    subprocess.run([str(NAVSIM), "--out", str(out), "--seed", "1", *args], check=True, capture_output=True,
-                   env=clean_env())
+    run_tool(NAVSIM, "--out", out, "--seed", "1", *args)
     return Path(out)
 
 
@@ -39,8 +45,7 @@ def copy_pass(src, dst):
 
 def navpass_scenes(pass_dir, scene_lines=16000):
     """navpass's navigation blocks, tilt blocks and nodes of every scene of a pass (navigation.dat)."""
-    subprocess.run([str(NAVPASS), str(pass_dir), "--no-truth", "--scene-lines", str(scene_lines)], check=True,
-                   capture_output=True, env=clean_env())
+    run_tool(NAVPASS, pass_dir, "--no-truth", "--scene-lines", scene_lines)
     raw = (pass_dir / "navpass" / "navigation.dat").read_bytes()
     assert raw[:16] == b"SCANNAV NAVPASS "
     nscenes = int(np.frombuffer(raw, "<i4", 1, 20)[0])
@@ -63,16 +68,39 @@ def navigator_for(pass_dir):
     return scannav.Navigator(navctl_dir=d, navqc_dir=d, orbctl_dir=d, elements_dir=d, norad_dir=d)
 
 
+# The library's file names ("$ORBCTL/orbctl.nml" expanded) hold at most 80
+# characters, which pytest's own temporary paths can exceed: the passes and
+# their copies live in short directories of the system's temporary folder.
 @pytest.fixture(scope="session")
-def lac_pass(tmp_path_factory):
+def short_tmp():
+    """A factory of short temporary directories, removed at the end of the session."""
+    made = []
+
+    def make(name):
+        made.append(Path(tempfile.mkdtemp(prefix=f"sn-{name}-")))
+        return made[-1]
+
+    yield make
+    for d in made:
+        shutil.rmtree(d, ignore_errors=True)
+
+
+@pytest.fixture
+def tmp_path(short_tmp):
+    """A short temporary directory per test (in place of pytest's, see short_tmp)."""
+    return short_tmp("t")
+
+
+@pytest.fixture(scope="session")
+def lac_pass(short_tmp):
     """A LAC pass of 1500 lines on the sensor path, with a tilt move."""
-    return simulate(tmp_path_factory.mktemp("lac") / "pass", "--lac", "--lines", "1500")
+    return simulate(short_tmp("lac") / "pass", "--lac", "--lines", "1500")
 
 
 @pytest.fixture(scope="session")
-def gac_pass(tmp_path_factory):
+def gac_pass(short_tmp):
     """A GAC pass of 2000 lines (400 frames) on the spacecraft-attitude path."""
-    return simulate(tmp_path_factory.mktemp("gac") / "pass", "--gac", "--lines", "2000", "--attitude", "spacecraft")
+    return simulate(short_tmp("gac") / "pass", "--gac", "--lines", "2000", "--attitude", "spacecraft")
 
 
 def read_truth(pass_dir):

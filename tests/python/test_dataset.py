@@ -11,8 +11,8 @@ xr = pytest.importorskip("xarray")
 
 
 @pytest.fixture(scope="module")
-def scene(lac_pass, tmp_path_factory):
-    d = copy_pass(lac_pass, tmp_path_factory.mktemp("ds") / "p")
+def scene(lac_pass, short_tmp):
+    d = copy_pass(lac_pass, short_tmp("ds") / "p")
     frames = scannav.read_frames(d / "frames.dat")
     nav = navigator_for(d)
     return nav.zelnav(frames, nav.initnav(frames))

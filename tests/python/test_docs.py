@@ -3,9 +3,6 @@
 import re
 import struct
 
-import pytest
-
-import scannav
 from conftest import SOURCE, simulate
 
 

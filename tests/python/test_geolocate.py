@@ -11,9 +11,9 @@ SCAN = np.linspace(-55.4, 55.4, 33)
 
 
 @pytest.fixture(scope="module")
-def flagged_scene(lac_pass, tmp_path_factory):
+def flagged_scene(lac_pass, short_tmp):
     """The first 300 lines of the LAC pass, lines 11-20 flagged by the host."""
-    d = copy_pass(lac_pass, tmp_path_factory.mktemp("geo") / "p")
+    d = copy_pass(lac_pass, short_tmp("geo") / "p")
     frames = scannav.read_frames(d / "frames.dat")[:300].copy()
     frames["nav_flags"][10:20, 0] = 1
     nav = navigator_for(d)

@@ -11,9 +11,9 @@ from conftest import navigator_for, simulate
 
 
 @pytest.fixture(scope="module")
-def long_scene(tmp_path_factory):
+def long_scene(short_tmp):
     """A full LAC scene of 16000 lines on the sensor path (tens of ms a call)."""
-    d = simulate(tmp_path_factory.mktemp("gil") / "pass", "--lac", "--lines", "16000")
+    d = simulate(short_tmp("gil") / "pass", "--lac", "--lines", "16000")
     frames = scannav.read_frames(d / "frames.dat")
     nav = navigator_for(d)
     orbit = nav.initnav(frames)

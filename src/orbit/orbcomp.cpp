@@ -57,7 +57,9 @@
 //           message); nstp outside 1..16000 (a configuration whose elements
 //           are too old for the step arrays); the first propagation or the
 //           earth-fixed conversion failing. A failing read_element_record
-//           returns its status and leaves the table untouched.
+//           returns its status and leaves the table untouched, as does an
+//           elements file locked by another process beyond the wait of
+//           lock_elements_file (status 1, its message).
 //        6. Write-back (only after a converged fit with at least nmin
 //           vectors): records at the ascending nodes (z of the inertial
 //           state from negative to positive between steps): before the data
@@ -70,6 +72,7 @@
 //           element or record failure) leaves the file as it was, status
 //           unchanged.
 // Called: env_file_path, read_orbctl, echo_orbctl, read_gps, day_difference,
+//         elements_file_name, lock_elements_file, unlock_elements_file,
 //         read_element_record, append_element_record, propagate_orbit,
 //         propagate_orbit_partials, state_partials, fit_orbit_to_gps,
 //         propagate_orbit_vectors, state_to_mean_elements,
@@ -84,6 +87,8 @@
 #include "base/paths.h"
 #include "companion/companion.h"
 #include "companion/constants.h"
+#include "companion/elements_record.h"
+#include "companion/lock_elements_file.h"
 #include "companion/orbit_model.h"
 #include "src/orbit/orbit_determination.h"
 
@@ -415,6 +420,16 @@ void orbcomp(const nav_frame* frames, int nframes, const EarthOrientation& eo, o
   if (nav_frame_dtype(&frames[0]) == kGacDtype && pass.end - pass.start > kGacSpanLimit) ctl.fit = false;
   if (pass.n < ctl.nmin) ctl.fit = true;
 
+  // The elements file stays locked until orbcomp returns (lookup, aging,
+  // write-back): passes navigated side by side lose none of each other's records.
+  char elements_path[kElementsPathCapacity];
+  ElementsLock lock;
+  int32_t locked = 1;  // a name that cannot be made fails as a lookup does (message printed)
+  if (elements_file_name(elements_path)) lock_elements_file(elements_path, lock, locked);
+  if (locked != 0) {
+    status = 1;
+    return;
+  }
   Epoch ep;
   read_element_record(pass.year, pass.day, pass.start, pass.end, ctl.fit, ep.el, ep.cdrg, ep.year, ep.day,
                       ep.seconds, ep.record, status);

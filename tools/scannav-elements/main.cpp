@@ -25,6 +25,7 @@
 
 #include "companion/companion.h"
 #include "companion/elements_record.h"
+#include "companion/lock_elements_file.h"
 #include "base/message.h"
 #include "companion/orbit_model.h"
 
@@ -73,8 +74,14 @@ bool parse_reals(char** args, int n, double* out) {
   return true;
 }
 
-// Writes header and set to path.new, syncs it and links it to path.
+// Writes header and set to path.new, syncs it and links it to path, under
+// the elements file's lock: path.new is also the copy a navigating process
+// rewrites the file through, so it must not be opened while one holds it.
 int write_new_file(const char* path, const ElementSet& set) {
+  ElementsLock lock;
+  int32_t locked = 0;
+  lock_elements_file(path, lock, locked);
+  if (locked != 0) return failure(std::string("cannot lock ") + path);
   const std::string temp = std::string(path) + ".new";
   std::FILE* f = std::fopen(temp.c_str(), "wb");
   if (f == nullptr) return failure("cannot write " + temp + ": " + std::strerror(errno));

@@ -26,7 +26,8 @@ struct Navigator::Impl {
   zelnav_pieces scene_pieces() {
     return {ws.constants, ws.telemetry, ws.tilt_state, ws.proctim, ws.scene, ws.smoothing, ws.tilt_fit,
             {ws.attitude, ws.sun_sensors, ws.earth_sensors, ws.tilt_fit, ws.smoothing, ws.attdet, ws.calcom,
-             ws.constants}};
+             ws.constants, ws.earth},
+            ws.eop,          ws.earth};
   }
 };
 
@@ -39,7 +40,7 @@ Navigator& Navigator::operator=(Navigator&&) noexcept = default;
 void Navigator::initnav(const nav_frame* frames, int32_t nframes, navctl& ctl, navqc& qc, orbit_table& table,
                         int32_t& status) {
   scannav::initnav(frames, nframes, ctl, qc, table, status, impl_->ws.constants, impl_->ws.orbit_determination,
-                   impl_->ws.earth);
+                   impl_->ws.eop, impl_->ws.earth);
 }
 
 void Navigator::zelnav(const navqc& qc, const navctl& ctl, const nav_frame* frames, int32_t nframes,

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "companion/companion.h"
+#include "companion/earth_orientation.h"
 #include "companion/orbit_model.h"
 
 namespace scannav::test {
@@ -53,18 +54,12 @@ inline void kepler_state(const double el[6], double mu, double y[6]) {
   }
 }
 
-// Earth-fixed state of an inertial one at seconds from 00:00 of (year, day):
-// rotation by the hour angle, velocity less omega x r.
+// Earth-fixed state of an inertial one at seconds from 00:00 of (year, day),
+// by the library's own conversion (earth_rotation_at without data): the
+// tests that use it check the propagation, not the frame, which
+// earth_rotation_test checks against a rigorous reduction.
 inline void truth_earth_fixed(int32_t year, int32_t day, double seconds, const double in[6], double out[6]) {
-  double angle = 0.0;
-  greenwich_hour_angle(year, day + seconds / 86400.0, angle);
-  const double c = std::cos(angle * kDeg), s = std::sin(angle * kDeg);
-  out[0] = c * in[0] + s * in[1];
-  out[1] = -s * in[0] + c * in[1];
-  out[2] = in[2];
-  out[3] = c * in[3] + s * in[4] + kOrbitEarthRate * out[1];
-  out[4] = -s * in[3] + c * in[4] - kOrbitEarthRate * out[0];
-  out[5] = in[5];
+  inertial_to_earth_fixed(earth_rotation_at(EarthOrientation{}, year, day, seconds), in, out);
 }
 
 inline double distance3(const double* a, const double* b) {

@@ -3,9 +3,9 @@
 // The truth is integrated here, independently of the library's propagator:
 // two-body plus J2 gravity (the same published constants), fourth-order
 // Runge-Kutta with 5 s steps in the inertial frame of the orbit layer (its
-// error stays below a few cm over a few hours). Earth-fixed states use the
-// hour angle of the companion layer: X = cos(h) x + sin(h) y, velocity
-// rotated minus omega x r.
+// error stays below a few cm over a few hours). Earth-fixed states come
+// from the rigorous rotation of the true equator of date into the ITRS
+// (tests/support/rigorous_earth.h: IAU 2006/2000A, UT1 = UTC, no pole).
 #ifndef SCANNAV_TEST_ORBIT_TRUTH_H
 #define SCANNAV_TEST_ORBIT_TRUTH_H
 
@@ -18,6 +18,7 @@
 
 #include "companion/companion.h"
 #include "tests/support/frame_builder.h"
+#include "tests/support/rigorous_earth.h"
 #include "scannav/records.h"
 
 namespace scannav::test {
@@ -78,18 +79,8 @@ class Truth {
   // Earth-fixed state at t.
   State earth_fixed(double t) {
     const State s = inertial(t);
-    double angle = 0.0;
-    greenwich_hour_angle(year_, day_ + t / 86400.0, angle);
-    const double h = angle * M_PI / 180.0;
-    const double c = std::cos(h), sn = std::sin(h);
     State e;
-    e[0] = c * s[0] + sn * s[1];
-    e[1] = -sn * s[0] + c * s[1];
-    e[2] = s[2];
-    const double vx = c * s[3] + sn * s[4], vy = -sn * s[3] + c * s[4];
-    e[3] = vx + kTruthOmega * e[1];
-    e[4] = vy - kTruthOmega * e[0];
-    e[5] = s[5];
+    rigorous_tod_state_to_itrs(rigorous_time(year_, day_, t, 0.0), 0.0, 0.0, s.data(), e.data());
     return e;
   }
 

@@ -28,6 +28,7 @@
 #include "companion/orbit_model.h"
 #include "tools/navsim/pass.h"
 #include "tools/navsim/sensors.h"
+#include "tools/navsim/say.h"
 #include "tools/navsim/sun_ephemeris.h"
 
 namespace navsim {
@@ -121,6 +122,7 @@ class Simulator {
  private:
   void read_parameters();
   void set_times();
+  void read_earth();
   void make_orbit();
   void make_attitude();
   void make_tilt();
@@ -182,6 +184,15 @@ void Simulator::set_times() {
   const double duration = frame_dt_ * nframes_;
   p_.node_time = p_.start + (opt_.node_offset < 0.0 ? 0.5 * duration : opt_.node_offset);
   p_.epoch = std::round(p_.start - 3600.0 * opt_.elements_age);
+}
+
+// The earth-orientation data of the pass's dates (--eop); without them the
+// truth takes UT1 = UTC and no polar motion, and says so.
+void Simulator::read_earth() {
+  if (opt_.eop.empty()) return;
+  std::string why;
+  p_.earth = read_earth_data(opt_.eop, std::min(p_.epoch, p_.start), p_.start + frame_dt_ * nframes_, why);
+  if (p_.earth.days.empty()) say("navsim: %s; the truth takes UT1 = UTC and no polar motion", why.c_str());
 }
 
 void Simulator::make_orbit() {
@@ -348,7 +359,7 @@ void Simulator::put_sensors(nav_frame& f, const CivilTime& date, int32_t tag_ms,
     const double t = sample_time(kSunSampleLeadMs, k);
     Vec pos{}, vel{};
     orbit_->earth_fixed(t, pos, vel);
-    const Vec sun = sun_earth_fixed(t);
+    const Vec sun = sun_earth_fixed(p_.earth, t);
     const Vec to_sun = unit(sun - pos);
     Vec blocked{};
     const bool lit = !ray_ellipsoid(pos, to_sun, kEllRe + kShadowMargin, kEllOmfsq, blocked);
@@ -365,7 +376,7 @@ void Simulator::put_sensors(nav_frame& f, const CivilTime& date, int32_t tag_ms,
     const double t = sample_time(kEarthSampleLeadMs, 3 + k);
     Vec pos{}, vel{};
     orbit_->earth_fixed(t, pos, vel);
-    const double q = unit(sun_earth_fixed(t))[2];
+    const double q = unit(sun_earth_fixed(p_.earth, t))[2];
     HorizonReading h;
     double width = 0.0, phase = 0.0;
     if (horizon_crossings(p_.ctl, k, pos, body_matrix(t, pos, vel), q, kEllRe, h)) {
@@ -434,7 +445,9 @@ void Simulator::make_frame(int i) {
     l.pitch = a[2];
     l.tilt = tilt_at(l.t).angle;
     Vec blocked{};
-    l.sunlit = ray_ellipsoid(l.pos, unit(sun_earth_fixed(l.t) - l.pos), kEllRe + kShadowMargin, kEllOmfsq, blocked)
+    const Vec sun = sun_earth_fixed(p_.earth, l.t);
+    l.sun = unit(sun);
+    l.sunlit = ray_ellipsoid(l.pos, unit(sun - l.pos), kEllRe + kShadowMargin, kEllOmfsq, blocked)
                    ? 0
                    : 1;
     const Mat body = body_matrix(l.t, l.pos, l.vel);
@@ -449,6 +462,7 @@ void Simulator::make_frame(int i) {
 void Simulator::run() {
   read_parameters();
   set_times();
+  read_earth();
   make_orbit();
   make_attitude();
   make_tilt();

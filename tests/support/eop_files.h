@@ -1,0 +1,71 @@
+// Test helper: earth-orientation files for the tests: the real excerpt
+// shipped in tests/data (IERS finals2000A lines of June 2003), its values
+// read here on their own (fixed columns of the IERS format), and scratch
+// files of given text with SCANNAV_EOP pointing at them.
+#ifndef SCANNAV_TESTS_EOP_FILES_H
+#define SCANNAV_TESTS_EOP_FILES_H
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace scannav::test {
+
+// tests/data/finals_2003_06.txt: MJD 52791 (2003 June 1) to 52820.
+inline std::string june_2003_file() {
+  const char* root = std::getenv("SCANNAV_SOURCE_DIR");
+  return std::string(root != nullptr ? root : ".") + "/tests/data/finals_2003_06.txt";
+}
+
+inline std::vector<std::string> file_lines(const std::string& name) {
+  std::ifstream in(name);
+  std::vector<std::string> lines;
+  std::string l;
+  while (std::getline(in, l)) lines.push_back(l);
+  return lines;
+}
+
+// One day of the excerpt: MJD, pole (arcsec), UT1 - UTC (s).
+struct EopLine {
+  int mjd;
+  double x, y, dut1;
+};
+
+inline EopLine eop_line(const std::string& l) {
+  return {std::stoi(l.substr(7, 5)), std::stod(l.substr(18, 9)), std::stod(l.substr(37, 9)),
+          std::stod(l.substr(58, 10))};
+}
+
+// A file of the given text in a scratch directory, removed with the object.
+class EopScratchFile {
+ public:
+  explicit EopScratchFile(const std::string& text, const char* name = "finals.txt") {
+    dir_ = std::filesystem::temp_directory_path() / ("scannav-eop-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    path_ = (dir_ / name).string();
+    std::ofstream(path_, std::ios::binary) << text;
+  }
+  ~EopScratchFile() { std::filesystem::remove_all(dir_); }
+  EopScratchFile(const EopScratchFile&) = delete;
+  EopScratchFile& operator=(const EopScratchFile&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::filesystem::path dir_;
+  std::string path_;
+};
+
+inline std::string joined(const std::vector<std::string>& lines) {
+  std::ostringstream s;
+  for (const std::string& l : lines) s << l << '\n';
+  return s.str();
+}
+
+}  // namespace scannav::test
+
+#endif  // SCANNAV_TESTS_EOP_FILES_H

@@ -26,12 +26,15 @@ constexpr int32_t kMjdJ2000 = 51544;              // MJD of 2000 January 1 (J200
 // Du = UT1 days from J2000.0 (IERS Conventions 2010, eq. 5.15).
 constexpr double kEra0 = 0.7790572732640;
 constexpr double kEraRate = 0.00273781191135448;
-// Rate of GAST - ERA: the general precession in right ascension,
-// 4612.156534 arcsec per Julian century (IAU 2006), in rad/s; the
-// nutation's part (below 2e-14 rad/s) is neglected.
+// Rate of the earth rotation angle, rad/s.
+constexpr double kEraRateRadians = 2.0 * std::numbers::pi * (1.0 + kEraRate) / 86400.0;
+// Mean rate of GAST - ERA: the general precession in right ascension,
+// 4612.156534 arcsec per Julian century (IAU 2006), in rad/s. The
+// nutation adds about 1e-11 rad/s at most (the 13.7 d and 183 d terms of the
+// equation of the equinoxes), which the prepared nodes carry.
 constexpr double kPrecessionRate = 4612.156534 / 206264.80624709636 / (36525.0 * 86400.0);
-// The earth's rotation rate about the pole of date, rad/s.
-constexpr double kEarthRotationRate = 2.0 * std::numbers::pi * (1.0 + kEraRate) / 86400.0 + kPrecessionRate;
+// Seconds between prepared nodes.
+constexpr double kNodeSeconds = kEopSecondsPerDay / kEarthNodesPerDay;
 
 // A UTC instant of (year, day of year, seconds of day).
 struct EopInstant {
@@ -68,22 +71,24 @@ inline double earth_rotation_angle(const EopInstant& t, double dut1) {
 }
 
 // r_ef = w R3(theta) r_in and omega = w (0, 0, rate), theta the apparent
-// sidereal angle (radians).
-inline EarthRotation terrestrial_rotation(const double w[3][3], double theta) {
+// sidereal angle (radians), rate its rate (rad/s).
+inline EarthRotation terrestrial_rotation(const double w[3][3], double theta, double rate) {
   const double c = std::cos(theta), s = std::sin(theta);
   EarthRotation rot;
   for (int i = 0; i < 3; ++i) {
     rot.m[i][0] = w[i][0] * c - w[i][1] * s;
     rot.m[i][1] = w[i][0] * s + w[i][1] * c;
     rot.m[i][2] = w[i][2];
-    rot.omega[i] = w[i][2] * kEarthRotationRate;
+    rot.omega[i] = w[i][2] * rate;
   }
   return rot;
 }
 
-// The rotation at the instant t from the node values n computed at t.
+// The rotation at the instant t from the node values n computed at t (the
+// rate of GAST - ERA taken as the precession's).
 inline EarthRotation node_rotation(const EarthNode& n, const EopInstant& t) {
-  return terrestrial_rotation(n.w, earth_rotation_angle(t, n.ut1_tai + n.tai_utc) + n.gast_era);
+  return terrestrial_rotation(n.w, earth_rotation_angle(t, n.ut1_tai + n.tai_utc) + n.gast_era,
+                              kEraRateRadians + kPrecessionRate);
 }
 
 }  // namespace scannav

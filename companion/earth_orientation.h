@@ -24,8 +24,8 @@
 // apparent direction) are prepared at nodes 6 h apart over a window of days
 // around the pass (prepare_earth_orientation) and interpolated linearly; the
 // earth rotation angle is evaluated exactly at every call. The
-// interpolation error is below 1e-8 degrees (the largest nutation terms,
-// 13.7 d and 27.6 d, curve by less than 1e-4 arcsec between nodes).
+// interpolation error is below 0.5 mas (1.4e-7 degrees: the largest short
+// nutation term, 0.23 arcsec at 13.7 d, curves by 0.4 mas between nodes).
 // Instants outside the window are computed directly (the same reduction,
 // slower, about 10 microseconds a call).
 //

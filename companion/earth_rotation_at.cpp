@@ -10,7 +10,10 @@
 //           node: leap seconds fall on nodes), GAST - ERA and W are
 //           interpolated linearly between the nodes and ERA is evaluated
 //           exactly; outside it every part comes from earth_node directly.
-//        2. omega = W (0, 0, rate), rate that of GAST (7.2921158553e-5 rad/s).
+//        2. omega = W (0, 0, rate), rate that of GAST (about 7.29211585e-5
+//           rad/s): the ERA rate plus that of GAST - ERA, between the nodes
+//           with the nutation's part; computed directly, the precession's
+//           mean rate (up to about 1e-11 rad/s off: 0.1 mm/s at 7000 km).
 //        3. A non-finite time gives NaN.
 // Called: eop_instant, locate_node, earth_rotation_angle,
 //         terrestrial_rotation, earth_node, node_rotation.
@@ -32,7 +35,8 @@ EarthRotation earth_rotation_at(const EarthOrientation& eo, int32_t year, int32_
   double w[3][3];
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) w[i][j] = lerp(a.w[i][j], b.w[i][j], f);
-  return terrestrial_rotation(w, earth_rotation_angle(t, dut1) + lerp(a.gast_era, b.gast_era, f));
+  return terrestrial_rotation(w, earth_rotation_angle(t, dut1) + lerp(a.gast_era, b.gast_era, f),
+                              kEraRateRadians + (b.gast_era - a.gast_era) / kNodeSeconds);
 }
 
 }  // namespace scannav

@@ -12,12 +12,20 @@
 // scenes were taken again when sun-sensor frames without a valid reading
 // stopped counting as sun measurements (a change of behaviour, not of
 // speed: the GAC scene's eclipse lies inside the sun sensors' span; the
-// accuracy of such a pass against its truth is checked end to end). They
+// accuracy of such a pass against its truth is checked end to end). The
+// navigation blocks of all eight scenes, and navblk.out and nad_bod.out of
+// the sensor scene, were taken again when the sun vector became the
+// apparent sun of a rigorous reduction (ERFA: IAU 2000B precession-
+// nutation, apparent sidereal time, light time and aberration) in place of
+// the low-precision series turned by the mean sidereal angle: a change of
+// behaviour (0.0024 deg in the sun vector), not of speed; the scenes run
+// without earth-orientation data (SCANNAV_EOP cleared). They
 // hold for x86-64 with glibc's libm; a different maths library may
 // legitimately round a transcendental function otherwise.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +74,7 @@ std::string data_dir() {
 
 // Runs one scene through a fresh navigator from zeroed outputs.
 Digests run_scene(const SceneCase& c, int prtlvl = 0) {
+  ::unsetenv("SCANNAV_EOP");
   navctl ctl{};
   navqc qc{};
   EXPECT_TRUE(bench::load_parameters(data_dir(), c.attsrc, ctl, qc));
@@ -94,21 +103,21 @@ Digests run_scene(const SceneCase& c, int prtlvl = 0) {
 // Digests from the code before tuning (see the header comment).
 const SceneCase kScenes[] = {
     {"LAC_spacecraft", false, false, 0,
-     {0x594f581523dedb2f, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0xa45dfbb652121120}},
+     {0x0611bc49557047b5, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0xa45dfbb652121120}},
     {"GAC_spacecraft", true, false, 0,
-     {0x309c6bc1c0c88b52, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0xb94074be99c37be7}},
+     {0x53502257f8d8c095, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0xb94074be99c37be7}},
     {"LAC_spacecraft_rough", false, true, 0,
-     {0x51b72c1fb81d1b71, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0x85d5e09073207a6a}},
+     {0x0d20e24f931cb9b8, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0x85d5e09073207a6a}},
     {"GAC_spacecraft_rough", true, true, 0,
-     {0xab33f3aa45df5f9c, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0xdad5304f84efbc75}},
+     {0xb44dff19306bb5f8, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0xdad5304f84efbc75}},
     {"LAC_sensor", false, false, 1,
-     {0xaa6b55b4129f011e, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0xee4907f4cbb626ee}},
+     {0x16e96c7a2df204c5, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0xee4907f4cbb626ee}},
     {"GAC_sensor", true, false, 1,
-     {0x6589d41a32803cf0, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0x91d318ee1d1e180d}},
+     {0xc743a987e7c3d40b, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0x91d318ee1d1e180d}},
     {"LAC_sensor_rough", false, true, 1,
-     {0x36036b79b46e42b5, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0x9c73fa8513a8251c}},
+     {0x61d9e5da11931bed, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0x9c73fa8513a8251c}},
     {"GAC_sensor_rough", true, true, 1,
-     {0xdbcfcedc9691b320, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0xe94d63d84ef3cd57}},
+     {0x58cbb4b5bc1f3914, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0xe94d63d84ef3cd57}},
 };
 
 TEST(BitIdentity, FullScenesGiveThePinnedOutputs) {
@@ -135,10 +144,10 @@ TEST(BitIdentity, DiagnosticFilesGiveThePinnedText) {
        {{"zelnav.out", 0x6776d9f18f9dae18}, {"navblk.out", 0xf82c166d0f33cd8c}, {"tilt.out", 0xdd732f7cf8575e94}}},
       {kScenes[6], 2,
        {{"zelnav.out", 0x6f544e0494c69310},
-        {"navblk.out", 0x0e83a06337563926},
+        {"navblk.out", 0xe27896377ac8cd15},
         {"tilt.out", 0xdd732f7cf8575e94},
         {"sun_bod.out", 0x3d53b1cda25cc7a9},
-        {"nad_bod.out", 0x6938cf41da464e60}}},
+        {"nad_bod.out", 0x090eaeafc18b42cd}}},
   };
   const auto here = std::filesystem::current_path();
   for (const FileCase& c : cases) {

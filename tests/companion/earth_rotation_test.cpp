@@ -46,40 +46,31 @@ TEST(EarthRotation, MatchesTheRigorousReductionWithoutData) {
 }
 
 TEST(EarthRotation, TakesUt1AndThePoleFromTheData) {
-  auto table = std::make_unique<EopTable>();
-  ASSERT_TRUE(read_eop_file(june_2003_file().c_str(), *table));
-  auto eo = std::make_unique<EarthOrientation>();
-  eo->have_eop = true;
-  eo->eop = table.get();
-  const std::vector<std::string> lines = file_lines(june_2003_file());
-  for (int k = 2; k < 28; k += 5) {  // 2003 June 3..28 at 15:00 UTC: 5/8 of the way to the next day
-    const EopLine a = eop_line(lines[static_cast<size_t>(k)]), b = eop_line(lines[static_cast<size_t>(k + 1)]);
-    const double f = 15.0 / 24.0;
-    const double xp = (a.x + f * (b.x - a.x)) * kArcsec, yp = (a.y + f * (b.y - a.y)) * kArcsec;
-    const double dut1 = a.dut1 + f * (b.dut1 - a.dut1);
+  const June2003 data;
+  ASSERT_TRUE(data.read);
+  for (int k = 2; k < 28; k += 5) {  // 2003 June 3..28 at 15:00 UTC
+    const EopValues v = june_2003_at(k, 15.0 / 24.0);
     const int32_t day = 152 + k;  // June 1 is day 152 of 2003
-    EXPECT_LT(rotation_error(*eo, 2003, day, 54000.0, xp, yp, dut1), 2.0 * 1e-3 * kArcsec) << day;
+    EXPECT_LT(rotation_error(*data.eo, 2003, day, 54000.0, v.xp, v.yp, v.dut1), 2.0 * 1e-3 * kArcsec) << day;
     // Without the data the rotation is off by UT1 - UTC (0.37 s: 5.6 arcsec).
-    EXPECT_GT(rotation_error(EarthOrientation{}, 2003, day, 54000.0, xp, yp, dut1), 4.0 * kArcsec) << day;
+    EXPECT_GT(rotation_error(EarthOrientation{}, 2003, day, 54000.0, v.xp, v.yp, v.dut1), 4.0 * kArcsec) << day;
   }
 }
 
 TEST(EarthRotation, PreparedWindowAgreesWithTheDirectComputation) {
-  auto table = std::make_unique<EopTable>();
-  ASSERT_TRUE(read_eop_file(june_2003_file().c_str(), *table));
-  auto prepared = std::make_unique<EarthOrientation>();
-  prepared->have_eop = true;
-  prepared->eop = table.get();
-  auto direct = std::make_unique<EarthOrientation>(*prepared);
+  const June2003 data;
+  ASSERT_TRUE(data.read);
+  auto prepared = std::make_unique<EarthOrientation>(*data.eo);
+  const EarthOrientation& direct = *data.eo;
   prepare_earth_orientation(*prepared, 2003, 166, 2, 2);
   ASSERT_EQ(prepared->nnodes, 17);
   for (double s = -2.0 * 86400.0; s <= 2.0 * 86400.0; s += 3917.3) {
     ASSERT_TRUE(earth_orientation_covers(*prepared, 2003, 166, s, s));
     const EarthRotation a = earth_rotation_at(*prepared, 2003, 166, s);
-    const EarthRotation b = earth_rotation_at(*direct, 2003, 166, s);
+    const EarthRotation b = earth_rotation_at(direct, 2003, 166, s);
     double ca[3][3], cb[3][3];
     celestial_to_inertial(*prepared, 2003, 166, s, ca);
-    celestial_to_inertial(*direct, 2003, 166, s, cb);
+    celestial_to_inertial(direct, 2003, 166, s, cb);
     for (int i = 0; i < 3; ++i) {
       EXPECT_NEAR(a.omega[i], b.omega[i], 2e-11) << s;  // the nutation part of the rate
       for (int j = 0; j < 3; ++j) {

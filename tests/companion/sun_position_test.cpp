@@ -19,7 +19,6 @@ namespace scannav::test {
 namespace {
 
 constexpr double kDeg = std::numbers::pi / 180.0;
-constexpr double kArcsec = kDeg / 3600.0;
 
 double sexagesimal(double h, double m, double s) { return h + m / 60.0 + s / 3600.0; }
 
@@ -128,18 +127,14 @@ TEST(SunPosition, MatchesTheRigorousReduction1980To2040) {
 }
 
 TEST(SunPosition, TakesUt1AndThePoleFromTheData) {
-  auto table = std::make_unique<EopTable>();
-  ASSERT_TRUE(read_eop_file(june_2003_file().c_str(), *table));
-  auto eo = std::make_unique<EarthOrientation>();
-  eo->have_eop = true;
-  eo->eop = table.get();
-  prepare_earth_orientation(*eo, 2003, 166, 7, 3);
-  const std::vector<std::string> lines = file_lines(june_2003_file());
+  const June2003 data;
+  ASSERT_TRUE(data.read);
+  EarthOrientation& eo = *data.eo;
+  prepare_earth_orientation(eo, 2003, 166, 7, 3);
   for (int k = 8; k < 17; ++k) {  // 2003 June 9..17 at 06:00 UTC
-    const EopLine a = eop_line(lines[static_cast<size_t>(k)]), b = eop_line(lines[static_cast<size_t>(k + 1)]);
-    const double xp = (0.75 * a.x + 0.25 * b.x) * kArcsec, yp = (0.75 * a.y + 0.25 * b.y) * kArcsec;
-    const double dut1 = 0.75 * a.dut1 + 0.25 * b.dut1;
-    EXPECT_LT(sun_error(*eo, 2003, 153 + k, 21600.0, xp, yp, dut1), 1e-5) << k;
+    const EopValues v = june_2003_at(k, 0.25);
+    const double xp = v.xp, yp = v.yp, dut1 = v.dut1;
+    EXPECT_LT(sun_error(eo, 2003, 153 + k, 21600.0, xp, yp, dut1), 1e-5) << k;
     // Without the data the sun is off by the earth's turn in UT1 - UTC.
     EXPECT_GT(sun_error(EarthOrientation{}, 2003, 153 + k, 21600.0, xp, yp, dut1), 0.001) << k;
   }

@@ -10,9 +10,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "companion/earth_orientation.h"
 
 namespace scannav::test {
 
@@ -39,6 +42,31 @@ struct EopLine {
 inline EopLine eop_line(const std::string& l) {
   return {std::stoi(l.substr(7, 5)), std::stod(l.substr(18, 9)), std::stod(l.substr(37, 9)),
           std::stod(l.substr(58, 10))};
+}
+
+// The excerpt read by the library into a table, and an earth orientation
+// that uses it (no window prepared).
+struct June2003 {
+  std::unique_ptr<EopTable> table = std::make_unique<EopTable>();
+  std::unique_ptr<EarthOrientation> eo = std::make_unique<EarthOrientation>();
+  bool read = false;
+  June2003() {
+    read = read_eop_file(june_2003_file().c_str(), *table);
+    eo->have_eop = read;
+    eo->eop = read ? table.get() : nullptr;
+  }
+};
+
+// The excerpt's values interpolated here, a fraction f of the way from its
+// line k (0-based, 2003 June k + 1) to the next: pole (radians), UT1 - UTC (s).
+struct EopValues {
+  double xp, yp, dut1;
+};
+inline EopValues june_2003_at(int k, double f) {
+  constexpr double kArcsecond = 3.14159265358979323846 / 648000.0;
+  const std::vector<std::string> lines = file_lines(june_2003_file());
+  const EopLine a = eop_line(lines.at(static_cast<size_t>(k))), b = eop_line(lines.at(static_cast<size_t>(k + 1)));
+  return {(a.x + f * (b.x - a.x)) * kArcsecond, (a.y + f * (b.y - a.y)) * kArcsecond, a.dut1 + f * (b.dut1 - a.dut1)};
 }
 
 // A file of the given text in a scratch directory, removed with the object.

@@ -20,7 +20,7 @@ test: build
 
 # Benchmarks: release build of their own, one core, every bench program.
 bench:
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSCANNAV_BUILD_TESTS=OFF -DSCANNAV_BUILD_BENCH=ON
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DSCANNAV_BUILD_TESTS=OFF -DSCANNAV_BOUNDS_CHECK=OFF -DSCANNAV_BUILD_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
 	for b in build-bench/bench/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
 
@@ -62,8 +62,14 @@ $(FUZZ_RUNS): fuzz-run-%: fuzz-build
 	  $(if $(wildcard fuzz/$*.dict),-dict=fuzz/$*.dict) \
 	  -artifact_prefix=$(FUZZ_BUILD)/artifacts/$*/ $(FUZZ_BUILD)/corpus/$* fuzz/corpus/$*
 
-install: build
-	cmake --install $(BUILD)
+# Install: the Release build (the one the benchmarks measure), in a build
+# directory of its own, without the tests and without bounds checks.
+INSTALL_BUILD ?= build-release
+install:
+	cmake -S . -B $(INSTALL_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
+	  -DSCANNAV_BUILD_TESTS=OFF -DSCANNAV_BOUNDS_CHECK=OFF $(CMAKE_ARGS)
+	cmake --build $(INSTALL_BUILD) -j $(JOBS)
+	cmake --install $(INSTALL_BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(INSTALL_BUILD)

@@ -2,12 +2,36 @@
 #include "base/message.h"
 
 #include <charconv>
+#include <cstring>
+#include <mutex>
 
 namespace scannav {
 
 namespace {
-// Innermost capture of this thread; null: lines go to standard output.
+// Innermost capture and scoped sink of this thread; null: none.
 thread_local MessageCapture* current_capture = nullptr;
+thread_local ScopedMessageSink* current_sink = nullptr;
+
+// The process-wide sink: the host's routing of the library's messages, the
+// one setting the library keeps outside a workspace (it belongs to the host
+// process, not to a navigation).
+std::mutex process_sink_mutex;
+MessageSink process_sink;
+
+MessageSink sink_of_this_thread() {
+  if (current_sink != nullptr) return current_sink->sink();  // only sinks with fn are made current
+  const std::lock_guard<std::mutex> lock(process_sink_mutex);
+  return process_sink;
+}
+
+// Hands text to sink as a NUL-terminated copy (cut to the capacity).
+void deliver(MessageSink sink, std::string_view text) {
+  char buf[kMessageSinkCapacity];
+  const std::size_t n = text.size() < sizeof buf - 1 ? text.size() : sizeof buf - 1;
+  std::memcpy(buf, text.data(), n);
+  buf[n] = '\0';
+  sink.fn(buf, sink.user);
+}
 }  // namespace
 
 void message(std::string_view text) {
@@ -15,8 +39,25 @@ void message(std::string_view text) {
     current_capture->append(text);
     return;
   }
+  const MessageSink sink = sink_of_this_thread();
+  if (sink.fn != nullptr) {
+    deliver(sink, text);
+    return;
+  }
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
+}
+
+void set_process_message_sink(MessageSink sink) {
+  const std::lock_guard<std::mutex> lock(process_sink_mutex);
+  process_sink = sink.fn != nullptr ? sink : MessageSink{};
+}
+
+ScopedMessageSink::ScopedMessageSink(MessageSink sink) : sink_(sink), outer_(current_sink) {
+  if (sink_.fn != nullptr) current_sink = this;
+}
+ScopedMessageSink::~ScopedMessageSink() {
+  if (current_sink == this) current_sink = outer_;
 }
 
 MessageCapture::MessageCapture() : outer_(current_capture) { current_capture = this; }

@@ -1,8 +1,12 @@
 // Messages and formatted text lines.
 //
-// Every line the library prints goes through message(): one line on standard
-// output, the text exactly as given, followed by a newline. A test (or a host
-// thread) can redirect the lines of its own thread with a MessageCapture.
+// Every line the library prints goes through message(), which hands the text
+// exactly as given to the first of:
+//   1. the innermost MessageCapture of the calling thread (tests);
+//   2. the innermost ScopedMessageSink of the calling thread whose sink is
+//      set (a Navigator with a sink of its own, during its calls);
+//   3. the process-wide sink (set_process_message_sink), when set;
+//   4. standard output, followed by a newline.
 //
 // Line builds one line in a fixed buffer (no allocation) with the field forms
 // the library's messages and diagnostic files use:
@@ -24,9 +28,38 @@
 
 namespace scannav {
 
-// Print one line (the text plus a newline) on standard output, or into the
-// innermost MessageCapture of the calling thread.
+// Print one line, routed as described above.
 void message(std::string_view text);
+
+// A receiver of message lines: fn(text, user) with text one line without
+// its newline, NUL-terminated and valid during the call only (lines longer
+// than kMessageSinkCapacity - 1 bytes are cut there). fn null: no sink.
+using MessageSinkFunction = void (*)(const char* text, void* user);
+struct MessageSink {
+  MessageSinkFunction fn = nullptr;
+  void* user = nullptr;
+};
+constexpr int kMessageSinkCapacity = 2048;  // bytes handed to a sink, with the NUL
+
+// Sets the process-wide sink (fn null: standard output again). Safe to call
+// from any thread; a line being delivered at that moment may still reach
+// the previous sink.
+void set_process_message_sink(MessageSink sink);
+
+// Routes the calling thread's lines to sink while it lives (when sink.fn is
+// not null; otherwise the lines take the route they would take without it).
+class ScopedMessageSink {
+ public:
+  explicit ScopedMessageSink(MessageSink sink);
+  ~ScopedMessageSink();
+  ScopedMessageSink(const ScopedMessageSink&) = delete;
+  ScopedMessageSink& operator=(const ScopedMessageSink&) = delete;
+  MessageSink sink() const { return sink_; }
+
+ private:
+  MessageSink sink_;
+  ScopedMessageSink* outer_;
+};
 
 // Collects the message lines of the calling thread while it lives.
 class MessageCapture {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "base/paths.h"
 #include "scannav/records.h"
 
 namespace scannav {
@@ -69,20 +70,8 @@ void greenwich_hour_angle(int32_t year, double day, double& angle);
 // sun_position (the apparent sun in the terrestrial frame) is declared in
 // companion/earth_orientation.h with the earth orientation it needs.
 
-// ---- Paths and strings ------------------------------------------------
-
-// Expands, in place, a leading "$NAME" of a blank-padded file name of
-// length len: NAME runs to the first '/' or blank, and is replaced by the
-// value of that environment variable; the result is blank padded.
-// Returns 0 on success (also when the name does not start with '$');
-// 1 when the variable is not set; 2 when the result does not fit. On failure
-// a message names the variable and the buffer is left all blanks, so that
-// the name cannot open a file by accident.
-int expand_env_path(char* name, int len);
-
-// Position (1-based) of the last character of text[0..len-1] that is neither
-// a blank nor a NUL; 0 for an all-blank text.
-int trimmed_length(const char* text, int len);
+// Paths and strings (expand_env_path, trimmed_length, env_file_path):
+// base/paths.h, included above.
 
 }  // namespace scannav
 

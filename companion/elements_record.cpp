@@ -242,14 +242,9 @@ void report_elements_fault(const char* who, const char* path, const ElementsScan
 }
 
 bool elements_file_name(char path[kElementsPathCapacity]) {
-  constexpr char kName[] = "$ELEMENTS/elements.dat";
-  std::memset(path, ' ', kElementsPathCapacity);
-  std::memcpy(path, kName, sizeof(kName) - 1);
-  // Expand within all but the last byte, which keeps room for the NUL.
-  if (expand_env_path(path, kElementsPathCapacity - 1) != 0) return false;
-  const int n = trimmed_length(path, kElementsPathCapacity - 1);
-  path[n] = '\0';
-  return n > 0;
+  // Expanded within all but the last byte, which keeps room for the NUL.
+  if (env_file_path("$ELEMENTS/elements.dat", path, kElementsPathCapacity - 1) != 0) return false;
+  return path[0] != '\0';
 }
 
 }  // namespace scannav

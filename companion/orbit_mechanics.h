@@ -64,6 +64,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "companion/constants.h"
 #include "companion/earth_orientation.h"
 
 namespace scannav {
@@ -77,10 +78,11 @@ constexpr double kOrbitStepSeconds = 60.0;  // s between propagator steps
 
 // Earth model of the propagator (the mean-element definition takes ge and aj2
 // as arguments in state_to_mean_elements; the propagator uses these values).
-constexpr double kOrbitGe = 398600.5;                // gravitational constant, km^3/s^2
-constexpr double kOrbitJ2 = 0.0010826269863173366;   // second zonal harmonic
-constexpr double kOrbitRe = 6378.137;                // reference radius of the harmonics, km
-constexpr double kOrbitEarthRate = 7.29211585e-5;    // earth rotation, rad/s
+// Aliases of companion/constants.h.
+constexpr double kOrbitGe = constants::kGm;                    // gravitational constant, km^3/s^2
+constexpr double kOrbitJ2 = constants::kJ2;                    // second zonal harmonic (EGM96)
+constexpr double kOrbitRe = constants::kEquatorialRadius;      // reference radius of the harmonics, km
+constexpr double kOrbitEarthRate = constants::kEarthRotationRate;  // earth rotation, rad/s
 constexpr int kOrbitMaxDegree = 6;                   // zonal harmonics J2..J6 held
 constexpr int kOrbitMaxOrder = 0;                    // no tesseral harmonics held
 constexpr double kOrbitMinInclination = 0.01;        // deg, see note 1

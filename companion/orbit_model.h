@@ -12,10 +12,11 @@
 
 namespace scannav {
 
-constexpr double kOrbitPi = 3.14159265358979323846;
-constexpr double kOrbitRadeg = 180.0 / kOrbitPi;      // degrees per radian
-constexpr double kOrbitSecondsPerDay = 86400.0;
-constexpr double kOrbitFlattening = 1.0 / 298.257;    // for the height of the drag model
+// Aliases of companion/constants.h.
+constexpr double kOrbitPi = constants::kPi;
+constexpr double kOrbitRadeg = constants::kDegreesPerRadian;  // degrees per radian
+constexpr double kOrbitSecondsPerDay = constants::kSecondsPerDay;
+constexpr double kOrbitFlattening = constants::kFlattening;   // for the height of the drag model
 
 // ---- Force model and integrator (orbit_force.cpp, orbit_integrator.cpp) ----
 

@@ -13,6 +13,17 @@
  * No entry throws or aborts on bad input; entries without a status argument
  * document what they do with values outside their domain.
  *
+ * Every entry first sets its outputs to a "nothing done" state (zelnav:
+ * nlines = 0; initnav: status -1; getorbit: status 1, orbit 0, blank
+ * lines; real outputs of the other entries NaN, their integer outputs 0),
+ * so a call that fails leaves nothing of an earlier call behind. An
+ * internal error (an exception inside the library, such as the working
+ * storage that cannot be allocated) prints one message and leaves the
+ * outputs in that state; initnav and getorbit then return the statuses
+ * SCANNAV_INITNAV_INTERNAL_ERROR and SCANNAV_GETORBIT_INTERNAL_ERROR.
+ * Exceptions to the reset, stated at the entries: ydsadd (in/out
+ * arguments, unchanged on failure) and channels 39-40 of conv_soh.
+ *
  * The library is not reentrant: the C entries share one process-wide working
  * storage and must be called from one thread at a time.
  */
@@ -33,6 +44,23 @@ extern "C" {
 #else
 #define SCANNAV_API
 #endif
+
+/* Statuses of an internal error (one message printed). */
+#define SCANNAV_INITNAV_INTERNAL_ERROR (-2)
+#define SCANNAV_GETORBIT_INTERNAL_ERROR 3
+
+/* ---- Messages -------------------------------------------------------------
+ * The library prints its messages one line at a time, by default on
+ * standard output followed by a newline. A host routes them elsewhere with
+ * a sink: sink(text, user) receives each line without its newline,
+ * NUL-terminated, valid during the call only (lines are cut at 2047 bytes);
+ * user is the pointer given here. The sink is process-wide (the C entries
+ * and every scannav::Navigator without a sink of its own) and may be called
+ * from any thread that calls the library. A null sink restores standard
+ * output. C only (no trailing-underscore alias).
+ */
+typedef void (*scannav_message_sink)(const char* text, void* user);
+SCANNAV_API void scannav_set_message_sink(scannav_message_sink sink, void* user);
 
 /* ---- Pass initialisation ----------------------------------------------
  * Call initnav once per pass, before navigating its scenes; keep navctl,
@@ -64,7 +92,8 @@ extern "C" {
  *                 unchanged when navctl.dat, navqc.dat or the element lookup
  *                 fails
  *   status   out  0 success; -1 navctl.dat or navqc.dat incomplete or
- *                 missing, or a null argument; 1 no orbit (no frames, the
+ *                 missing, or a null argument; -2 internal error (message
+ *                 printed, nvec = 0); 1 no orbit (no frames, the
  *                 orbit control file missing or malformed, no valid or too
  *                 old elements, too many steps) or a fit that did not
  *                 converge in 10 iterations (the table then holds the orbit
@@ -93,7 +122,9 @@ SCANNAV_API void initnav(const nav_frame* frames, const int32_t* nframes, navctl
  *                   lines per frame, else LAC, 1 line per frame
  *   nframes    in   number of frames
  *   table      in   orbit table of the pass
- *   nlines     out  number of scan lines, nframes x lines per frame
+ *   nlines     out  number of scan lines, nframes x lines per frame; 0 from
+ *                   the start of the call until the scene is navigated, and
+ *                   after an internal error (message printed)
  *   navblk     out  navigation blocks, an array of SCANNAV_MAX_LINES blocks:
  *                   blocks 1..nlines are written, never more than 16000.
  *                   Words 28-35 start as the nav_flags of the line's frame;
@@ -147,7 +178,8 @@ SCANNAV_API void jul2yds(const double* jd, int32_t* year, int32_t* doy, double* 
 
 /* Adds days and seconds (either may be negative or of any size) to year,
  * day of year and seconds of day, in place; the result has seconds in
- * [0, 86400) and the day of year counted within the resulting year. */
+ * [0, 86400) and the day of year counted within the resulting year. On an
+ * internal error the three are left unchanged. */
 SCANNAV_API void ydsadd(int32_t* year, int32_t* doy, double* sec, const int32_t* days,
                         const double* secs);
 
@@ -179,7 +211,8 @@ SCANNAV_API void sctime(const int16_t code[4], int32_t* year, int32_t* doy, int3
  *             five digits, or the year outside 1901..2099;
  *           2 the element set gives no orbit: mean motion <= 1e-10 rev/day,
  *             eccentricity outside [0, 1), epoch day outside [0, 367) or a
- *             period or count that is not a finite positive number
+ *             period or count that is not a finite positive number;
+ *           3 internal error (message printed)
  *   line1   out: 69 characters, blank padded, no NUL: the last line examined
  *           as the first line of a set (the spacecraft's on success)
  *   line2   out: 69 characters: the line read after it

@@ -1,27 +1,46 @@
 // Helpers of the C entries: every entry is a thin shim that checks its
-// pointers, calls the C++ routine and lets nothing escape across the C ABI.
+// pointers, sets its outputs to their "nothing done" state, calls the C++
+// routine and lets nothing escape across the C ABI.
 #ifndef SCANNAV_ENTRY_H
 #define SCANNAV_ENTRY_H
+
+#include <exception>
 
 #include "scannav/scannav.h"
 
 namespace scannav {
 
 // True when none of the pointers is null.
-template <class... P>
-constexpr bool all_present(const P*... p) {
-  return ((p != nullptr) && ...);
+template <class P0, class... P>
+constexpr bool all_present(const P0* p0, const P*... p) {
+  return p0 != nullptr && ((p != nullptr) && ...);
 }
 
-// Runs f, swallowing any exception: an entry reports through its outputs,
-// never by unwinding into the host.
+// Prints the one message of an internal error in the entry named entry:
+// " NAME: internal error (WHAT); outputs left in their reset state".
+// Never throws.
+void report_internal_error(const char* entry, const char* what) noexcept;
+
+// Runs f; an exception escaping it is reported by report_internal_error and
+// goes no further: an entry reports through its outputs, never by unwinding
+// into the host. Returns true when f returned normally.
 template <class F>
-void guarded(F&& f) noexcept {
+bool guarded(const char* entry, F&& f) noexcept {
   try {
     f();
+    return true;
+  } catch (const std::exception& e) {
+    report_internal_error(entry, e.what());
   } catch (...) {
+    report_internal_error(entry, "unknown exception");
   }
+  return false;
 }
+
+// The "nothing done" value of an entry's real outputs: a quiet NaN, which
+// no result can be mistaken for.
+void reset_reals(float* out, int n) noexcept;
+void reset_reals(double* out, int n) noexcept;
 
 }  // namespace scannav
 

@@ -3,15 +3,18 @@
 // A Navigator built by its public constructor owns a Workspace of its own;
 // the process-wide navigator of the C entries works on process_workspace(),
 // the storage every other C entry shares. Each call hands the stages the
-// pieces of the storage they use.
-// Called: initnav, zelnav
+// pieces of the storage they use. Each call routes its messages to the
+// navigator's sink (when set), starts its outputs in their "nothing done"
+// state and catches what escapes the stages (one message).
+// Called: initnav, zelnav, guarded
 #include "scannav/navigator.h"
 
 #include <memory>
 #include <utility>
 
-#include "src/driver/driver.h"
 #include "base/message.h"
+#include "src/abi/entry.h"
+#include "src/driver/driver.h"
 #include "src/workspace.h"
 
 namespace scannav {
@@ -19,6 +22,7 @@ namespace scannav {
 struct Navigator::Impl {
   std::unique_ptr<Workspace> owned;  // null for the process-wide navigator
   Workspace& ws;
+  MessageSink sink;  // fn null: the process-wide route
 
   Impl() : owned(std::make_unique<Workspace>()), ws(*owned) {}
   explicit Impl(Workspace& shared) : ws(shared) {}
@@ -37,17 +41,32 @@ Navigator::~Navigator() = default;
 Navigator::Navigator(Navigator&&) noexcept = default;
 Navigator& Navigator::operator=(Navigator&&) noexcept = default;
 
+void Navigator::set_message_sink(scannav_message_sink sink, void* user) noexcept { impl_->sink = {sink, user}; }
+
 void Navigator::initnav(const nav_frame* frames, int32_t nframes, navctl& ctl, navqc& qc, orbit_table& table,
-                        int32_t& status) {
-  scannav::initnav(frames, nframes, ctl, qc, table, status, impl_->ws.constants, impl_->ws.orbit_determination,
-                   impl_->ws.eop, impl_->ws.earth);
+                        int32_t& status) noexcept {
+  const ScopedMessageSink route(impl_->sink);
+  status = -1;
+  const bool done = guarded("initnav", [&] {
+    scannav::initnav(frames, nframes, ctl, qc, table, status, impl_->ws.constants, impl_->ws.orbit_determination,
+                     impl_->ws.eop, impl_->ws.earth);
+  });
+  if (!done) {
+    status = SCANNAV_INITNAV_INTERNAL_ERROR;
+    table.nvec = 0;
+  }
 }
 
 void Navigator::zelnav(const navqc& qc, const navctl& ctl, const nav_frame* frames, int32_t nframes,
                        const orbit_table& table, int32_t& nlines, navblk* blocks, tiltblk& tilt, float& xlon_node,
-                       int32_t& tnode_ms) {
-  scannav::zelnav(impl_->scene_pieces(), qc, ctl, frames, nframes, table, nlines, blocks, tilt, xlon_node,
-                  tnode_ms);
+                       int32_t& tnode_ms) noexcept {
+  const ScopedMessageSink route(impl_->sink);
+  nlines = 0;
+  const bool done = guarded("zelnav", [&] {
+    scannav::zelnav(impl_->scene_pieces(), qc, ctl, frames, nframes, table, nlines, blocks, tilt, xlon_node,
+                    tnode_ms);
+  });
+  if (!done) nlines = 0;
 }
 
 Navigator& process_navigator() {

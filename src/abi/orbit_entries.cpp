@@ -1,5 +1,6 @@
 // C entries of the two-line-element orbit number and the earth-fixed
 // conversion (see scannav.h).
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -29,7 +30,15 @@ void getorbit(const int32_t* year, const int32_t* day, const int32_t* msec, int3
     return;
   }
   *status = 1;
-  scannav::guarded([&] { scannav::getorbit(*year, *day, *msec, *orbit, *status, line1, line2); });
+  *orbit = 0;
+  std::memset(line1, ' ', scannav::kTleLineWidth);
+  std::memset(line2, ' ', scannav::kTleLineWidth);
+  const bool done =
+      scannav::guarded("getorbit", [&] { scannav::getorbit(*year, *day, *msec, *orbit, *status, line1, line2); });
+  if (!done) {
+    *status = SCANNAV_GETORBIT_INTERNAL_ERROR;
+    *orbit = 0;
+  }
 }
 
 SCANNAV_API void getorbit_(const int32_t* year, const int32_t* day, const int32_t* msec,
@@ -46,9 +55,12 @@ SCANNAV_API void getorbit_(const int32_t* year, const int32_t* day, const int32_
 
 void eci2ecef(const double* jd, const double eci[6], double ecef[6]) {
   if (!scannav::all_present(jd, eci, ecef)) return;
-  scannav::guarded([&] {
+  double state[6];  // ecef may be eci
+  std::copy_n(eci, 6, state);
+  scannav::reset_reals(ecef, 6);
+  scannav::guarded("eci2ecef", [&] {
     scannav::Workspace& ws = scannav::process_workspace();
-    scannav::eci2ecef(ws.earth_fixed, ws.constants, *jd, eci, ecef);
+    scannav::eci2ecef(ws.earth_fixed, ws.constants, *jd, state, ecef);
   });
 }
 

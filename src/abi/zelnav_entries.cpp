@@ -1,6 +1,9 @@
 // C entry of the scene navigation (see scannav.h): the process-wide navigator.
-#include "src/driver/driver.h"
+// nlines is 0 until the scene is navigated; an internal error (the first
+// allocation of the working storage failing, or any exception) leaves it 0
+// with one message.
 #include "src/abi/entry.h"
+#include "src/driver/driver.h"
 #include "scannav/navigator.h"
 
 extern "C" {
@@ -9,10 +12,12 @@ void zelnav(const navqc* qc, const navctl* ctl, const nav_frame* frames, const i
             const orbit_table* table, int32_t* nlines, navblk* blocks, tiltblk* tilt, float* xlon_node,
             int32_t* tnode_ms) {
   if (!scannav::all_present(qc, ctl, frames, nframes, table, nlines, blocks, tilt, xlon_node, tnode_ms)) return;
-  scannav::guarded([&] {
+  *nlines = 0;
+  const bool done = scannav::guarded("zelnav", [&] {
     scannav::process_navigator().zelnav(*qc, *ctl, frames, *nframes, *table, *nlines, blocks, *tilt, *xlon_node,
                                         *tnode_ms);
   });
+  if (!done) *nlines = 0;
 }
 
 }  // extern "C"

@@ -146,11 +146,7 @@ bool read_parameter_words(std::FILE* unit, const WordRun* runs, int nruns, void*
 int read_parameter_file(const char* name, int name_length, const WordRun* runs, int nruns, void* record,
                         const char* open_failure, const char* short_file) {
   char path[kMaxNameLength + 1];
-  if (name_length > kMaxNameLength) name_length = kMaxNameLength;
-  std::memset(path, ' ', static_cast<std::size_t>(name_length));
-  std::memcpy(path, name, std::min<std::size_t>(std::strlen(name), static_cast<std::size_t>(name_length)));
-  const int expanded = expand_env_path(path, name_length);
-  path[trimmed_length(path, name_length)] = '\0';
+  const int expanded = env_file_path(name, path, std::min(name_length, kMaxNameLength));
   std::FILE* unit = expanded == 0 ? std::fopen(path, "r") : nullptr;
   if (unit == nullptr) {
     message(open_failure);

@@ -25,6 +25,7 @@
 // Called: init_constants, jul2yds, greenwich_hour_angle.
 #include <cmath>
 
+#include "companion/constants.h"
 #include "companion/companion.h"
 #include "src/orbit/orbit_tle.h"
 #include "src/time/time.h"
@@ -62,7 +63,7 @@ void eci2ecef(eci2ecef_storage& storage, gconst& constants, double jd, const dou
   double sec = 0.0;
   jul2yds(jd, year, doy, sec);
   double gha = 0.0;
-  greenwich_hour_angle(year, doy + sec / 86400.0, gha);
+  greenwich_hour_angle(year, doy + sec / constants::kSecondsPerDay, gha);
   ecef(constants, gha, eci, eci + 3, ecef_state, ecef_state + 3);
 }
 

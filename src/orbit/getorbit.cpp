@@ -56,6 +56,7 @@
 #include <system_error>
 
 #include "companion/companion.h"
+#include "companion/constants.h"
 #include "base/message.h"
 #include "src/orbit/orbit_tle.h"
 #include "src/time/time.h"
@@ -64,16 +65,18 @@ namespace scannav {
 
 namespace {
 
-// Constants of the element conversion (8-byte reals).
-constexpr double kRe = 6378.137;              // earth equatorial radius, km
-constexpr double kRadeg = 57.29577951308232;  // degrees per radian
-constexpr double kGm = 398600.5;              // earth gravitational constant, km^3/s^2
-constexpr double kBj2 = 0.00108263;           // second zonal harmonic
-constexpr double kPi2 = 6.283185307179586;    // 2 pi
+// Constants of the element conversion (companion/constants.h): the
+// two-line-element J2, not the propagator's (the element sets are made
+// with it).
+constexpr double kRe = constants::kEquatorialRadius;  // km
+constexpr double kRadeg = constants::kDegreesPerRadian;
+constexpr double kGm = constants::kGm;                // km^3/s^2
+constexpr double kBj2 = constants::kTleJ2;
+constexpr double kPi2 = 2.0 * constants::kPi;
 constexpr double kMinMeanMotion = 1.0e-10;    // rev/day
 constexpr double kEccentricityUnit = 1.0e-7;  // eccentricity field is e * 1e7
 constexpr double kJ2000 = 2451545.0;          // Julian day number of 1 January 2000
-constexpr double kSecondsPerDay = 86400.0;
+using constants::kSecondsPerDay;
 constexpr double kHalfDay = 43200.0;          // s; Julian days begin at noon
 
 // Kepler iteration.

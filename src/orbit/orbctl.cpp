@@ -115,9 +115,11 @@ bool ends_value(char c) { return is_blank(c) || c == ',' || c == kEndGroup || c 
 // Parses one value of a kind from text; false when it is not one.
 bool parse_real(std::string_view text, double& value) {
   if (text.empty() || text.size() > kMaxValueChars) return false;
+  const std::size_t first = text[0] == '+' ? 1 : 0;
+  if (first == 1 && text.size() > 1 && text[1] == '-') return false;  // one sign at most: "+-1.0" is no number
   char buf[kMaxValueChars];
   std::size_t n = 0;
-  for (std::size_t k = (text[0] == '+' ? 1 : 0); k < text.size(); ++k) {
+  for (std::size_t k = first; k < text.size(); ++k) {
     const char c = text[k];
     buf[n++] = (c == 'd' || c == 'D') ? 'e' : c;
   }

@@ -46,6 +46,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "companion/constants.h"
 #include "companion/companion.h"
 #include "base/message.h"
 #include "src/orbit/orbit_determination.h"
@@ -54,7 +55,7 @@ namespace scannav {
 
 namespace {
 
-constexpr double kSecondsPerDay = 86400.0;
+using constants::kSecondsPerDay;
 constexpr double kMsecPerSecond = 1000.0;
 constexpr double kSecondsPerHour = 3600.0;
 constexpr double kSecondsPerMinute = 60.0;

@@ -6,6 +6,7 @@
 // Called:   julian_to_ymd, ymd2day
 #include <cmath>
 
+#include "companion/constants.h"
 #include "companion/companion.h"
 #include "src/time/time.h"
 
@@ -17,7 +18,7 @@ void jul2yds(double jd, int32_t& year, int32_t& doy, double& sec) {
   int32_t dom = 0;
   julian_to_ymd(j, year, month, dom);
   ymd2day(year, month, dom, doy);
-  sec = std::fmod(jd, 1.0) * 86400.0;
+  sec = std::fmod(jd, 1.0) * constants::kSecondsPerDay;
 }
 
 }  // namespace scannav

@@ -54,6 +54,7 @@
 // Called: julian_day, Line
 #include <cstdint>
 
+#include "companion/constants.h"
 #include "base/array.h"
 #include "companion/companion.h"
 #include "base/message.h"
@@ -65,7 +66,7 @@ namespace scannav {
 namespace {
 
 constexpr int kCapacityLines = SCANNAV_MAX_LINES;
-constexpr double kSecondsPerDay = 86400.0;
+using constants::kSecondsPerDay;
 constexpr double kMsecPerSecond = 1000.0;
 constexpr int kLastDayOfYear = 366;      // the tag day check accepts 366 in every year
 constexpr double kGacTolmult = 4.0;

@@ -5,13 +5,14 @@
 //           sec         double, seconds of day
 // Returned: jd          double, Julian day number of the date + sec / 86400
 // Called:   julian_day
+#include "companion/constants.h"
 #include "companion/companion.h"
 #include "src/time/time.h"
 
 namespace scannav {
 
 void yds2jul(int32_t year, int32_t doy, double sec, double& jd) {
-  jd = julian_day(year, 1, doy) + sec / 86400.0;
+  jd = julian_day(year, 1, doy) + sec / constants::kSecondsPerDay;
 }
 
 }  // namespace scannav

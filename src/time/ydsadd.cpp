@@ -20,6 +20,7 @@
 // Called: julian_day, julian_to_ymd, exact_fmod
 #include <cmath>
 
+#include "companion/constants.h"
 #include "companion/companion.h"
 #include "companion/exact_fmod.h"
 #include "src/time/time.h"
@@ -27,7 +28,7 @@
 namespace scannav {
 
 namespace {
-constexpr double kSecondsPerDay = 86400.0;
+using constants::kSecondsPerDay;
 constexpr double kMaxDays = 1e9;  // offsets the calendar can hold
 constexpr int64_t kMaxDayCount = 1000000000;
 constexpr int64_t kShortYear = 365;        // days every year has

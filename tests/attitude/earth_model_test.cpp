@@ -111,6 +111,7 @@ const Geometry kGeometries[] = {
      {0.12f, -0.08f, 0.05f, 0.10f}},
     {"81N near the pole, biases", 820, 98.7, 300, 100, 0.2, 1.0, 0.3, 0.4, {-0.06f, 0.04f, 0.09f, -0.02f}},
     {"20S, large yaw", 780, 98.5, 10, 200, -0.1, 8.0, -0.4, 0.2, {0, 0, 0, 0}},
+    {"40N, large biases", 800, 98.7, 60, 40, 0.3, 1.5, 0.5, -0.5, {1.5f, -1.2f, 1.5f, -1.2f}},
 };
 
 // One scan line of a geometry: the control record, the inputs of earth in
@@ -163,15 +164,23 @@ class EarthNadir : public CalibrationDir {
 
 const float kFlagged[2] = {kNaN, kNaN};  // a flagged scanner's values are never read
 
+// What earth achieves against the forward model over the geometries above:
+// worst 0.0006 degrees (single-precision steps). 0.001 degrees leaves room
+// for rounding and fails a mean horizon bias off by half (regression: the
+// mean bias of a scanner halved moves the one-scanner nadir of the
+// large-bias geometry by 0.0018 degrees, inside the 0.01 degrees this test
+// allowed before).
+constexpr double kNadirTolerance = 0.001;
+
 TEST_F(EarthNadir, MeasuredNadirMatchesTruthWithBothAndEitherScanner) {
   use_default_table();
   for (const Geometry& g : kGeometries) {
     SCOPED_TRACE(g.name);
     const ModelledLine m(c, g);
     ASSERT_TRUE(m.ok);
-    EXPECT_LT(error(m, m.wp1, 0, m.wp2, 0, m.q, m.yaw), 0.01) << "both scanners";
-    EXPECT_LT(error(m, m.wp1, 0, kFlagged, 1, m.q, m.yaw), 0.01) << "scanner 1 alone";
-    EXPECT_LT(error(m, kFlagged, 1, m.wp2, 0, m.q, m.yaw), 0.01) << "scanner 2 alone";
+    EXPECT_LT(error(m, m.wp1, 0, m.wp2, 0, m.q, m.yaw), kNadirTolerance) << "both scanners";
+    EXPECT_LT(error(m, m.wp1, 0, kFlagged, 1, m.q, m.yaw), kNadirTolerance) << "scanner 1 alone";
+    EXPECT_LT(error(m, kFlagged, 1, m.wp2, 0, m.q, m.yaw), kNadirTolerance) << "scanner 2 alone";
   }
 }
 

@@ -22,9 +22,20 @@
 // without earth-orientation data (SCANNAV_EOP cleared). They
 // hold for x86-64 with glibc's libm; a different maths library may
 // legitimately round a transcendental function otherwise.
+//
+// Beside the digests, tests/driver/golden/<scene>.txt holds every 500th
+// line's navigation block (words 1-27 in %.9g, exact for a float, and the
+// eight flags) and the node, as text, compared with a tolerance of 0: a
+// failure names the scene, the line and the word that changed. The files
+// are regenerated, when outputs change on purpose (a better sun or orbit
+// model), by running this test with SCANNAV_WRITE_GOLDEN=1 in the
+// environment: it then writes the files into the source tree (and fails, so
+// that a run with the switch left on cannot pass unnoticed); retake the
+// digests in the same change and say why here.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -60,6 +71,9 @@ struct Digests {
   uint64_t blocks, tilt, node, messages;
 };
 
+// The readable golden text of a scene: the sampled blocks and the node.
+constexpr int kGoldenStride = 500;  // lines between sampled blocks (32 of 16000)
+
 struct SceneCase {
   const char* name;
   bool gac, rough;
@@ -72,8 +86,36 @@ std::string data_dir() {
   return std::string(src == nullptr ? "." : src) + "/data";
 }
 
-// Runs one scene through a fresh navigator from zeroed outputs.
-Digests run_scene(const SceneCase& c, int prtlvl = 0) {
+// One text line per sampled block: "line L", words 1-27, flags 28-35.
+std::string golden_text(const navblk* blk, int nlines, float xlon_node, int32_t tnode_ms) {
+  std::ostringstream out;
+  char buf[32];
+  for (int l = 1; l <= nlines; l += kGoldenStride) {
+    const navblk& b = blk[l - 1];
+    out << "line " << l;
+    const float* words = b.orb_pos;  // words 1-27 are consecutive floats
+    for (int w = 0; w < 27; ++w) {
+      std::snprintf(buf, sizeof buf, " %.9g", static_cast<double>(words[w]));
+      out << buf;
+    }
+    for (int32_t f : {b.flag_nav, b.flag_orb, b.flag_sun, b.flag_earth, b.flag_att, b.flag_time, b.flag_tilt,
+                      b.flag_qual})
+      out << ' ' << f;
+    out << '\n';
+  }
+  std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(xlon_node));
+  out << "nlines " << nlines << " xlon_node " << buf << " tnode_ms " << tnode_ms << '\n';
+  return out.str();
+}
+
+std::string golden_path(const SceneCase& c) {
+  const char* src = std::getenv("SCANNAV_SOURCE_DIR");
+  return std::string(src == nullptr ? "." : src) + "/tests/driver/golden/" + c.name + ".txt";
+}
+
+// Runs one scene through a fresh navigator from zeroed outputs; the golden
+// text of its outputs into golden when not null.
+Digests run_scene(const SceneCase& c, int prtlvl = 0, std::string* golden = nullptr) {
   ::unsetenv("SCANNAV_EOP");
   navctl ctl{};
   navqc qc{};
@@ -93,6 +135,7 @@ Digests run_scene(const SceneCase& c, int prtlvl = 0) {
   nav.zelnav(qc, ctl, frames.data(), static_cast<int32_t>(frames.size()), *table, nlines, blk.get(), *tb, xlon_node,
              tnode_ms);
   EXPECT_EQ(nlines, SCANNAV_MAX_LINES);
+  if (golden != nullptr) *golden = golden_text(blk.get(), nlines, xlon_node, tnode_ms);
   uint64_t node = fnv1a(&nlines, sizeof nlines);
   node = fnv1a(&xlon_node, sizeof xlon_node, node);
   node = fnv1a(&tnode_ms, sizeof tnode_ms, node);
@@ -127,6 +170,41 @@ TEST(BitIdentity, FullScenesGiveThePinnedOutputs) {
     EXPECT_EQ(hex(got.tilt), hex(c.want.tilt)) << c.name << ": tilt record";
     EXPECT_EQ(hex(got.node), hex(c.want.node)) << c.name << ": nlines and node";
     EXPECT_EQ(hex(got.messages), hex(c.want.messages)) << c.name << ": messages";
+  }
+}
+
+// Compares the golden text line by line: the first changed line is shown
+// whole, want and got, with its word number.
+void expect_golden(const SceneCase& c, const std::string& got) {
+  std::ifstream in(golden_path(c));
+  ASSERT_TRUE(in.good()) << golden_path(c) << " missing (SCANNAV_WRITE_GOLDEN=1 writes it)";
+  std::istringstream g(got);
+  std::string want_line, got_line;
+  for (int n = 1; std::getline(in, want_line); ++n) {
+    ASSERT_TRUE(std::getline(g, got_line)) << c.name << ": output ends before golden line " << n;
+    if (want_line == got_line) continue;
+    std::istringstream wi(want_line), gi(got_line);
+    std::string wv, gv;
+    int word = -1;  // "line" and its number come first
+    while (wi >> wv && gi >> gv && wv == gv) ++word;
+    ADD_FAILURE() << c.name << ": golden line " << n << ", word " << word << " changed\n want: " << want_line
+                  << "\n got:  " << got_line;
+    return;
+  }
+  EXPECT_FALSE(std::getline(g, got_line)) << c.name << ": more output than golden lines";
+}
+
+TEST(BitIdentity, FullScenesMatchTheGoldenText) {
+  const bool write = std::getenv("SCANNAV_WRITE_GOLDEN") != nullptr;
+  for (const SceneCase& c : kScenes) {
+    std::string got;
+    run_scene(c, 0, &got);
+    if (write) {
+      std::ofstream(golden_path(c)) << got;
+      ADD_FAILURE() << "SCANNAV_WRITE_GOLDEN: wrote " << golden_path(c);
+      continue;
+    }
+    expect_golden(c, got);
   }
 }
 

@@ -197,21 +197,26 @@ TEST_F(Zelnav, OrbitFailureWhenFirstOrLastLineHasNoOrbit) {
 
 // Regression: only the first and last lines decide the orbit exit, so a line
 // inside the scene whose time falls before the table (a frame tag that jumps
-// back) came out with a zero position and flag_nav = 0.
+// back) came out with a zero position and flag_nav = 0. The lines next to
+// the ends (2 and nlines - 1) are inside the scene too: a check that stopped
+// one line short of the end let line nlines - 1 through.
 TEST_F(Zelnav, ALineWithoutOrbitInsideTheSceneIsFlaggedItself) {
-  SceneBuilder s;  // LAC, 100 frames: lines at 43201.0 .. 43217.5 s
-  std::vector<nav_frame> frames = s.frames();
-  put_i32(frames[49], NAV_FRAME_TAG_MSEC, 43150000);  // line 50 at 43151 s
-  const auto table = make_table(TruthOrbit{}, 43180.0, 43800.0);
-  const std::string msg = run(frames, *table);
-  EXPECT_EQ(count(msg, "Scan line times before available orbit data\n"), 1);
-  ASSERT_EQ(out_.nlines, 100);
-  for (int l = 1; l <= 100; ++l) {
-    const navblk& b = out_.line(l);
-    ASSERT_EQ(b.flag_orb, l == 50 ? 1 : 0) << l;
-    ASSERT_EQ(b.flag_nav, l == 50 ? 1 : 0) << l;
+  for (const int bad : {2, 50, 99}) {
+    SCOPED_TRACE(bad);
+    SceneBuilder s;  // LAC, 100 frames: lines at 43201.0 .. 43217.5 s
+    std::vector<nav_frame> frames = s.frames();
+    put_i32(frames[bad - 1], NAV_FRAME_TAG_MSEC, 43150000);  // the line at 43151 s
+    const auto table = make_table(TruthOrbit{}, 43180.0, 43800.0);
+    const std::string msg = run(frames, *table);
+    EXPECT_EQ(count(msg, "Scan line times before available orbit data\n"), 1);
+    ASSERT_EQ(out_.nlines, 100);
+    for (int l = 1; l <= 100; ++l) {
+      const navblk& b = out_.line(l);
+      ASSERT_EQ(b.flag_orb, l == bad ? 1 : 0) << l;
+      ASSERT_EQ(b.flag_nav, l == bad ? 1 : 0) << l;
+    }
+    EXPECT_EQ(out_.line(bad).orb_pos[0], 0.0f);
   }
-  EXPECT_EQ(out_.line(50).orb_pos[0], 0.0f);
 }
 
 TEST_F(Zelnav, FailedSpacecraftAttitudeNeverShowsAnEarlierScenesAngles) {

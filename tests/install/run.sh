@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the built library into a scratch prefix and links it the ways a
 # host does: the exported symbols, a C host through pkg-config, a C++ host
-# through find_package, and a gfortran host when gfortran is present.
+# through find_package, and a gfortran host when gfortran is present (the
+# hosts of examples/).
 set -euo pipefail
 build=$1 prefix=$2 src=$3
-here=$(cd "$(dirname "$0")" && pwd)
+examples=$src/examples  # the hosts users start from
 rm -rf "$prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 lib=$(find "$prefix" -name 'libscannav.so' | head -n 1)
@@ -31,17 +32,17 @@ fi
 
 # 2. C host through pkg-config.
 export PKG_CONFIG_PATH=$libdir/pkgconfig
-cc -std=c11 -Wall -Wextra -Werror -o "$work/c_host" "$here/c_host.c" $(pkg-config --cflags --libs scannav)
+cc -std=c11 -Wall -Wextra -Werror -o "$work/c_host" "$examples/c_host.c" $(pkg-config --cflags --libs scannav)
 LD_LIBRARY_PATH=$libdir "$work/c_host"
 
 # 3. C++ host through find_package.
-cmake -S "$here/cxx_host" -B "$work/cxx" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake -S "$examples/cxx_host" -B "$work/cxx" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/cxx" >/dev/null
 LD_LIBRARY_PATH=$libdir "$work/cxx/cxx_host"
 
 # 4. gfortran host.
 if command -v gfortran >/dev/null 2>&1; then
-  gfortran -Wall -o "$work/f_host" "$here/f_host.f90" -L"$libdir" -lscannav
+  gfortran -Wall -o "$work/f_host" "$examples/f_host.f90" -L"$libdir" -lscannav
   LD_LIBRARY_PATH=$libdir "$work/f_host"
 else
   echo "gfortran not present: Fortran host skipped"

@@ -299,6 +299,7 @@ TEST_F(TleTest, OrbitNumberAcrossAscendingNodes) {
       {"exponent", tle_line1(el) + "\n" + exponent + "\n"},
       {"implied decimals in the epoch", epoch_implied + "\n" + tle_line2(el) + "\n"},
       {"trailing blanks and CR LF", tle_line1(el) + "   \r\n" + tle_line2(el) + "\r\n"},
+      {"68 columns (no checksums) and CR LF", tle_line1(el).substr(0, 68) + "\r\n" + tle_line2(el).substr(0, 68) + "\r\n"},
   };
   struct Case { int32_t day, msec, orbit; } cases[] = {
       {123, 43200000, 12345},  // epoch
@@ -350,6 +351,22 @@ TEST_F(TleTest, LineOutputsHoldTheSpacecraftsSet) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.line1, tle_line1(ours));
   EXPECT_EQ(r.line2, tle_line2(ours));
+}
+
+// Regression: the CR ending a line of 68 columns (a CR LF file without
+// checksums) must not stay in column 69 of the line outputs; a removal of
+// the CR that stopped one column short of 69 kept it there.
+TEST_F(TleTest, CrOfAShortLineIsNotText) {
+  const Elements ours;
+  for (const std::size_t width : {std::size_t{68}, std::size_t{67}}) {
+    SCOPED_TRACE(width);
+    const std::string l1 = tle_line1(ours).substr(0, width), l2 = tle_line2(ours).substr(0, 68);
+    write("sel12304.dat", l1 + "\r\n" + l2 + "\r\n");
+    const Result r = run(2004, 123, 43200000);
+    EXPECT_EQ(r.status, 0) << r.messages;
+    EXPECT_EQ(r.line1, l1 + std::string(69 - width, ' '));
+    EXPECT_EQ(r.line2, l2 + " ");
+  }
 }
 
 TEST_F(TleTest, LineOneFollowedByLineOneIsExaminedAgain) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/message.h"
@@ -191,6 +192,10 @@ TEST_F(OrbInterp, UnusableTableFlagsTheScene) {
        "ORB_INTERP: orbit table entry not finite or out of time order: 6\n"},
       {"time going back", [](orbit_table& t) { t.orbtime[kNvec - 1] = 0.0; },
        "ORB_INTERP: orbit table entry not finite or out of time order: 60\n"},
+      // Regression: the order check must start with the second entry
+      // against the first; one starting later let this table through.
+      {"first two entries out of order", [](orbit_table& t) { std::swap(t.orbtime[0], t.orbtime[1]); },
+       "ORB_INTERP: orbit table entry not finite or out of time order: 2\n"},
   };
   const double timref[3] = {2009, 365, kT1 + 100.0};
   const std::vector<double> time = {0.0, 0.5, 1.0};

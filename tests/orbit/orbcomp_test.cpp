@@ -177,6 +177,24 @@ TEST_F(Orbcomp, FitConvergesToTheTruthAndWritesTheNodesBack) {
   for (int k : {1, 2}) EXPECT_NEAR(sets[k].el[0], sets[0].el[0], 20.0 * kMetre);  // mean a at the nodes
 }
 
+// Regression: a node exactly 90 steps before the end is provisional (only
+// more than 90 steps make it determined); a comparison that took 90 as
+// enough wrote it as determined. Data to 8420 s: nstp = int(5420 / 60 + 90)
+// = 180, and the node between steps 89 and 90 is 90 steps from it.
+TEST_F(Orbcomp, NodeExactlyNinetyStepsBeforeTheEndStaysProvisional) {
+  control();
+  elements({off_set()});
+  PassPlan plan;
+  plan.end = 8420.0;
+  run(pass_frames(truth, plan));
+  ASSERT_EQ(status, 0) << out;
+  ASSERT_EQ(table->nvec, 141);  // steps 40 .. 180
+  const std::vector<Set> sets = stored();
+  ASSERT_EQ(sets.size(), 2u);
+  EXPECT_EQ(sets[1].seconds, 8340.0);
+  EXPECT_EQ(sets[1].init, kElementsProvisional);
+}
+
 TEST_F(Orbcomp, NonFiniteGpsValuesAreLeftOut) {
   control();
   elements({off_set()});

@@ -167,6 +167,9 @@ TEST_F(Orbctl, BadFilesAreRefusedAndChangeNothing) {
       {"&orbctl fit = yes /", " ORBCOMP: orbctl.nml bad value 'yes' for fit (line 1)"},
       {"&orbctl\n\n gps_scal_p = nan /", " ORBCOMP: orbctl.nml bad value 'nan' for gps_scal_p (line 3)"},
       {"&orbctl gps_scal_p = 1e999 /", " ORBCOMP: orbctl.nml bad value '1e999' for gps_scal_p (line 1)"},
+      // Regression: two signs were read as one minus, "+-1.0" as -1.
+      {"&orbctl gps_scal_p = +-1.0 /", " ORBCOMP: orbctl.nml bad value '+-1.0' for gps_scal_p (line 1)"},
+      {"&orbctl gps_scal_p = ++1.0 /", " ORBCOMP: orbctl.nml bad value '++1.0' for gps_scal_p (line 1)"},
       {"&orbctl pmaglm = 1, 2, 3 /", " ORBCOMP: orbctl.nml too many values for 'pmaglm' (line 1)"},
       {"&orbctl updtol = 7*0.1 /", " ORBCOMP: orbctl.nml too many values for 'updtol' (line 1)"},
       {"&orbctl pmaglm = 1, 2,, /", " ORBCOMP: orbctl.nml too many values for 'pmaglm' (line 1)"},

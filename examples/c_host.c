@@ -7,6 +7,12 @@
 
 static int failures = 0;
 
+/* A message sink: the library's lines counted (a host would log them). */
+static void count_line(const char* text, void* user) {
+  (void)text;
+  ++*(int*)user;
+}
+
 static void check_int(const char* what, long want, long got) {
   if (want != got) {
     printf("%s: want %ld, got %ld\n", what, want, got);
@@ -45,6 +51,20 @@ int main(void) {
     printf("earthsundist(3, 0): want about 0.9833, got %.6f\n", r);
     ++failures;
   }
+  /* Messages routed to the host: getorbit in a year its file names cannot
+   * express reports the refusal through the sink and status 1. */
+  int lines = 0;
+  scannav_set_message_sink(count_line, &lines);
+  int32_t oy = 1850, od = 1, oms = 0, orbit = -1, ost = -1;
+  char l1[69], l2[69];
+  getorbit(&oy, &od, &oms, &orbit, &ost, l1, l2);
+  scannav_set_message_sink(NULL, NULL);
+  check_int("getorbit 1850 status", 1, ost);
+  if (lines < 1) {
+    printf("message sink: no line received\n");
+    ++failures;
+  }
+
   if (failures == 0) printf("c host: ok\n");
   return failures == 0 ? 0 : 1;
 }

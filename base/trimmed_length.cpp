@@ -7,7 +7,7 @@
 //                for len <= 0.
 // Notes:   Reads text[0..len-1] only; the text need not end in a NUL.
 // Called:  none.
-#include "companion/companion.h"
+#include "base/paths.h"
 
 namespace scannav {
 

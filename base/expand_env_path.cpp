@@ -26,7 +26,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "companion/companion.h"
+#include "base/paths.h"
 #include "base/message.h"
 
 namespace scannav {

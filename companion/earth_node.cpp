@@ -104,6 +104,7 @@ EarthNode earth_node(const EopTable* eop, int32_t mjd, double fraction, bool wit
   eraBpn2xy(node.npb, &x, &y);
   node.gast_era = -eraEors(node.npb, eraS00(kMjdZero, tt, x, y));
   eraPom00(xp, yp, eraSp00(kMjdZero, tt), node.w);
+  node.have_sun = with_sun;
   if (with_sun) {
     double p[3];
     apparent_sun(tt, p, node.sun_distance);

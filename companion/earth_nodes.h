@@ -58,6 +58,13 @@ inline bool locate_node(const EarthOrientation& eo, const EopInstant& t, int& k,
   return true;
 }
 
+// Node k of the window of eo computed directly (earth_node at its instant,
+// mjd0 + k / kEarthNodesPerDay).
+inline EarthNode window_node(const EarthOrientation& eo, int k, bool with_sun) {
+  constexpr int kPerDay = static_cast<int>(kEarthNodesPerDay);
+  return earth_node(eo.eop, eo.mjd0 + k / kPerDay, static_cast<double>(k % kPerDay) / kEarthNodesPerDay, with_sun);
+}
+
 inline double lerp(double a, double b, double f) { return a + f * (b - a); }
 
 // Earth rotation angle (radians, [0, 2 pi)) at the UTC instant t with

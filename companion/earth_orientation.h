@@ -22,7 +22,8 @@
 //
 // Speed. The slowly varying parts (NPB, GAST - ERA, UT1 - TAI, W, the sun's
 // apparent direction) are prepared at nodes 6 h apart over a window of days
-// around the pass (prepare_earth_orientation) and interpolated linearly; the
+// around the pass (prepare_earth_orientation; the sun only on the nodes of
+// the scenes, prepare_sun_nodes) and interpolated linearly; the
 // earth rotation angle is evaluated exactly at every call. The
 // interpolation error is below 0.5 mas (1.4e-7 degrees: the largest short
 // nutation term, 0.23 arcsec at 13.7 d, curves by 0.4 mas between nodes).
@@ -83,6 +84,7 @@ struct EarthNode {
   double gast_era = 0.0;   // GAST - ERA, radians
   double ut1_tai = 0.0;    // UT1 - TAI, s
   double tai_utc = 0.0;    // TAI - UTC, s
+  bool have_sun = false;   // sun and sun_distance computed
   double sun[3] = {};      // apparent geocentric sun, unit vector, true of date
   double sun_distance = 0.0;  // geometric earth-sun distance, AU
 };
@@ -111,6 +113,13 @@ void load_earth_orientation(EopTable& table, EarthOrientation& eo);
 // is not plausible (year 1901-2099, day 1..366) prepares nothing.
 void prepare_earth_orientation(EarthOrientation& eo, int32_t year, int32_t day, int32_t days_before,
                                int32_t days_after);
+
+// Adds the sun to the prepared nodes around the UTC instants seconds_first
+// to seconds_last of (year, day) (the nodes of the intervals that hold
+// them, inside the window). The solar ephemeris is the costly part of a
+// node (about 50 microseconds), so the window of a pass gets it only where
+// scenes are. sun_position computes an instant without it directly.
+void prepare_sun_nodes(EarthOrientation& eo, int32_t year, int32_t day, double seconds_first, double seconds_last);
 
 // True when the prepared window of eo contains the UTC instants from
 // seconds_first to seconds_last of (year, day).

@@ -8,15 +8,15 @@
 //           eo           EarthOrientation: have_eop and eop are read (and
 //                        cleared, note 2); nnodes, mjd0 and node written
 // Notes: 1. Nodes every 6 h from 00:00 UTC of day - days_before to 00:00 of
-//           day + days_after, each computed directly by earth_node (with the
-//           sun); about 10 microseconds a node.
+//           day + days_after, each computed directly by earth_node, without
+//           the sun (prepare_sun_nodes adds it); about 6 microseconds a node.
 //        2. With data whose span (first to last day) does not contain the
 //           date, one message names the file and the span, and the pass
 //           continues without data: UT1 = UTC, no polar motion.
 //        3. A date outside 1901-2099 or a day outside 1..366, or a window
 //           out of range, leaves no window (nnodes = 0): every instant is
 //           then computed directly.
-// Called: julian_day, earth_node, Line.
+// Called: julian_day, window_node, Line.
 #include "base/message.h"
 #include "companion/earth_nodes.h"
 #include "companion/earth_orientation.h"
@@ -57,10 +57,7 @@ void prepare_earth_orientation(EarthOrientation& eo, int32_t year, int32_t day, 
   }
   eo.mjd0 = mjd - days_before;
   const int32_t n = (days_before + days_after) * nodes_per_day + 1;
-  for (int32_t k = 0; k < n; ++k) {
-    eo.node[k] = earth_node(eo.eop, eo.mjd0 + k / nodes_per_day,
-                            static_cast<double>(k % nodes_per_day) / kEarthNodesPerDay, true);
-  }
+  for (int32_t k = 0; k < n; ++k) eo.node[k] = window_node(eo, k, false);
   eo.nnodes = n;
 }
 

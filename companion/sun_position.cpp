@@ -14,8 +14,9 @@
 // Notes: 1. The apparent geocentric direction (light time, annual
 //           aberration) on the true equator and equinox of date comes from
 //           the prepared nodes (linear interpolation: below 1e-9 rad over
-//           the 6 h between nodes, the direction turning 0.25 degrees) or,
-//           outside the window, from earth_node directly; earth_rotation_at
+//           the 6 h between nodes, the direction turning 0.25 degrees) when
+//           both nodes of the interval have the sun (prepare_sun_nodes),
+//           otherwise from earth_node directly; earth_rotation_at
 //           turns it into the terrestrial frame.
 //        2. Accuracy: within 0.0002 degrees of a rigorous reduction
 //           (IAU 2006/2000A, full ephemeris) 1980-2040 with the same
@@ -41,7 +42,7 @@ void sun_position(const EarthOrientation& eo, int32_t year, int32_t day, double 
   double f = 0.0;
   double s[3];
   EarthRotation rot;
-  if (locate_node(eo, t, k, f)) {
+  if (locate_node(eo, t, k, f) && eo.node[k].have_sun && eo.node[k + 1].have_sun) {
     const EarthNode& a = eo.node[k];
     const EarthNode& b = eo.node[k + 1];
     for (int i = 0; i < 3; ++i) s[i] = lerp(a.sun[i], b.sun[i], f);

@@ -6,7 +6,8 @@
 // is read (values in use) or refused with exactly one message; held values
 // are consecutive days within capacity, finite and within their bounds;
 // the window is prepared, with one more message at most (a date outside
-// the file's span); the rotation and the sun at the date are finite, the
+// the file's span) and the sun added to the nodes of the date; the
+// rotation and the sun at the date are finite, the
 // rotation orthogonal and the sun a unit vector.
 #include <cmath>
 #include <cstdlib>
@@ -72,6 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   scannav::prepare_earth_orientation(*eo, year, day, 1, 1);
   require(lines_of(capture.text()) - read_messages <= 1, "at most one message for the date");
   require(eo->nnodes == 9, "window prepared");
+  scannav::prepare_sun_nodes(*eo, year, day, 43200.0, 43200.0);
+  require(eo->node[6].have_sun && eo->node[7].have_sun, "sun on the nodes of the instant");
   check_rotation(*eo, year, day);
   ::unsetenv("SCANNAV_EOP");
   return 0;

@@ -56,10 +56,10 @@
 //            that never ran initnav reads the file of SCANNAV_EOP at its
 //            first scene (load_earth_orientation); a scene outside the
 //            prepared window moves it to the scene's date (one day before
-//            to two after).
+//            to two after); the nodes of the scene get the sun.
 // Called: navtlm, proctim2, orb_interp, get_node, cmpaxm, attcmp, sc_att,
 //         tiltcomp, scpar, load_earth_orientation, earth_orientation_covers,
-//         prepare_earth_orientation, message, Line
+//         prepare_earth_orientation, prepare_sun_nodes, message, Line
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -236,8 +236,10 @@ void scene_earth_orientation(const zelnav_pieces& ws, int nlines) {
   if (!ws.earth.loaded) load_earth_orientation(ws.eop, ws.earth);
   const int32_t year = static_cast<int32_t>(sc.timref[0]);  // truncation
   const int32_t day = static_cast<int32_t>(sc.timref[1]);
-  if (earth_orientation_covers(ws.earth, year, day, sc.timref[2] + sc.time(1), sc.timref[2] + sc.time(nlines))) return;
-  prepare_earth_orientation(ws.earth, year, day, kSceneDaysBefore, kSceneDaysAfter);
+  const double first = sc.timref[2] + sc.time(1), last = sc.timref[2] + sc.time(nlines);
+  if (!earth_orientation_covers(ws.earth, year, day, first, last))
+    prepare_earth_orientation(ws.earth, year, day, kSceneDaysBefore, kSceneDaysAfter);
+  prepare_sun_nodes(ws.earth, year, day, first, last);
 }
 
 // Steps 2-11 of a scene; returns early on the refusal, time and orbit exits.

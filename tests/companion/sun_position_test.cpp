@@ -117,6 +117,8 @@ TEST(SunPosition, MatchesTheRigorousReduction1980To2040) {
     const double sec = std::fmod(d * 10007.0, 86400.0);
     const double direct = sun_error(EarthOrientation{}, year, day, sec, 0.0, 0.0, 0.0);
     prepare_earth_orientation(*prepared, year, day, 0, 1);
+    prepare_sun_nodes(*prepared, year, day, sec, sec);
+    ASSERT_TRUE(prepared->node[static_cast<int>(sec / 21600.0)].have_sun);
     const double window = sun_error(*prepared, year, day, sec, 0.0, 0.0, 0.0);
     EXPECT_LT(direct, 0.0002) << year << " " << day;
     EXPECT_LT(window, 0.0002) << year << " " << day;
@@ -131,6 +133,7 @@ TEST(SunPosition, TakesUt1AndThePoleFromTheData) {
   ASSERT_TRUE(data.read);
   EarthOrientation& eo = *data.eo;
   prepare_earth_orientation(eo, 2003, 166, 7, 3);
+  prepare_sun_nodes(eo, 2003, 161, 0.0, 9 * 86400.0);
   for (int k = 8; k < 17; ++k) {  // 2003 June 9..17 at 06:00 UTC
     const EopValues v = june_2003_at(k, 0.25);
     const double xp = v.xp, yp = v.yp, dut1 = v.dut1;

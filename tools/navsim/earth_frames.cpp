@@ -110,11 +110,11 @@ Mat tod_to_itrs(const EarthData& e, double t) {
   return to_mat(m);
 }
 
-void itrs_to_tod(const EarthData& e, double t, const Vec& p, const Vec& v, Vec& pi, Vec& vi) {
+void tod_to_itrs(const EarthData& e, double t, const Vec& pi, const Vec& vi, Vec& p, Vec& v) {
   const Mat m = tod_to_itrs(e, t);
   const Vec omega = kGastRate * Vec{m[0][2], m[1][2], m[2][2]};  // the pole of date, earth-fixed
-  pi = mul_t(m, p);
-  vi = mul_t(m, v + cross(omega, p));
+  p = mul(m, pi);
+  v = mul(m, vi) - cross(omega, p);
 }
 
 }  // namespace navsim

@@ -41,9 +41,9 @@ void earth_data_at(const EarthData& e, double t, double& xp, double& yp, double&
 // terrestrial frame: polar motion times the apparent sidereal angle).
 Mat tod_to_itrs(const EarthData& e, double t);
 
-// Earth-fixed position and velocity (km, km/s; velocity relative to the
-// earth) to the true-of-date inertial state at J2000 UTC time t.
-void itrs_to_tod(const EarthData& e, double t, const Vec& p, const Vec& v, Vec& pi, Vec& vi);
+// True-of-date inertial position and velocity (km, km/s) to earth-fixed
+// ones (velocity relative to the earth) at J2000 UTC time t.
+void tod_to_itrs(const EarthData& e, double t, const Vec& pi, const Vec& vi, Vec& p, Vec& v);
 
 // The ERFA dates of J2000 UTC time t: TT and UT1 as two-part Julian
 // dates, and the pole (radians).

@@ -124,12 +124,10 @@ scannav::ElementSet stored_elements(const Pass& p) {
   set.year = c.year;
   set.day = c.yday;
   set.seconds = c.seconds;
-  // The truth's earth-fixed state, into the library's inertial frame (the
-  // true equator and equinox of date) by the simulator's own rotation.
-  Vec pos{}, vel{}, pi{}, vi{};
-  to_earth_fixed(p.epoch, p.epoch_state, pos, vel);
-  itrs_to_tod(p.earth, p.epoch, pos, vel, pi, vi);
-  const double inertial[6] = {pi[0], pi[1], pi[2], vi[0], vi[1], vi[2]};
+  // The truth's inertial state: the true equator and equinox of date, the
+  // library's inertial frame.
+  const double inertial[6] = {p.epoch_state[0], p.epoch_state[1], p.epoch_state[2],
+                              p.epoch_state[3], p.epoch_state[4], p.epoch_state[5]};
   const double current[6] = {};
   int32_t status = 0;
   scannav::state_to_mean_elements(inertial, scannav::kOrbitGe, scannav::kOrbitJ2, current, set.el, status);

@@ -28,7 +28,7 @@
 // interpolation error is below 0.5 mas (1.4e-7 degrees: the largest short
 // nutation term, 0.23 arcsec at 13.7 d, curves by 0.4 mas between nodes).
 // Instants outside the window are computed directly (the same reduction,
-// slower, about 10 microseconds a call).
+// slower: about 5 microseconds a rotation, 50 with the sun's ephemeris).
 //
 // Accuracy of the whole: the rotation within 1 mas of a rigorous IAU
 // 2006/2000A reduction with the same earth-orientation values, for

@@ -27,10 +27,12 @@ bench:
 # Demo: the built-in default passes (fixed seed) simulated by navsim into
 # $(BUILD)/demo/ and navigated by navpass on the sensor-attitude path: a LAC
 # scene of 4000 lines and a GAC pass of one orbit, with the summary and the
-# errors against the truth. The directory variables are cleared so that
-# navpass points them at each pass directory.
+# errors against the truth, the standard outputs (netCDF, orbit and attitude
+# messages) and the quick-look pictures of each pass. The directory
+# variables are cleared so that navpass points them at each pass directory.
 DEMO       = $(BUILD)/demo
 DEMO_ENV   = env -u NAVCTL -u NAVQC -u ORBCTL -u ELEMENTS -u NORAD
+QUICKLOOK  = /usr/bin/python3 tools/quicklook/scannav_quicklook.py
 demo: configure
 	cmake --build $(BUILD) -j $(JOBS) --target navsim navpass
 	rm -rf $(DEMO)
@@ -38,6 +40,12 @@ demo: configure
 	$(DEMO_ENV) $(BUILD)/tools/navpass/navpass $(DEMO)/lac
 	$(BUILD)/tools/navsim/navsim --gac --seed 1 --out $(DEMO)/gac
 	$(DEMO_ENV) $(BUILD)/tools/navpass/navpass $(DEMO)/gac
+	@if /usr/bin/python3 -c 'import matplotlib, cartopy, netCDF4' 2>/dev/null; then \
+	  for p in lac gac; do $(QUICKLOOK) $(DEMO)/$$p/navpass || exit 1; done; \
+	  echo "demo: outputs and quick-look pictures in $(DEMO)/lac/navpass and $(DEMO)/gac/navpass"; \
+	else \
+	  echo "demo: no quick-look pictures (they need python3-matplotlib, python3-cartopy, python3-netcdf4)"; \
+	fi
 
 # Fuzzing: clang build with libFuzzer and the sanitizers in FUZZ_BUILD, then
 # every target fuzz/<name>_fuzz.cpp for FUZZ_SECONDS (`make -j fuzz` runs

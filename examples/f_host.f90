@@ -1,6 +1,8 @@
 ! A gfortran host of the installed library: calls the trailing-underscore
-! entries the way a Fortran host does, every argument by reference.
+! entries the way a Fortran host does, every argument by reference, and the
+! geolocation through the installed module's bind(C) interface.
 program f_host
+  use scannav_geolocation
   implicit none
   integer(4) :: year, doy, month, dom, days
   real(8) :: sec, secs
@@ -9,6 +11,10 @@ program f_host
   logical(1), external :: leapchk
   real(8), external :: earthsundist
   integer :: failures = 0
+  real(4) :: blocks(35, 2)
+  real(8) :: scan(3), lat(3, 2), lon(3, 2), zen(3, 2)
+  integer(1) :: flags(3, 2)
+  integer(4) :: nflagged
 
   year = 2000; doy = 60
   call yd2ymd(year, doy, month, dom)
@@ -32,6 +38,25 @@ program f_host
   doy = 185
   sec = 0.0d0
   if (abs(earthsundist(doy, sec) - 1.0167d0) > 5.0d-4) call fail('earthsundist 185')
+
+  ! Two lines 800 km above (6378.137, 0, 0) looking down (row 1 = -x, row
+  ! 3 = +y); the second flagged by flag_nav (word 28, integer 1).
+  blocks = 0.0
+  blocks(1, :) = 7178.137
+  blocks(13, :) = -1.0
+  blocks(18, :) = 1.0
+  blocks(8, :) = 1.0
+  blocks(28, 2) = transfer(1_4, 1.0)
+  scan = [-10.0d0, 0.0d0, 10.0d0]
+  nflagged = scannav_geolocate(blocks, 2, scan, npix=3, options=0, lat=lat, lon=lon, sat_zen=zen, &
+                               pix_flags=flags)
+  if (nflagged /= 3) call fail('scannav_geolocate count')
+  if (abs(lat(2, 1)) > 1d-9 .or. abs(lon(2, 1)) > 1d-9 .or. abs(zen(2, 1)) > 1d-9) call fail('nadir pixel')
+  if (.not. (lon(3, 1) > 0.0d0 .and. lon(1, 1) < 0.0d0)) call fail('scan direction')
+  if (any(flags(:, 2) /= SCANNAV_PIX_LINE_UNUSABLE) .or. any(flags(:, 1) /= 0)) call fail('pix_flags')
+  if (.not. all(lat(:, 2) /= lat(:, 2))) call fail('flagged line not NaN')
+  if (scannav_geolocate(blocks, 2, scan, npix=3, options=SCANNAV_GEO_GEOID, lat=lat, lon=lon) &
+      /= SCANNAV_GEO_ERR_OPTIONS) call fail('geoid option')
 
   if (failures /= 0) stop 1
   print '(a)', 'fortran host: ok'

@@ -20,6 +20,7 @@
 #define SCANNAV_NAVIGATOR_H
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "scannav/records.h"
@@ -42,6 +43,18 @@ class SCANNAV_API Navigator {
   // scannav_set_message_sink for the form of the lines); a null sink: the
   // process-wide route. The sink is called on the thread of the call.
   void set_message_sink(scannav_message_sink sink, void* user) noexcept;
+
+  // Progress of the long calls. When set, initnav and zelnav call it with
+  // the fraction done (0 when the call starts, 1 when it ends) and the
+  // call's name ("initnav", "zelnav"). Returning false when the call starts
+  // cancels it cleanly: nothing is computed, a message says so, and the
+  // outputs are in their "nothing done" state (initnav: status -1, ctl, qc
+  // and table untouched; zelnav: nlines 0, nothing else written). A
+  // callback that throws cancels likewise. What it returns when the call
+  // ends is ignored. The callback runs on the calling thread and must not
+  // call this navigator. An empty function removes it.
+  using Progress = std::function<bool(double fraction, const char* stage)>;
+  void set_progress(Progress progress);
 
   // Prepares a pass: the constants, navctl from "$NAVCTL/navctl.dat",
   // navqc from "$NAVQC/navqc.dat" and the orbit of the pass from the GPS

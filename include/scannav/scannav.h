@@ -300,6 +300,35 @@ SCANNAV_API void xpose(const float a[9], float b[9]);
  * day. */
 SCANNAV_API double earthsundist(const int32_t* iday, const double* hours);
 
+/* ---- Per-pixel geolocation -------------------------------------------
+ * Unlike the entries above, counts and options are passed by value (a
+ * Fortran host calls it through the bind(C) interface of the module
+ * scannav_geolocation, include/scannav/scannav_geolocate.f90), and the
+ * routine is pure and reentrant: it keeps nothing between calls, shares no
+ * storage, allocates nothing and may be called from any number of threads.
+ * The bits of options and pix_flags, the statuses and the accuracy are in
+ * scannav/geolocate.h.
+ *   blocks     in   nlines consecutive navigation blocks of a scene, in time
+ *                   order (words 1-3, 7-9, 13-21 and the flag words are read)
+ *   nlines     in   1..16000
+ *   scan_deg   in   npix scan angles, degrees (finite): the look direction
+ *                   is cos(a) (row 1 of sensor_mat) + sin(a) (row 3)
+ *   pixel_dt   in   NULL, or npix pixel times, s from the line's time
+ *   npix       in   1..8192
+ *   options    in   SCANNAV_GEO_* bits (0: lines with flag_nav are flagged)
+ *   lat, lon   out  geodetic latitude, longitude, degrees, (nlines, npix)
+ *                   arrays, pixel fastest
+ *   sat_zen, sat_azi, sun_zen, sun_azi
+ *              out  viewing and solar zenith and azimuth, degrees, the same
+ *                   arrays; each may be NULL and is then not computed
+ *   pix_flags  out  SCANNAV_PIX_* bits of every pixel; may be NULL
+ * Returns the number of pixels with a flag bit set, or a negative status
+ * for an argument error (nothing written then). Outputs must not overlap. */
+SCANNAV_API int32_t scannav_geolocate(const navblk* blocks, int32_t nlines, const double* scan_deg,
+                                      const double* pixel_dt, int32_t npix, int32_t options, double* lat,
+                                      double* lon, double* sat_zen, double* sat_azi, double* sun_zen,
+                                      double* sun_azi, uint8_t* pix_flags);
+
 #ifdef __cplusplus
 }
 #endif

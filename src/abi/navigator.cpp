@@ -5,8 +5,9 @@
 // the storage every other C entry shares. Each call hands the stages the
 // pieces of the storage they use. Each call routes its messages to the
 // navigator's sink (when set), starts its outputs in their "nothing done"
-// state and catches what escapes the stages (one message).
-// Called: initnav, zelnav, guarded
+// state, asks the host's progress callback whether to go on, and catches
+// what escapes the stages (one message).
+// Called: initnav, zelnav, guarded, message
 #include "scannav/navigator.h"
 
 #include <memory>
@@ -23,6 +24,17 @@ struct Navigator::Impl {
   std::unique_ptr<Workspace> owned;  // null for the process-wide navigator
   Workspace& ws;
   MessageSink sink;  // fn null: the process-wide route
+  Progress progress;  // the host's progress callback, may be empty
+
+  // Reports the fraction done of stage; false when the host cancels (a
+  // callback that throws cancels too: nothing leaves the navigator).
+  bool report(double fraction, const char* stage) const {
+    try {
+      return !progress || progress(fraction, stage);
+    } catch (...) {
+      return false;
+    }
+  }
 
   Impl() : owned(std::make_unique<Workspace>()), ws(*owned) {}
   explicit Impl(Workspace& shared) : ws(shared) {}
@@ -43,10 +55,16 @@ Navigator& Navigator::operator=(Navigator&&) noexcept = default;
 
 void Navigator::set_message_sink(scannav_message_sink sink, void* user) noexcept { impl_->sink = {sink, user}; }
 
+void Navigator::set_progress(Progress progress) { impl_->progress = std::move(progress); }
+
 void Navigator::initnav(const nav_frame* frames, int32_t nframes, navctl& ctl, navqc& qc, orbit_table& table,
                         int32_t& status) noexcept {
   const ScopedMessageSink route(impl_->sink);
   status = -1;
+  if (!impl_->report(0.0, "initnav")) {
+    message(" INITNAV: cancelled by the host; nothing done");
+    return;
+  }
   const bool done = guarded("initnav", [&] {
     scannav::initnav(frames, nframes, ctl, qc, table, status, impl_->ws.constants, impl_->ws.orbit_determination,
                      impl_->ws.eop, impl_->ws.earth);
@@ -55,6 +73,7 @@ void Navigator::initnav(const nav_frame* frames, int32_t nframes, navctl& ctl, n
     status = SCANNAV_INITNAV_INTERNAL_ERROR;
     table.nvec = 0;
   }
+  impl_->report(1.0, "initnav");
 }
 
 void Navigator::zelnav(const navqc& qc, const navctl& ctl, const nav_frame* frames, int32_t nframes,
@@ -62,11 +81,16 @@ void Navigator::zelnav(const navqc& qc, const navctl& ctl, const nav_frame* fram
                        int32_t& tnode_ms) noexcept {
   const ScopedMessageSink route(impl_->sink);
   nlines = 0;
+  if (!impl_->report(0.0, "zelnav")) {
+    message(" ZELNAV: cancelled by the host; nothing done");
+    return;
+  }
   const bool done = guarded("zelnav", [&] {
     scannav::zelnav(impl_->scene_pieces(), qc, ctl, frames, nframes, table, nlines, blocks, tilt, xlon_node,
                     tnode_ms);
   });
   if (!done) nlines = 0;
+  impl_->report(1.0, "zelnav");
 }
 
 Navigator& process_navigator() {

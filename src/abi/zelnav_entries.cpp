@@ -12,12 +12,11 @@ void zelnav(const navqc* qc, const navctl* ctl, const nav_frame* frames, const i
             const orbit_table* table, int32_t* nlines, navblk* blocks, tiltblk* tilt, float* xlon_node,
             int32_t* tnode_ms) {
   if (!scannav::all_present(qc, ctl, frames, nframes, table, nlines, blocks, tilt, xlon_node, tnode_ms)) return;
-  *nlines = 0;
-  const bool done = scannav::guarded("zelnav", [&] {
+  *nlines = 0;  // also what a failure to create the process-wide navigator leaves
+  scannav::guarded("zelnav", [&] {
     scannav::process_navigator().zelnav(*qc, *ctl, frames, *nframes, *table, *nlines, blocks, *tilt, *xlon_node,
                                         *tnode_ms);
   });
-  if (!done) *nlines = 0;
 }
 
 }  // extern "C"

@@ -61,22 +61,23 @@
 //     (NAVCTL not set, name over 256 characters, file missing, fewer than
 //     541 records, a value that is not a finite number, an empty value
 //     between commas, a line over 1023 characters, raw angles not strictly
-//     ascending) prints one line
+//     ascending) prints one line (after the path expansion's own line
+//     naming the variable, when NAVCTL is unset or the name too long)
 //       " EARCAL: calibration file NAME <what is wrong>; earth sensors not used"
 //     and the table stays unusable for the life of the workspace: every
 //     later earcal call returns 1 and every earth call flags its line.
 //  8. Interpolation: cubic Lagrange through table points i-2..i+1, i the
 //     first index from 3 with v <= calraw(i), at most 540 (extrapolation
 //     below calraw(2) and above calraw(540)), in single precision.
-// Called: matvec, vmag, cross_product, invert_matrix, expand_env_path,
-//         trimmed_length, message (through Line).
-#include <charconv>
+// Called: matvec, vmag, cross_product, invert_matrix, env_file_path,
+//         parse_real, message (through Line).
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
 #include "base/array.h"
+#include "base/number_text.h"
 #include "src/attitude/attitude.h"
 #include "companion/companion.h"
 #include "src/attitude/horizon.h"
@@ -89,8 +90,7 @@ namespace {
 // ---- The calibration file ----------------------------------------------
 
 constexpr int kNameLength = 256;             // file name buffer, characters
-constexpr char kDirectory[] = "$NAVCTL/";    // directory of the file
-constexpr char kFileName[] = "hs_cal.dat";   // appended to the directory
+constexpr char kPathName[] = "$NAVCTL/hs_cal.dat";  // the file, its directory from NAVCTL
 constexpr int kRecordValues = 5;             // calraw, calval(j, 1..4)
 constexpr int kLineCapacity = 1024;          // longest line read, with NUL
 constexpr int kNumberCapacity = 64;          // longest number accepted
@@ -137,17 +137,7 @@ ReadResult CalFile::next_line() {
 // A decimal number: optional sign, digits with an optional point, optional
 // exponent with E or D; rounded once to single precision; finite.
 bool parse_number(std::string_view t, float& v) {
-  if (t.empty() || t.size() >= static_cast<std::size_t>(kNumberCapacity)) return false;
-  char s[kNumberCapacity];
-  std::size_t n = 0;
-  std::size_t i = 0;
-  if (t[0] == '+') {
-    if (t.size() == 1 || t[1] == '-' || t[1] == '+') return false;
-    i = 1;
-  }
-  for (; i < t.size(); ++i) s[n++] = (t[i] == 'd' || t[i] == 'D') ? 'e' : t[i];
-  const auto r = std::from_chars(s, s + n, v, std::chars_format::general);
-  return r.ec == std::errc() && r.ptr == s + n && std::isfinite(v);
+  return t.size() < static_cast<std::size_t>(kNumberCapacity) && parse_real(t, NumberForm{}, v);
 }
 
 ReadResult CalFile::value(float& v) {
@@ -181,26 +171,16 @@ Line failure(const char* name) {
 
 void report(Line& l) { l.text("; earth sensors not used").put(); }
 
-// The name "$NAVCTL/" expanded, followed by "hs_cal.dat". False (with the
-// message) when NAVCTL cannot be expanded or the name would be cut.
+// The name "$NAVCTL/hs_cal.dat" expanded. False (with the message) when
+// NAVCTL cannot be expanded or the name would be longer than the buffer.
 bool calibration_file_name(char name[kNameLength + 1]) {
-  char buf[kNameLength];
-  std::memset(buf, ' ', sizeof buf);
-  std::memcpy(buf, kDirectory, sizeof kDirectory - 1);
-  const bool expanded = expand_env_path(buf, kNameLength) == 0;
-  int len = trimmed_length(buf, kNameLength);
-  if (len < 0) len = 0;
-  const int total = len + static_cast<int>(sizeof kFileName - 1);
-  if (!expanded || total > kNameLength) {
-    Line l = failure("$NAVCTL/hs_cal.dat");
-    l.text(expanded ? " has a name longer than" : " has no directory (NAVCTL)");
-    if (expanded) l.item(kNameLength).text(" characters");
-    report(l);
-    return false;
-  }
-  std::memcpy(name, buf, static_cast<std::size_t>(len));
-  std::memcpy(name + len, kFileName, sizeof kFileName);  // with its NUL
-  return true;
+  const int status = env_file_path(kPathName, name, kNameLength);
+  if (status == 0) return true;
+  Line l = failure(kPathName);
+  l.text(status == 2 ? " has a name longer than" : " has no directory (NAVCTL)");
+  if (status == 2) l.item(kNameLength).text(" characters");
+  report(l);
+  return false;
 }
 
 // Reads the 541 records. False (with the message) on the first fault.

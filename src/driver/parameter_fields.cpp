@@ -10,13 +10,12 @@
 // The decimal value is rounded once, directly to single precision.
 // Non-finite or out-of-range values are unreadable.
 #include <algorithm>
-#include <charconv>
 #include <cstring>
-#include <limits>
 
 #include "companion/companion.h"
 #include "src/driver/driver.h"
 #include "base/message.h"
+#include "base/number_text.h"
 
 namespace scannav {
 
@@ -26,98 +25,30 @@ constexpr int kFieldWidth = 12;      // columns 1-12 hold the value
 constexpr int kImpliedDecimals = 4;  // reals without a decimal point
 constexpr int kMaxNameLength = 256;  // longest parameter-file name buffer
 
-// The field's characters with blanks and tabs removed; n is their count.
-struct Packed {
-  char c[kFieldWidth];
-  int n = 0;
-};
+constexpr std::string_view kPadding = " \t";  // dropped wherever they stand in a field
+// Reals: 4 implied decimals, an exponent may start with a bare sign or Q.
+constexpr NumberForm kRealForm{kImpliedDecimals, true, true};
 
-Packed pack_field(const char line[kParameterLineLength]) {
-  Packed p;
-  for (int k = 0; k < kFieldWidth; ++k) {
-    const char ch = line[k];
-    if (ch != ' ' && ch != '\t') p.c[p.n++] = ch;
+// A field: blank reads 0, else parse(packed text, value).
+template <class T, class Parse>
+bool read_field(const char line[kParameterLineLength], T& value, Parse parse) {
+  char packed[kFieldWidth];
+  const int n = pack_field(line, kFieldWidth, kPadding, packed);
+  if (n == 0) {
+    value = T{};
+    return true;
   }
-  return p;
-}
-
-bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
-bool is_sign(char ch) { return ch == '+' || ch == '-'; }
-bool is_exponent_letter(char ch) {
-  return ch == 'E' || ch == 'e' || ch == 'D' || ch == 'd' || ch == 'Q' || ch == 'q';
-}
-
-// Parses [sign]digits from p.c[k..] to the end; false on anything else.
-bool parse_exponent(const Packed& p, int k, long& exponent) {
-  bool negative = false;
-  if (k < p.n && is_sign(p.c[k])) negative = p.c[k++] == '-';
-  if (k >= p.n) return false;
-  exponent = 0;
-  for (; k < p.n; ++k) {
-    if (!is_digit(p.c[k])) return false;
-    exponent = exponent * 10 + (p.c[k] - '0');  // at most 11 digits: fits
-  }
-  if (negative) exponent = -exponent;
-  return true;
+  return parse(std::string_view(packed, static_cast<std::size_t>(n)), value);
 }
 
 }  // namespace
 
 bool read_integer_field(const char line[kParameterLineLength], int32_t& value) {
-  const Packed p = pack_field(line);
-  int k = 0;
-  bool negative = false;
-  if (k < p.n && is_sign(p.c[k])) negative = p.c[k++] == '-';
-  if (p.n > 0 && k == p.n) return false;  // a sign alone
-  long long v = 0;
-  for (; k < p.n; ++k) {
-    if (!is_digit(p.c[k])) return false;
-    v = v * 10 + (p.c[k] - '0');  // at most 12 digits: fits
-  }
-  if (negative) v = -v;
-  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
-  value = static_cast<int32_t>(v);
-  return true;
+  return read_field(line, value, [](std::string_view t, int32_t& v) { return parse_integer(t, v); });
 }
 
 bool read_real_field(const char line[kParameterLineLength], float& value) {
-  const Packed p = pack_field(line);
-  if (p.n == 0) {
-    value = 0.0f;
-    return true;
-  }
-  // Normalised form "[-]digits e exponent", digits without the point.
-  char buf[kFieldWidth + 32];
-  int b = 0;
-  int k = 0;
-  if (is_sign(p.c[k]) && p.c[k++] == '-') buf[b++] = '-';
-  int ndigits = 0;
-  int fraction_digits = 0;
-  bool point = false;
-  for (; k < p.n && (is_digit(p.c[k]) || (p.c[k] == '.' && !point)); ++k) {
-    if (p.c[k] == '.') {
-      point = true;
-      continue;
-    }
-    buf[b++] = p.c[k];
-    ++ndigits;
-    if (point) ++fraction_digits;
-  }
-  if (ndigits == 0) return false;
-  long exponent = 0;
-  if (k < p.n) {
-    if (is_exponent_letter(p.c[k])) ++k;
-    else if (!is_sign(p.c[k])) return false;
-    if (!parse_exponent(p, k, exponent)) return false;
-  }
-  exponent -= point ? fraction_digits : kImpliedDecimals;
-  buf[b++] = 'e';
-  const char* const end = std::to_chars(buf + b, buf + sizeof buf, exponent).ptr;
-  float v = 0.0f;
-  const auto r = std::from_chars(buf, end, v);
-  if (r.ec != std::errc() || r.ptr != end) return false;
-  value = v;
-  return true;
+  return read_field(line, value, [](std::string_view t, float& v) { return parse_real(t, kRealForm, v); });
 }
 
 bool read_parameter_words(std::FILE* unit, const WordRun* runs, int nruns, void* record) {

@@ -47,7 +47,6 @@
 //     (true anomaly + argument of perigee) / 360, not reduced modulo 360;
 //     the sum is truncated toward zero.
 // Called: expand_env_path, trimmed_length, julian_day, leapchk, message.
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +57,7 @@
 #include "companion/companion.h"
 #include "companion/constants.h"
 #include "base/message.h"
+#include "base/number_text.h"
 #include "src/orbit/orbit_tle.h"
 #include "src/time/time.h"
 
@@ -182,77 +182,30 @@ Read read_line(std::FILE* f, TextLine& line) {
   return Read::line;
 }
 
-// The characters of field f with blanks removed, NUL terminated; returns
-// their count.
-int compact(const TextLine& line, Field f, char out[kMaxFieldWidth + 1]) {
-  int n = 0;
-  for (int k = f.col; k <= last_column(f); ++k) {
-    const char ch = line.text[k - 1];
-    if (ch != ' ') out[n++] = ch;
-  }
-  out[n] = '\0';
-  return n;
-}
-
 bool is_digit(char ch) { return ch >= '0' && ch <= '9'; }
-bool is_sign(char ch) { return ch == '+' || ch == '-'; }
+
+// The characters of field f with blanks removed; returns their count.
+int compact(const TextLine& line, Field f, char out[kMaxFieldWidth]) {
+  return pack_field(line.text + (f.col - 1), f.width, " ", out);
+}
 
 // Integer field: optional sign and digits; all blank reads as 0.
 bool read_integer(const TextLine& line, Field f, int32_t& v) {
-  char s[kMaxFieldWidth + 1];
+  char s[kMaxFieldWidth];
   const int n = compact(line, f, s);
-  int k = (n > 0 && is_sign(s[0])) ? 1 : 0;
-  if (n > 0 && k == n) return false;
-  long long value = 0;
-  for (; k < n; ++k) {
-    if (!is_digit(s[k])) return false;
-    value = 10 * value + (s[k] - '0');
-  }
-  v = static_cast<int32_t>(s[0] == '-' ? -value : value);
-  return true;
+  v = 0;
+  return n == 0 || parse_integer(std::string_view(s, static_cast<std::size_t>(n)), v);
 }
 
 // Real field: [sign] digits [. digits] [exponent], the exponent an E or D
 // with an optional sign, or a bare sign, then digits. Without a decimal point
 // the digits carry f.decimals implied decimals. All blank reads as 0.
 bool read_real(const TextLine& line, Field f, double& v) {
-  char s[kMaxFieldWidth + 1];
+  char s[kMaxFieldWidth];
   const int n = compact(line, f, s);
   v = 0.0;
-  if (n == 0) return true;
-  // The number rebuilt for from_chars: mantissa as written, then "e" and the
-  // exponent with the implied decimals applied.
-  char num[2 * kMaxFieldWidth + 8];
-  int m = 0;
-  int k = 0;
-  int digits = 0;
-  bool point = false;
-  if (s[k] == '-') num[m++] = s[k];
-  if (is_sign(s[k])) ++k;
-  for (; k < n && (is_digit(s[k]) || (s[k] == '.' && !point)); ++k) {
-    point = point || s[k] == '.';
-    digits += is_digit(s[k]) ? 1 : 0;
-    num[m++] = s[k];
-  }
-  if (digits == 0) return false;
-  long exponent = 0;
-  if (k < n) {
-    if (s[k] == 'E' || s[k] == 'e' || s[k] == 'D' || s[k] == 'd') ++k;
-    else if (!is_sign(s[k])) return false;
-    const bool negative = k < n && s[k] == '-';
-    if (k < n && is_sign(s[k])) ++k;
-    if (k == n) return false;
-    for (; k < n; ++k) {
-      if (!is_digit(s[k])) return false;
-      if (exponent < 100000) exponent = 10 * exponent + (s[k] - '0');
-    }
-    if (negative) exponent = -exponent;
-  }
-  if (!point) exponent -= f.decimals;
-  m += std::snprintf(num + m, sizeof num - static_cast<std::size_t>(m), "e%ld", exponent);
-  // from_chars: independent of the host's locale; out of range is refused.
-  const auto [end, ec] = std::from_chars(num, num + m, v);
-  return ec == std::errc() && end == num + m && std::isfinite(v);
+  const NumberForm form{f.decimals, true, false};
+  return n == 0 || parse_real(std::string_view(s, static_cast<std::size_t>(n)), form, v);
 }
 
 // Every field of a set (a line 1 and the line 2 after it).

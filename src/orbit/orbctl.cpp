@@ -32,13 +32,13 @@
 //           their shortest round-trip form, logicals as T or F.
 // Called: Line, message
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
 #include "base/message.h"
+#include "base/number_text.h"
 #include "src/orbit/orbit_determination.h"
 
 namespace scannav {
@@ -112,33 +112,9 @@ bool is_name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) !
 // Characters that end a value.
 bool ends_value(char c) { return is_blank(c) || c == ',' || c == kEndGroup || c == '=' || c == '(' || c == ')'; }
 
-// Parses one value of a kind from text; false when it is not one.
-bool parse_real(std::string_view text, double& value) {
-  if (text.empty() || text.size() > kMaxValueChars) return false;
-  const std::size_t first = text[0] == '+' ? 1 : 0;
-  if (first == 1 && text.size() > 1 && text[1] == '-') return false;  // one sign at most: "+-1.0" is no number
-  char buf[kMaxValueChars];
-  std::size_t n = 0;
-  for (std::size_t k = first; k < text.size(); ++k) {
-    const char c = text[k];
-    buf[n++] = (c == 'd' || c == 'D') ? 'e' : c;
-  }
-  double v = 0.0;
-  const auto r = std::from_chars(buf, buf + n, v);
-  if (r.ec != std::errc() || r.ptr != buf + n || !std::isfinite(v)) return false;
-  value = v;
-  return true;
-}
-
-bool parse_integer(std::string_view text, int32_t& value) {
-  if (text.empty()) return false;
-  const std::size_t k = text[0] == '+' ? 1 : 0;
-  if (k == text.size() || (text[k] == '-' && k == 1)) return false;
-  int32_t v = 0;
-  const auto r = std::from_chars(text.data() + k, text.data() + text.size(), v);
-  if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return false;
-  value = v;
-  return true;
+// Parses one real of the group from text; false when it is not one.
+bool read_real(std::string_view text, double& value) {
+  return text.size() <= kMaxValueChars && parse_real(text, NumberForm{}, value);
 }
 
 bool parse_logical(std::string_view text, bool& value) {
@@ -310,7 +286,7 @@ class Parser {
     for (int r = 0; r < repeat; ++r, ++k) {
       if (item.empty()) continue;  // r*: elements left as they are
       const auto s = slot_of(values_, v, k - 1);
-      const bool ok = var.kind == Kind::real      ? parse_real(item, *s.r)
+      const bool ok = var.kind == Kind::real      ? read_real(item, *s.r)
                       : var.kind == Kind::integer ? parse_integer(item, *s.i)
                                                   : parse_logical(item, *s.l);
       if (!ok) return bad_value(var.name, item);

@@ -235,6 +235,40 @@ TEST_F(EarthNadir, GeometryWithoutRealSolutionDropsTheScanner) {
   expect_no_measurement(inside, m.v, wp, 0, 0, scanner_control());
 }
 
+// Regression: a chord of zero width (the cone tangent to the biased
+// horizon) has an arc-cosine argument of exactly 1: both crossings lie at
+// the cone axis azimuth and the scanner is used. A range check that took 1
+// as outside dropped the scanner. The fixture makes the argument exactly 1
+// in single precision: an identity calibration table (both crossings at the
+// same calibrated angle, cos 0 = 1), a cone of 90 degrees (sine 1, cosine
+// below 1e-16) and a bias that puts the horizon nadir angle within 0.005
+// degrees of 90 (sine rounds to 1, squared cosine below half an ulp of 1).
+// The limb's nadir angle of this line is 64.014 degrees (1.1172441 rad in
+// the level-3 lines), so the bias is 90 - 64.014 degrees.
+TEST_F(EarthNadir, ZeroWidthChordIsASolution) {
+  std::ostringstream table;
+  for (int r = 0; r < 541; ++r) {
+    const int a = -270 + r;
+    table << a << ' ' << a << ' ' << a << ' ' << a << ' ' << a << '\n';
+  }
+  write(table.str());
+  ModelledLine m(c, kGeometries[1]);
+  ASSERT_TRUE(m.ok);
+  m.ctl.es_cone[0] = 90.0f;
+  m.ctl.es_bias[0] = m.ctl.es_bias[2] = 25.985f;
+  float alone[3], nad[3];
+  int32_t flag = 9;
+  earth(m.p, m.v, kFlagged, 1, m.wp2, 0, m.yaw, m.ctl, alone, flag, m.q, c, cal);
+  ASSERT_EQ(flag, 0);
+  m.ctl.prtlvl = 3;
+  const float tangent[2] = {0.0f, m.wp1[1]};  // width 0
+  MessageCapture cap;
+  earth(m.p, m.v, tangent, 0, m.wp2, 0, m.yaw, m.ctl, nad, flag, m.q, c, cal);
+  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(cap.text().find("no horizon solution"), std::string::npos) << cap.text();
+  EXPECT_TRUE(nad[0] != alone[0] || nad[1] != alone[1] || nad[2] != alone[2]) << "scanner 1 not used";
+}
+
 TEST_F(EarthNadir, DebugLinesAboveLevelTwo) {
   use_default_table();
   const Geometry& g = kGeometries[0];
@@ -425,6 +459,26 @@ TEST_F(CalibrationDir, FileFaultsGiveOneMessageAndNoEarthMeasurement) {
     ::setenv("NAVCTL", dir_.c_str(), 1);
     expect_no_measurement(p, v, wp, 0, 0, ctl);
     EXPECT_EQ(cap.text().size(), printed);
+  }
+}
+
+// The file's name must fit 256 characters: a directory of 245 characters
+// and "/hs_cal.dat" make 256 and fit (the file then cannot be opened), one
+// of 246 does not.
+TEST_F(CalibrationDir, NameLongerThanItsBufferIsAFault) {
+  for (const int length : {245, 246}) {
+    SCOPED_TRACE(length);
+    const std::string directory = "/" + std::string(static_cast<std::size_t>(length - 1), 'd');
+    ::setenv("NAVCTL", directory.c_str(), 1);
+    cal = calcom_storage{};
+    MessageCapture cap;
+    float xang1[4] = {10, 20, 30, 40}, xang[4];
+    EXPECT_EQ(earcal(xang1, xang, cal), 1);
+    const auto lines = lines_of(cap.text());
+    ASSERT_FALSE(lines.empty());
+    const std::string tail = length + 11 > 256 ? "$NAVCTL/hs_cal.dat has a name longer than 256 characters"
+                                               : directory + "/hs_cal.dat cannot be opened";
+    EXPECT_EQ(lines.back(), " EARCAL: calibration file " + tail + "; earth sensors not used");
   }
 }
 

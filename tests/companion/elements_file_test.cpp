@@ -25,7 +25,7 @@
 #include "companion/elements_record.h"
 #include "base/message.h"
 #include "companion/orbit_model.h"
-#include "tests/support/orbit_reference.h"
+#include "tests/support/orbit_truth.h"
 
 namespace scannav::test {
 namespace {

@@ -13,7 +13,7 @@
 #include "companion/companion.h"
 #include "base/message.h"
 #include "companion/orbit_model.h"
-#include "tests/support/orbit_reference.h"
+#include "tests/support/orbit_truth.h"
 
 namespace scannav::test {
 namespace {

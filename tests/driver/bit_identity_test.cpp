@@ -13,14 +13,19 @@
 // stopped counting as sun measurements (a change of behaviour, not of
 // speed: the GAC scene's eclipse lies inside the sun sensors' span; the
 // accuracy of such a pass against its truth is checked end to end). The
-// navigation blocks of all eight scenes, and navblk.out and nad_bod.out of
-// the sensor scene, were taken again when the sun vector became the
-// apparent sun of a rigorous reduction (ERFA: IAU 2000B precession-
-// nutation, apparent sidereal time, light time and aberration) in place of
-// the low-precision series turned by the mean sidereal angle: a change of
-// behaviour (0.0024 deg in the sun vector), not of speed; the scenes run
-// without earth-orientation data (SCANNAV_EOP cleared). They
-// hold for x86-64 with glibc's libm; a different maths library may
+// sensor-path digests (blocks, navblk.out, nad_bod.out) were taken again
+// when the scenes' sun-sensor and horizon-scanner readings came to be made
+// by navsim's sensor models in place of a third model of the test support
+// (other inputs, not other code: the spacecraft-path scenes, the tilt, the
+// node and the messages kept their digests). The navigation blocks of all
+// eight scenes, and navblk.out and nad_bod.out of the sensor scene, were
+// taken again when the sun vector became the apparent sun of a rigorous
+// reduction (ERFA: IAU 2000B precession-nutation, apparent sidereal time,
+// light time and aberration) in place of the low-precision series turned
+// by the mean sidereal angle: a change of behaviour (0.0024 deg in the sun
+// vector), not of speed; the scenes run without earth-orientation data
+// (SCANNAV_EOP cleared). They hold for x86-64 with glibc's libm; a
+// different maths library may
 // legitimately round a transcendental function otherwise.
 //
 // Beside the digests, tests/driver/golden/<scene>.txt holds every 500th
@@ -154,13 +159,13 @@ const SceneCase kScenes[] = {
     {"GAC_spacecraft_rough", true, true, 0,
      {0xb44dff19306bb5f8, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0xdad5304f84efbc75}},
     {"LAC_sensor", false, false, 1,
-     {0x16e96c7a2df204c5, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0xee4907f4cbb626ee}},
+     {0xe345d048acfd91c7, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0xee4907f4cbb626ee}},
     {"GAC_sensor", true, false, 1,
-     {0xc743a987e7c3d40b, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0x91d318ee1d1e180d}},
+     {0x71c8097e99457985, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0x91d318ee1d1e180d}},
     {"LAC_sensor_rough", false, true, 1,
-     {0x61d9e5da11931bed, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0x9c73fa8513a8251c}},
+     {0x64409680325b8194, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0x9c73fa8513a8251c}},
     {"GAC_sensor_rough", true, true, 1,
-     {0x58cbb4b5bc1f3914, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0xe94d63d84ef3cd57}},
+     {0xd39f0131b506734e, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0xe94d63d84ef3cd57}},
 };
 
 TEST(BitIdentity, FullScenesGiveThePinnedOutputs) {
@@ -222,10 +227,10 @@ TEST(BitIdentity, DiagnosticFilesGiveThePinnedText) {
        {{"zelnav.out", 0x6776d9f18f9dae18}, {"navblk.out", 0xf82c166d0f33cd8c}, {"tilt.out", 0xdd732f7cf8575e94}}},
       {kScenes[6], 2,
        {{"zelnav.out", 0x6f544e0494c69310},
-        {"navblk.out", 0xe27896377ac8cd15},
+        {"navblk.out", 0x7734534791d543a2},
         {"tilt.out", 0xdd732f7cf8575e94},
         {"sun_bod.out", 0x3d53b1cda25cc7a9},
-        {"nad_bod.out", 0x090eaeafc18b42cd}}},
+        {"nad_bod.out", 0xba7d1bb2ebb6c782}}},
   };
   const auto here = std::filesystem::current_path();
   for (const FileCase& c : cases) {

@@ -14,13 +14,14 @@ work=$prefix/work
 mkdir -p "$work"
 
 # 1. Exports: exactly the C entries of the version script, and C++ symbols
-# of the API class scannav::Navigator only.
+# of the API class scannav::Navigator and the geolocation forms only.
 want=$(grep -oE '\b[a-z0-9_]+;' "$src/src/abi/exports.map" | tr -d ';' | sort)
 all=$(nm -D --defined-only "$lib" | awk '$2 ~ /^[TWDBR]$/ {print $3}' | sed 's/@.*//' | sort)
 got=$(echo "$all" | grep -v '^_Z' || true)
-stray=$(echo "$all" | grep '^_Z' | c++filt | grep -v '^scannav::Navigator::' || true)
+stray=$(echo "$all" | grep '^_Z' | c++filt | grep -v -e '^scannav::Navigator::' -e '^scannav::geolocate(' \
+  -e '^scannav::geolocate_threads(' || true)
 if [ -n "$stray" ]; then
-  echo "C++ symbols exported outside scannav::Navigator:"
+  echo "C++ symbols exported outside scannav::Navigator and scannav::geolocate*:"
   echo "$stray"
   exit 1
 fi
@@ -42,7 +43,8 @@ LD_LIBRARY_PATH=$libdir "$work/cxx/cxx_host"
 
 # 4. gfortran host.
 if command -v gfortran >/dev/null 2>&1; then
-  gfortran -Wall -o "$work/f_host" "$examples/f_host.f90" -L"$libdir" -lscannav
+  inc=$(dirname "$(find "$prefix" -name scannav_geolocate.f90 | head -n 1)")
+  gfortran -Wall -J "$work" -o "$work/f_host" "$inc/scannav_geolocate.f90" "$examples/f_host.f90" -L"$libdir" -lscannav
   LD_LIBRARY_PATH=$libdir "$work/f_host"
 else
   echo "gfortran not present: Fortran host skipped"

@@ -6,17 +6,11 @@
 // Truth: body components = X(yaw) Y(roll) Z(pitch) . attxfm . earth-fixed
 // components, with attxfm the orbital frame of each line (cmpaxm) and the
 // angles of the profile, all in double.
-// Sun sensor s: the body sun vector u in the sensor frame (columns of
-// ss_mat(., ., s)) gives the tangents u2/u1 and u3/u1, turned into readings
-// by the inverse of the calibration r = (t + ss_offset) / ss_scale.
-// Horizon scanner k: the crossing angles are where the line of sight on the
-// cone becomes tangent to the seasonal horizon ellipsoid X^2 + Y^2 +
-// (Z - h)^2 / (1 - f)^2 = R^2 (f = 1/185 - Q/640, h = 11.5 Q km,
-// R = re - 4.5 Q km, Q the polar component of the unit sun vector): a ray
-// p + t d meets it when b = p'.d' < 0 and b^2 - |d'|^2 (|p'|^2 - R^2) > 0
-// (primes: third components shifted by h and divided by 1 - f). The cone
-// is scanned in 0.5 degree steps and each change bisected; width and phase
-// are the difference and mean of the entry and exit angles.
+// Sun sensors and horizon scanners: navsim's sensor models
+// (tools/navsim/sensors.h), without noise: the tangents of the body sun
+// vector in each sensor frame through the inverse calibration, and the
+// crossings of the scanner cones with the seasonal horizon ellipsoid; width
+// and phase are the difference and mean of the entry and exit angles.
 #ifndef SCANNAV_TESTS_ATTITUDE_SCENE_H
 #define SCANNAV_TESTS_ATTITUDE_SCENE_H
 
@@ -41,8 +35,12 @@
 #include "tests/support/frame_builder.h"
 #include "src/time/time.h"
 #include "src/workspace.h"
+#include "tools/navsim/sensors.h"
 
 namespace scannav::test {
+
+// No field-of-view limit on the sun sensors' readings.
+inline constexpr double kNoFieldLimit = 1e30;
 
 // The orbital rate of the filter's process model, rad/s.
 inline constexpr double kFilterOrbitalRate = 0.00106;
@@ -359,60 +357,16 @@ class AttitudeScene {
     }
   }
 
-  // Crossing angle (degrees) where the scanner's line of sight changes
-  // between missing and meeting the ellipsoid, bisected in [t0, t1].
-  struct Ellipsoid {
-    double f, h, r;
-  };
-  static bool meets(const Vec& p, const Vec& d, const Ellipsoid& e) {
-    const double w = 1.0 / (1.0 - e.f);
-    const Vec ps{p[0], p[1], (p[2] - e.h) * w};
-    const Vec ds{d[0], d[1], d[2] * w};
-    const double b = dotv(ps, ds);
-    return b < 0.0 && b * b - dotv(ds, ds) * (dotv(ps, ps) - e.r * e.r) > 0.0;
-  }
-  Vec sight(int k, const Mat& bm, double t) const {
-    const double cone = ctl.es_cone[k - 1] * kDegree;
-    const Vec sv{std::sin(cone) * std::cos(t * kDegree), std::sin(cone) * std::sin(t * kDegree), std::cos(cone)};
-    Vec b{};
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) b[i] += ctl.es_mat[9 * (k - 1) + i + 3 * j] * sv[j];
-    return mul_t(bm, b);
-  }
-  double crossing(int k, const Mat& bm, const Vec& p, const Ellipsoid& e, double t0, double t1) const {
-    const bool m0 = meets(p, sight(k, bm, t0), e);
-    for (int it = 0; it < 60; ++it) {
-      const double mid = 0.5 * (t0 + t1);
-      (meets(p, sight(k, bm, mid), e) == m0 ? t0 : t1) = mid;
-    }
-    return 0.5 * (t0 + t1);
-  }
-
-  // Width and phase of scanner k at line l.
+  // Width and phase of scanner k at line l, from navsim's horizon-scanner
+  // model (phase in (-180, 180]).
   ScannerReading scanner_reading(int k, int l) const {
     const double q = sun_ef(l)[2];
-    const Ellipsoid e{1.0 / 185.0 - q / 640.0, 11.5 * q, c_.re - 4.5 * q};
-    const Mat bm = body(l);
-    const Vec p = line_pos(l);
-    double enter = 0.0, leave = 0.0;
-    int found = 0;
-    constexpr int kSteps = 720;
-    for (int s = 0; s < kSteps; ++s) {
-      const double t0 = -180.0 + 0.5 * s, t1 = t0 + 0.5;
-      const bool m0 = meets(p, sight(k, bm, t0), e), m1 = meets(p, sight(k, bm, t1), e);
-      if (!m0 && m1) {
-        enter = crossing(k, bm, p, e, t0, t1);
-        found |= 1;
-      } else if (m0 && !m1) {
-        leave = crossing(k, bm, p, e, t0, t1);
-        found |= 2;
-      }
-    }
-    EXPECT_EQ(found, 3) << "scanner " << k << " does not cross the horizon twice at line " << l;
-    if (leave < enter) leave += 360.0;
-    double phase = 0.5 * (enter + leave);
+    navsim::HorizonReading h;
+    const bool crossed = navsim::horizon_crossings(ctl, k, line_pos(l), body(l), q, c_.re, h);
+    EXPECT_TRUE(crossed) << "scanner " << k << " does not cross the horizon twice at line " << l;
+    double phase = 0.5 * (h.enter + h.leave);
     if (phase > 180.0) phase -= 360.0;
-    return ScannerReading{leave - enter, phase};
+    return ScannerReading{h.leave - h.enter, phase};
   }
 
   bool reports(int i) const { return i < setup_.gap_first || i > setup_.gap_last; }
@@ -431,17 +385,13 @@ class AttitudeScene {
       const Vec sb = true_sun_body(l);
       for (int s = 1; s <= kSunSensors; ++s) {
         tlm_sensor& sen = t.sunsen(s);
-        const bool ok = setup_.sun && reports(i);
+        float r1 = 0.0f, r2 = 0.0f;
+        const bool seen = navsim::sun_readings(ctl, s, sb, 0.0, 0.0, kNoFieldLimit, r1, r2);
+        const bool ok = setup_.sun && reports(i) && seen;
         sen.flag(i, 1) = sen.flag(i, 2) = ok ? 0 : 1;
         sen.dt(i) = 0.0f;
-        Vec u{};
-        for (int j = 0; j < 3; ++j)
-          for (int m = 0; m < 3; ++m) u[j] += ctl.ss_mat[9 * (s - 1) + m + 3 * j] * sb[m];
-        for (int m = 1; m <= 2; ++m) {
-          const double tn = u[m] / u[0];
-          const size_t cm = static_cast<size_t>((m - 1) + 2 * (s - 1));
-          sen.val(m, i) = static_cast<float>((tn + ctl.ss_offset[cm]) / ctl.ss_scale[cm]);
-        }
+        sen.val(1, i) = r1;
+        sen.val(2, i) = r2;
       }
       for (int k = 1; k <= kEarthSensors; ++k) {
         tlm_sensor& sen = t.earthsen(k);

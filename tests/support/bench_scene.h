@@ -4,7 +4,7 @@
 // attitude and sun-sensor and horizon-scanner readings of the true attitude,
 // so that every stage of the scene driver, on either attitude path, does its
 // full work. Built on the orbit, frames and sun of the scene-driver tests
-// (tests/driver/scene_builder.h); the mounting is that of data/navctl.dat
+// (tests/support/scene_builder.h); the mounting is that of data/navctl.dat
 // (docs/mounting.md).
 //
 // Orbit: circular, 705 km up, inclination 98.2 deg, descending node at
@@ -16,13 +16,10 @@
 // slow sinusoids of a few tenths of a degree. Tilt: state 0 (0 deg) for the
 // first 45% of the scene, moving for 12 s (readings swept linearly), then
 // state 1 (+19.91 deg).
-// Sensors, all in double: a sun sensor reads the tangents (u2/u1, u3/u1) of
-// the sun's body direction in its frame (columns of ss_mat), valid within
-// +-1.5 and when the earth does not hide the sun; a horizon scanner's cone
-// (es_cone about column 3 of es_mat) meets a spherical earth of radius
-// re (1 - sin^2(lat) / 185) where the line of sight's angle from the
-// geocentric nadir equals the earth's angular radius: width and phase are
-// the chord and its centre, degrees.
+// Sensors: navsim's models (tools/navsim/sensors.h), without noise: sun
+// sensors valid within tangents of +-1.5 and when the earth does not hide
+// the sun; horizon scanners crossing the seasonal horizon ellipsoid, width
+// and phase the chord and its centre, degrees.
 #ifndef SCANNAV_BENCH_SCENE_H
 #define SCANNAV_BENCH_SCENE_H
 
@@ -34,8 +31,9 @@
 #include <vector>
 
 #include "src/driver/driver.h"
-#include "tests/support/scene_builder.h"
 #include "scannav/records.h"
+#include "tests/support/scene_builder.h"
+#include "tools/navsim/sensors.h"
 
 namespace scannav::bench {
 
@@ -111,7 +109,9 @@ struct FullScene {
     return {0.4 * std::cos(w * t), -0.3 + 0.2 * std::sin(w * t), 0.2 + 0.1 * std::sin(0.5 * w * t)};
   }
 
-  // Sun-sensor and horizon-scanner samples of frame fr at t s of the day.
+  // Sun-sensor and horizon-scanner samples of frame fr at t s of the day,
+  // from navsim's sensor models (tools/navsim/sensors.h). The sun is seen
+  // when a spherical earth of the horizon's radius does not hide it.
   static void sensors(const navctl& ctl, double t, nav_frame& fr) {
     Vec r, v;
     orbit().state(t, r, v);
@@ -120,25 +120,23 @@ struct FullScene {
     const double lat = std::asin(r[2] / test::norm(r));
     const double radius = test::kRe * (1.0 - kHorizonFlattening * std::sin(lat) * std::sin(lat));
     const double cos_rho = std::cos(std::asin(radius / test::norm(r)));  // earth's angular radius
-    const Vec sun = rows_times(body, test::almanac_sun(t));
+    const Vec sun_fixed = test::almanac_sun(t);
+    const Vec sun = rows_times(body, sun_fixed);
     const bool sun_seen = test::dot(sun, nadir) < cos_rho;
     for (int k = 1; k <= 3; ++k) {
-      const Vec u = {test::dot(column(ctl.ss_mat, k - 1, 0), sun), test::dot(column(ctl.ss_mat, k - 1, 1), sun),
-                     test::dot(column(ctl.ss_mat, k - 1, 2), sun)};
-      const double t1 = u[1] / u[0], t2 = u[2] / u[0];
-      const bool valid = sun_seen && u[0] > 0.0 && std::fabs(t1) <= kSunReadingLimit && std::fabs(t2) <= kSunReadingLimit;
+      float r1 = 0.0f, r2 = 0.0f;
+      const bool valid = sun_seen && navsim::sun_readings(ctl, k, sun, 0.0, 0.0, kSunReadingLimit, r1, r2);
       test::put_i8(fr, NAV_FRAME_SUN_STAT(k), static_cast<int8_t>(valid ? 3 : 0));
-      test::put_r4(fr, NAV_FRAME_SUN_ANG(1, k), valid ? static_cast<float>(t1) : 0.0f);
-      test::put_r4(fr, NAV_FRAME_SUN_ANG(2, k), valid ? static_cast<float>(t2) : 0.0f);
+      test::put_r4(fr, NAV_FRAME_SUN_ANG(1, k), valid ? r1 : 0.0f);
+      test::put_r4(fr, NAV_FRAME_SUN_ANG(2, k), valid ? r2 : 0.0f);
     }
     for (int k = 1; k <= 2; ++k) {
-      const Vec n = {test::dot(column(ctl.es_mat, k - 1, 0), nadir), test::dot(column(ctl.es_mat, k - 1, 1), nadir),
-                     test::dot(column(ctl.es_mat, k - 1, 2), nadir)};
-      const double cone = ctl.es_cone[k - 1] * test::kDeg;
-      const double c = (cos_rho - std::cos(cone) * n[2]) / (std::sin(cone) * std::hypot(n[0], n[1]));
-      const double width = 2.0 * std::acos(std::fmin(1.0, std::fmax(-1.0, c))) / test::kDeg;
-      double phase = std::atan2(n[1], n[0]) / test::kDeg;
-      if (phase < 0.0) phase += 360.0;  // telemetry phases run 0..360
+      navsim::HorizonReading h;
+      double width = 0.0, phase = 0.0;
+      if (navsim::horizon_crossings(ctl, k, r, body, sun_fixed[2], test::kRe, h)) {
+        width = h.leave - h.enter;
+        phase = 0.5 * (h.enter + h.leave);
+      }
       test::put_r4(fr, NAV_FRAME_EARTH_PW(1, k), static_cast<float>(phase));
       test::put_r4(fr, NAV_FRAME_EARTH_PW(2, k), static_cast<float>(width));
     }

@@ -1,14 +1,21 @@
-// Test helper: a truth orbit and the frames of a pass made from it.
+// The independent orbit truth of the tests (navsim's truth orbit is the
+// other one): a classical fourth-order Runge-Kutta integrator, with the
+// two-body plus J2 gravity written out here (the same published constants)
+// or, for the checks of the library's integrator, with a given force
+// model; the two-body state of classical osculating elements; the
+// earth-fixed rotation written out from its definition; and the frames of a
+// pass made from a truth orbit.
 //
-// The truth is integrated here, independently of the library's propagator:
-// two-body plus J2 gravity (the same published constants), fourth-order
-// Runge-Kutta with 5 s steps in the inertial frame of the orbit layer (its
-// error stays below a few cm over a few hours). Earth-fixed states come
-// from the rigorous rotation of the true equator of date into the ITRS
-// (tests/support/rigorous_earth.h: IAU 2006/2000A, UT1 = UTC, no pole).
+// The J2 truth runs on 5 s steps in the inertial frame of the orbit layer
+// (its error stays below a few cm over a few hours). Its earth-fixed states
+// come from the rigorous rotation of the true equator of date into the ITRS
+// (tests/support/rigorous_earth.h: IAU 2006/2000A, UT1 = UTC, no pole);
+// truth_earth_fixed, for the checks of the propagation, is the library's
+// own conversion.
 #ifndef SCANNAV_TEST_ORBIT_TRUTH_H
 #define SCANNAV_TEST_ORBIT_TRUTH_H
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +24,8 @@
 #include <vector>
 
 #include "companion/companion.h"
+#include "companion/earth_orientation.h"
+#include "companion/orbit_model.h"
 #include "tests/support/frame_builder.h"
 #include "tests/support/rigorous_earth.h"
 #include "scannav/records.h"
@@ -31,30 +40,81 @@ constexpr double kTruthRe = 6378.137;                 // km
 constexpr double kTruthOmega = 7.29211585e-5;         // rad/s
 constexpr double kTruthStep = 5.0;                    // s
 
-inline State derivative(const State& s) {
-  const double x = s[0], y = s[1], z = s[2];
-  const double r2 = x * x + y * y + z * z;
+constexpr double kDeg = 3.14159265358979323846 / 180.0;
+
+// Two-body plus J2 acceleration: dy = (velocity, acceleration km/s^2).
+inline void j2_derivative(const double y[6], double dy[6]) {
+  const double x = y[0], yy = y[1], z = y[2];
+  const double r2 = x * x + yy * yy + z * z;
   const double r = std::sqrt(r2);
   const double k = kTruthGe / (r2 * r);
   const double j = 1.5 * kTruthJ2 * kTruthRe * kTruthRe / r2;
   const double zz = 5.0 * z * z / r2;
-  return {s[3], s[4], s[5], -k * x * (1.0 + j * (1.0 - zz)), -k * y * (1.0 + j * (1.0 - zz)),
-          -k * z * (1.0 + j * (3.0 - zz))};
+  const double out[6] = {y[3], y[4], y[5], -k * x * (1.0 + j * (1.0 - zz)), -k * yy * (1.0 + j * (1.0 - zz)),
+                         -k * z * (1.0 + j * (3.0 - zz))};
+  std::copy(out, out + 6, dy);
+}
+
+// One classical Runge-Kutta step of h seconds of dy = f(y).
+template <class F>
+void rk4_advance(double y[6], double h, F f) {
+  double k1[6], k2[6], k3[6], k4[6], t[6];
+  f(y, k1);
+  for (int c = 0; c < 6; ++c) t[c] = y[c] + 0.5 * h * k1[c];
+  f(t, k2);
+  for (int c = 0; c < 6; ++c) t[c] = y[c] + 0.5 * h * k2[c];
+  f(t, k3);
+  for (int c = 0; c < 6; ++c) t[c] = y[c] + h * k3[c];
+  f(t, k4);
+  for (int c = 0; c < 6; ++c) y[c] += h / 6.0 * (k1[c] + 2.0 * k2[c] + 2.0 * k3[c] + k4[c]);
 }
 
 inline State rk4(const State& s, double h) {
-  const auto add = [](const State& a, const State& b, double f) {
-    State c;
-    for (int i = 0; i < 6; ++i) c[i] = a[i] + f * b[i];
-    return c;
-  };
-  const State k1 = derivative(s);
-  const State k2 = derivative(add(s, k1, h / 2));
-  const State k3 = derivative(add(s, k2, h / 2));
-  const State k4 = derivative(add(s, k3, h));
-  State out;
-  for (int i = 0; i < 6; ++i) out[i] = s[i] + h / 6.0 * (k1[i] + 2.0 * k2[i] + 2.0 * k3[i] + k4[i]);
+  State out = s;
+  rk4_advance(out.data(), h, j2_derivative);
   return out;
+}
+
+// One step, and equal steps of at most h over span seconds, of the
+// library's force model m (the reference of its integrator).
+inline void rk4_step(const ForceModel& m, double y[6], double h) {
+  rk4_advance(y, h, [&m](const double* x, double* dx) { orbit_derivative(m, x, dx); });
+}
+inline void rk4_propagate(const ForceModel& m, double y[6], double span, double h) {
+  const int n = static_cast<int>(std::ceil(std::fabs(span) / h - 1e-9));
+  for (int k = 0; k < n; ++k) rk4_step(m, y, span / n);
+}
+
+// Two-body inertial state of classical osculating elements (a km, e, i,
+// raan, argp, M degrees), through Kepler's equation in the eccentric anomaly.
+inline void kepler_state(const double el[6], double mu, double y[6]) {
+  const double a = el[0], e = el[1], i = el[2] * kDeg, o = el[3] * kDeg, w = el[4] * kDeg, m = el[5] * kDeg;
+  double ea = m;
+  for (int k = 0; k < 60; ++k) ea -= (ea - e * std::sin(ea) - m) / (1.0 - e * std::cos(ea));
+  const double b = a * std::sqrt(1.0 - e * e);
+  const double px = a * (std::cos(ea) - e), py = b * std::sin(ea);
+  const double rate = std::sqrt(mu / (a * a * a)) / (1.0 - e * std::cos(ea));
+  const double vx = -a * std::sin(ea) * rate, vy = b * std::cos(ea) * rate;
+  const double p[3] = {std::cos(w) * std::cos(o) - std::sin(w) * std::sin(o) * std::cos(i),
+                       std::cos(w) * std::sin(o) + std::sin(w) * std::cos(o) * std::cos(i), std::sin(w) * std::sin(i)};
+  const double q[3] = {-std::sin(w) * std::cos(o) - std::cos(w) * std::sin(o) * std::cos(i),
+                       -std::sin(w) * std::sin(o) + std::cos(w) * std::cos(o) * std::cos(i), std::cos(w) * std::sin(i)};
+  for (int c = 0; c < 3; ++c) {
+    y[c] = px * p[c] + py * q[c];
+    y[c + 3] = vx * p[c] + vy * q[c];
+  }
+}
+
+// Earth-fixed state of an inertial one at seconds from 00:00 of (year, day),
+// by the library's own conversion (earth_rotation_at without data): the
+// tests that use it check the propagation, not the frame, which
+// earth_rotation_test checks against a rigorous reduction.
+inline void truth_earth_fixed(int32_t year, int32_t day, double seconds, const double in[6], double out[6]) {
+  inertial_to_earth_fixed(earth_rotation_at(EarthOrientation{}, year, day, seconds), in, out);
+}
+
+inline double distance3(const double* a, const double* b) {
+  return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
 }
 
 // The truth orbit: an inertial state at t0 (s from 00:00 of (year, day)),

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "scannav/records.h"
@@ -25,6 +26,7 @@ struct Scene {
 
 struct PassResult {
   int lines_per_frame = 1;
+  navctl ctl{};  // the pass's control parameters (initnav)
   orbit_table* table = nullptr;
   std::vector<Scene> scenes;
 };
@@ -34,7 +36,7 @@ struct TruthLine {
   int line = 0;
   int32_t year = 0, day = 0;
   double seconds = 0.0;
-  double pos[3] = {}, yaw = 0, roll = 0, pitch = 0, tilt = 0;
+  double pos[3] = {}, vel[3] = {}, yaw = 0, roll = 0, pitch = 0, tilt = 0;
   int sunlit = 0;
   double centre[3] = {}, first[3] = {}, last[3] = {};
   int faults = 0;
@@ -46,6 +48,45 @@ struct Truth {
   double scan_angle = 55.4;  // deg
   std::vector<TruthLine> lines;
 };
+
+// What the standard outputs (netCDF, orbit and attitude messages) say of
+// the pass besides its blocks.
+struct OrbitFit {
+  int32_t status = 0;         // initnav status
+  int iterations = -1;        // fit iterations (from initnav's messages), -1 unknown
+  int gps_vectors = -1;       // GPS vectors read (from initnav's messages), -1 unknown
+  int residual_vectors = 0;   // GPS vectors in the residuals
+  double residual_rms_m = 0;  // RMS of |GPS position - orbit table| at the GPS times, m (NaN unknown)
+};
+
+struct PassInfo {
+  std::string platform = "spacecraft", sensor = "radiometer";
+  int32_t orbit_number = -1;  // -1 unknown
+  std::string library_version;
+  std::vector<std::pair<std::string, std::string>> parameter_files;  // (file, path)
+  int64_t start_us = 0;          // first line, microseconds since 1970 (UTC)
+  std::vector<int64_t> line_us;  // per pass line, microseconds after start_us
+  OrbitFit fit;
+};
+
+// The outcome of initnav's orbit fit: its status, the iterations and GPS
+// vectors its messages report, and the residuals of the GPS positions of
+// the frames against the orbit table.
+OrbitFit orbit_fit_outcome(const std::vector<nav_frame>& frames, const orbit_table& table, int32_t status,
+                           const std::string& initnav_messages);
+
+// Per-pixel geolocation of every line of the pass (arrays of lines x npix,
+// pixel fastest; NaN where a pixel has no ground point).
+struct PixelGrid {
+  int npix = 0;
+  std::vector<double> scan_deg;  // npix, degrees
+  std::vector<double> lat, lon, sat_zen, sat_azi, sun_zen, sun_azi;
+  std::vector<uint8_t> flags;
+};
+
+// "{platform}-{sensor}-{start:%Y%m%d%H%M%S}-{end:%Y%m%d%H%M%S}": the stem of
+// the standard output files.
+std::string output_stem(const PassInfo& info);
 
 // Reads the truth file; false with the reason in why.
 bool read_truth(const std::string& name, Truth& truth, std::string& why);
@@ -59,6 +100,39 @@ struct ReportItem {
   std::string name;
   double value;
 };
+
+// Values whose RMS, maximum magnitude and nearest-rank percentiles are
+// reported.
+struct Stats {
+  std::vector<double> v;
+  void add(double x) { v.push_back(x); }
+  double rms() const;
+  double max() const;
+  double percentile(double p) const;
+};
+
+// ---- Per-pixel geolocation (pixels.cpp) -------------------------------------
+
+// The scan angles of the pixels, degrees: --pixels N (evenly over
+// +-kDefaultHalfScan) or --scan-angles FILE (one angle a line).
+constexpr double kDefaultHalfScan = 55.4;  // deg
+bool pixel_scan_angles(int npix, const std::string& file, std::vector<double>& scan, std::string& why);
+
+// Per-pixel errors against the truth, over the usable lines, m.
+struct PixelErrors {
+  Stats centre, ends, swath;
+  Stats truth_check;  // the truth's own centre and end points against their reconstruction
+};
+
+// Geolocates every pixel of every scene (scannav_geolocate, no pixel
+// times), writes pixels.dat into dir and, with a truth (non-empty), the
+// errors of every pixel of the usable lines into errors. False with the
+// reason in why.
+bool write_pixels(const std::string& dir, const PassResult& r, const std::vector<double>& scan, const Truth& truth,
+                  PixelErrors& errors, std::string& why);
+
+// The per-pixel errors, printed and added to items.
+void report_pixel_errors(PixelErrors& errors, std::vector<ReportItem>& items);
 
 // The summary of the pass (scenes, lines, flagged lines per flag word,
 // nodes), printed and added to items.

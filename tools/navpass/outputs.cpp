@@ -1,10 +1,12 @@
 // navpass output files (docs/navpass-output.md): navigation.dat (binary),
-// navigation.csv (one row per scan line) and scenes.csv (one row per scene).
+// navigation.csv (one row per scan line) and scenes.csv (one row per scene),
+// each written under a temporary name and renamed when complete.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "tools/navpass/atomic_file.h"
 #include "tools/navpass/navpass.h"
 
 namespace navpass {
@@ -49,11 +51,9 @@ void block_bytes(const navblk& b, unsigned char out[140]) {
 }
 
 bool write_binary(const std::string& name, const PassResult& r, std::string& why) {
-  std::FILE* f = std::fopen(name.c_str(), "wb");
-  if (f == nullptr) {
-    why = "cannot write " + name + ": " + std::strerror(errno);
-    return false;
-  }
+  AtomicFile out;
+  if (!out.open(name, why)) return false;
+  std::FILE* f = out.get();
   unsigned char h[kHeaderBytes] = {};
   std::memcpy(h, kMagic, 16);
   put_i32(h + 16, kVersion);
@@ -89,17 +89,17 @@ bool write_binary(const std::string& name, const PassResult& r, std::string& why
     }
     if (ok) ok = std::fwrite(tilt_bytes, 1, sizeof tilt_bytes, f) == sizeof tilt_bytes;
   }
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok) why = "cannot write " + name;
-  return ok;
-}
-
-bool write_csv(const std::string& name, const PassResult& r, std::string& why) {
-  std::FILE* f = std::fopen(name.c_str(), "w");
-  if (f == nullptr) {
+  if (!ok) {
     why = "cannot write " + name + ": " + std::strerror(errno);
     return false;
   }
+  return out.commit(why);
+}
+
+bool write_csv(const std::string& name, const PassResult& r, std::string& why) {
+  AtomicFile out;
+  if (!out.open(name, why)) return false;
+  std::FILE* f = out.get();
   std::fprintf(f,
                "scene,line,pass_line,orb_x,orb_y,orb_z,nadir_x,nadir_y,nadir_z,sun_x,sun_y,sun_z,yaw,roll,pitch,"
                "s11,s21,s31,s12,s22,s32,s13,s23,s33,c1,c2,c3,c4,c5,c6,flag_nav,flag_orb,flag_sun,flag_earth,"
@@ -118,17 +118,13 @@ bool write_csv(const std::string& name, const PassResult& r, std::string& why) {
                    b.flag_time, b.flag_tilt, b.flag_qual, static_cast<double>(sc.tilt.tilt[l]));
     }
   }
-  const bool ok = std::fclose(f) == 0;
-  if (!ok) why = "cannot write " + name;
-  return ok;
+  return out.commit(why);
 }
 
 bool write_scenes(const std::string& name, const PassResult& r, std::string& why) {
-  std::FILE* f = std::fopen(name.c_str(), "w");
-  if (f == nullptr) {
-    why = "cannot write " + name + ": " + std::strerror(errno);
-    return false;
-  }
+  AtomicFile out;
+  if (!out.open(name, why)) return false;
+  std::FILE* f = out.get();
   std::fprintf(f, "scene,first_frame,nframes,nlines,xlon_node,tnode_ms,ntlts,tilt_ranges\n");
   for (size_t s = 0; s < r.scenes.size(); ++s) {
     const Scene& sc = r.scenes[s];
@@ -139,9 +135,7 @@ bool write_scenes(const std::string& name, const PassResult& r, std::string& why
                    sc.tilt.tilt_range[k][1]);
     std::fprintf(f, "\n");
   }
-  const bool ok = std::fclose(f) == 0;
-  if (!ok) why = "cannot write " + name;
-  return ok;
+  return out.commit(why);
 }
 
 }  // namespace

@@ -35,32 +35,6 @@ namespace {
 
 constexpr double kKmToM = 1000.0;
 
-struct Stats {
-  std::vector<double> v;
-  void add(double x) { v.push_back(x); }
-  double rms() const {
-    double s = 0.0;
-    for (double x : v) s += x * x;
-    return v.empty() ? 0.0 : std::sqrt(s / static_cast<double>(v.size()));
-  }
-  double max() const {
-    double m = 0.0;
-    for (double x : v) m = std::max(m, std::fabs(x));
-    return m;
-  }
-  size_t count() const { return v.size(); }
-  // Nearest-rank percentile of the magnitudes.
-  double percentile(double p) {
-    if (v.empty()) return 0.0;
-    std::vector<double> a;
-    for (double x : v) a.push_back(std::fabs(x));
-    std::sort(a.begin(), a.end());
-    size_t rank = static_cast<size_t>(std::ceil(p / 100.0 * static_cast<double>(a.size())));
-    rank = std::clamp<size_t>(rank, 1, a.size());
-    return a[rank - 1];
-  }
-};
-
 // Angle (degrees) between the library's float unit vector and the truth's.
 double angle_deg(const float a[3], const double b[3]) {
   const double x[3] = {a[0], a[1], a[2]};
@@ -99,6 +73,29 @@ std::string clock_text(double seconds) {
 }
 
 }  // namespace
+
+double Stats::rms() const {
+  double s = 0.0;
+  for (double x : v) s += x * x;
+  return v.empty() ? 0.0 : std::sqrt(s / static_cast<double>(v.size()));
+}
+
+double Stats::max() const {
+  double m = 0.0;
+  for (double x : v) m = std::max(m, std::fabs(x));
+  return m;
+}
+
+// Nearest-rank percentile of the magnitudes.
+double Stats::percentile(double p) const {
+  if (v.empty()) return 0.0;
+  std::vector<double> a;
+  for (double x : v) a.push_back(std::fabs(x));
+  std::sort(a.begin(), a.end());
+  size_t rank = static_cast<size_t>(std::ceil(p / 100.0 * static_cast<double>(a.size())));
+  rank = std::clamp<size_t>(rank, 1, a.size());
+  return a[rank - 1];
+}
 
 bool block_ground_point(const navblk& b, double scan, double g[3]) {
   const double ca = std::cos(scan * M_PI / 180.0), sa = std::sin(scan * M_PI / 180.0);
@@ -157,11 +154,13 @@ bool read_truth(const std::string& name, Truth& truth, std::string& why) {
     l.day = static_cast<int32_t>(num("day"));
     l.seconds = num("seconds");
     const char* p[3] = {"x", "y", "z"};
+    const char* pv[3] = {"vx", "vy", "vz"};
     const char* gc[3] = {"gx", "gy", "gz"};
     const char* gf[3] = {"fx", "fy", "fz"};
     const char* gl[3] = {"lx", "ly", "lz"};
     for (int i = 0; i < 3; ++i) {
       l.pos[i] = num(p[i]);
+      l.vel[i] = col.count(pv[i]) ? num(pv[i]) : 0.0;
       l.centre[i] = num(gc[i]);
       l.first[i] = num(gf[i]);
       l.last[i] = num(gl[i]);
@@ -256,7 +255,7 @@ void report_errors(const PassResult& r, const Truth& truth, std::vector<ReportIt
   say("  orbit position          RMS %9.2f m    max %9.2f m", pos.rms(), pos.max());
   add(items, "position_rms_m", pos.rms());
   add(items, "position_max_m", pos.max());
-  if (sun.count() > 0) {
+  if (!sun.v.empty()) {
     say("  sun vector              RMS %9.6f deg  max %9.6f deg", sun.rms(), sun.max());
     add(items, "sun_rms_deg", sun.rms());
     add(items, "sun_max_deg", sun.max());

@@ -1,0 +1,56 @@
+! scannav per-pixel geolocation for Fortran hosts, module
+! scannav_geolocation: the bind(C) interface of the C entry
+! scannav_geolocate, and the values of its options, pix_flags bits and
+! statuses (those of scannav/geolocate.h, which documents them).
+!
+! Compile this module with the host (gfortran 9 or later):
+!     gfortran -c scannav_geolocate.f90
+!     gfortran host.f90 scannav_geolocate.o -lscannav
+!
+! Arguments (arrays in Fortran order):
+!   blocks(35, nlines)  the navigation blocks, any 4-byte type (the words
+!                       are passed as they lie in memory)
+!   nlines, npix, options  by value
+!   scan_deg(npix)      scan angles, degrees
+!   pixel_dt(npix)      optional: pixel times, s from the line time
+!   lat, lon(npix, nlines)  geodetic latitude, longitude, degrees
+!   sat_zen, sat_azi, sun_zen, sun_azi(npix, nlines)  optional, degrees
+!   pix_flags(npix, nlines)  optional, integer(1) bits
+! The function value is the number of flagged pixels, or a negative status.
+module scannav_geolocation
+  use, intrinsic :: iso_c_binding, only: c_int32_t, c_int8_t, c_double
+  implicit none
+  private
+
+  integer(c_int32_t), parameter, public :: SCANNAV_MAX_PIXELS = 8192
+  integer(c_int32_t), parameter, public :: SCANNAV_GEO_ALL_LINES = 1
+  integer(c_int32_t), parameter, public :: SCANNAV_GEO_GEOID = 2
+  integer(c_int8_t), parameter, public :: SCANNAV_PIX_NO_EARTH = 1_c_int8_t
+  integer(c_int8_t), parameter, public :: SCANNAV_PIX_LINE_UNUSABLE = 2_c_int8_t
+  integer(c_int8_t), parameter, public :: SCANNAV_PIX_LINE_DEGRADED = 4_c_int8_t
+  integer(c_int8_t), parameter, public :: SCANNAV_PIX_SUN_UNUSABLE = 8_c_int8_t
+  integer(c_int8_t), parameter, public :: SCANNAV_PIX_NO_MOTION = 16_c_int8_t
+  integer(c_int32_t), parameter, public :: SCANNAV_GEO_ERR_NULL = -1
+  integer(c_int32_t), parameter, public :: SCANNAV_GEO_ERR_LINES = -2
+  integer(c_int32_t), parameter, public :: SCANNAV_GEO_ERR_PIXELS = -3
+  integer(c_int32_t), parameter, public :: SCANNAV_GEO_ERR_SCAN = -4
+  integer(c_int32_t), parameter, public :: SCANNAV_GEO_ERR_PIXEL_DT = -5
+  integer(c_int32_t), parameter, public :: SCANNAV_GEO_ERR_OPTIONS = -6
+
+  public :: scannav_geolocate
+  interface
+    integer(c_int32_t) function scannav_geolocate(blocks, nlines, scan_deg, pixel_dt, npix, options, &
+        lat, lon, sat_zen, sat_azi, sun_zen, sun_azi, pix_flags) bind(C, name='scannav_geolocate')
+      import :: c_int32_t, c_int8_t, c_double
+      type(*), dimension(*), intent(in) :: blocks
+      integer(c_int32_t), value :: nlines
+      real(c_double), intent(in) :: scan_deg(*)
+      real(c_double), intent(in), optional :: pixel_dt(*)
+      integer(c_int32_t), value :: npix
+      integer(c_int32_t), value :: options
+      real(c_double), intent(out) :: lat(*), lon(*)
+      real(c_double), intent(out), optional :: sat_zen(*), sat_azi(*), sun_zen(*), sun_azi(*)
+      integer(c_int8_t), intent(out), optional :: pix_flags(*)
+    end function scannav_geolocate
+  end interface
+end module scannav_geolocation

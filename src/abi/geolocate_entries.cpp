@@ -1,0 +1,89 @@
+// The per-pixel geolocation entries (see scannav.h and scannav/geolocate.h):
+// the C entry scannav_geolocate and the C++ forms on std::span, thin shims
+// over the geolocation subsystem that let nothing escape.
+#include <limits>
+
+#include "scannav/geolocate.h"
+#include "src/abi/entry.h"
+#include "src/geoloc/geoloc.h"
+
+namespace {
+
+// The public values are those the subsystem uses.
+static_assert(SCANNAV_MAX_PIXELS == scannav::kGeoMaxPixels);
+static_assert(SCANNAV_GEO_ALL_LINES == scannav::kGeoAllLines && SCANNAV_GEO_GEOID == scannav::kGeoGeoid);
+static_assert(SCANNAV_PIX_NO_EARTH == scannav::kPixNoEarth && SCANNAV_PIX_LINE_UNUSABLE == scannav::kPixLineUnusable &&
+              SCANNAV_PIX_LINE_DEGRADED == scannav::kPixLineDegraded &&
+              SCANNAV_PIX_SUN_UNUSABLE == scannav::kPixSunUnusable && SCANNAV_PIX_NO_MOTION == scannav::kPixNoMotion);
+static_assert(SCANNAV_GEO_ERR_NULL == scannav::kGeoErrNull && SCANNAV_GEO_ERR_LINES == scannav::kGeoErrLines &&
+              SCANNAV_GEO_ERR_PIXELS == scannav::kGeoErrPixels && SCANNAV_GEO_ERR_SCAN == scannav::kGeoErrScan &&
+              SCANNAV_GEO_ERR_PIXEL_DT == scannav::kGeoErrPixelDt &&
+              SCANNAV_GEO_ERR_OPTIONS == scannav::kGeoErrOptions);
+
+// Status of a call that could not run (an exception, which the routines do
+// not throw; kept so that nothing unwinds into the host).
+constexpr int32_t kFailed = std::numeric_limits<int32_t>::min();
+
+// The subsystem's outputs: the spans' data, null for the empty ones.
+scannav::GeoOutputs pointers(const scannav::GeolocateOutputs& o) {
+  const auto ptr = [](auto s) { return s.empty() ? nullptr : s.data(); };
+  return {ptr(o.lat), ptr(o.lon), ptr(o.sat_zen), ptr(o.sat_azi), ptr(o.sun_zen), ptr(o.sun_azi), ptr(o.pix_flags)};
+}
+
+// True when every non-empty output span holds nlines x npix values.
+bool sized(const scannav::GeolocateOutputs& o, size_t need) {
+  const auto fits = [&](auto s) { return s.empty() || s.size() >= need; };
+  return fits(o.lat) && fits(o.lon) && fits(o.sat_zen) && fits(o.sat_azi) && fits(o.sun_zen) && fits(o.sun_azi) &&
+         fits(o.pix_flags);
+}
+
+// A span's length as a count of the C entry (out of range when too long).
+int32_t count(size_t n) { return n > static_cast<size_t>(std::numeric_limits<int32_t>::max()) ? -1 : static_cast<int32_t>(n); }
+
+template <class F>
+int32_t shielded(const char* entry, F&& f) noexcept {
+  int32_t r = kFailed;
+  scannav::guarded(entry, [&] { r = f(); });
+  return r;
+}
+
+}  // namespace
+
+extern "C" int32_t scannav_geolocate(const navblk* blocks, int32_t nlines, const double* scan_deg,
+                                     const double* pixel_dt, int32_t npix, int32_t options, double* lat, double* lon,
+                                     double* sat_zen, double* sat_azi, double* sun_zen, double* sun_azi,
+                                     uint8_t* pix_flags) {
+  const scannav::GeoOutputs out{lat, lon, sat_zen, sat_azi, sun_zen, sun_azi, pix_flags};
+  return shielded("scannav_geolocate", [&] { return scannav::geolocate(blocks, nlines, scan_deg, pixel_dt, npix, options, out); });
+}
+
+namespace scannav {
+
+int32_t geolocate(std::span<const navblk> blocks, std::span<const double> scan_deg, std::span<const double> pixel_dt,
+                  int32_t options, const GeolocateOutputs& out) noexcept {
+  return geolocate_threads(blocks, scan_deg, pixel_dt, options, out, 1);
+}
+
+int32_t geolocate_threads(std::span<const navblk> blocks, std::span<const double> scan_deg,
+                          std::span<const double> pixel_dt, int32_t options, const GeolocateOutputs& out,
+                          int nthreads) noexcept {
+  return shielded("scannav::geolocate", [&] {
+    // Empty inputs are counts out of range; a pixel_dt of another length
+    // than scan_deg would be read out of bounds by the checks.
+    if (blocks.empty()) return int32_t{SCANNAV_GEO_ERR_LINES};
+    if (scan_deg.empty()) return int32_t{SCANNAV_GEO_ERR_PIXELS};
+    if (!pixel_dt.empty() && pixel_dt.size() != scan_deg.size()) return int32_t{SCANNAV_GEO_ERR_SIZE};
+    const GeoOutputs g = pointers(out);
+    const int32_t nlines = count(blocks.size()), npix = count(scan_deg.size());
+    const double* dt = pixel_dt.empty() ? nullptr : pixel_dt.data();
+    // The argument checks of the C entry come first, so that the statuses agree.
+    const int32_t status = geolocate_check(blocks.data(), nlines, scan_deg.data(), dt, npix, options, g);
+    if (status != 0) return status;
+    if (!sized(out, blocks.size() * scan_deg.size())) return int32_t{SCANNAV_GEO_ERR_SIZE};
+    return nthreads == 1 ? geolocate_lines(blocks.data(), nlines, 0, nlines, scan_deg.data(), dt, npix, options, g)
+                         : scannav::geolocate_threads(blocks.data(), nlines, scan_deg.data(), dt, npix, options, g,
+                                                      nthreads);
+  });
+}
+
+}  // namespace scannav

@@ -1,0 +1,124 @@
+// Geolocation subsystem: per-pixel ground points and viewing and solar
+// angles from the navigation blocks of a scene (beyond the host ABI of the
+// scene navigation). Pure and reentrant: nothing is kept between calls,
+// nothing is allocated; every routine works on caller memory and on the
+// stack.
+//
+// Arrays: blocks (nlines); scan angles and pixel times (npix); outputs
+// (npix, nlines), pixel fastest: pixel k (0-based) of line l (0-based) at
+// [l * npix + k]. Units: km, s, degrees. The values of the option and flag
+// bits and of the statuses are those of the public header
+// scannav/geolocate.h (checked there at compile time by the entries).
+#ifndef SCANNAV_GEOLOC_H
+#define SCANNAV_GEOLOC_H
+
+#include <cstdint>
+
+#include "scannav/records.h"
+
+namespace scannav {
+
+// ---- Capacities, options, flags, statuses ------------------------------------
+
+constexpr int32_t kGeoMaxLines = SCANNAV_MAX_LINES;
+constexpr int32_t kGeoMaxPixels = 8192;
+
+constexpr int32_t kGeoAllLines = 1;  // options: geolocate lines with flag_nav too
+constexpr int32_t kGeoGeoid = 2;     // options: reserved (geoid), refused
+constexpr int32_t kGeoKnownOptions = kGeoAllLines;
+
+constexpr uint8_t kPixNoEarth = 1;
+constexpr uint8_t kPixLineUnusable = 2;
+constexpr uint8_t kPixLineDegraded = 4;
+constexpr uint8_t kPixSunUnusable = 8;
+constexpr uint8_t kPixNoMotion = 16;
+
+constexpr int32_t kGeoErrNull = -1;
+constexpr int32_t kGeoErrLines = -2;
+constexpr int32_t kGeoErrPixels = -3;
+constexpr int32_t kGeoErrScan = -4;
+constexpr int32_t kGeoErrPixelDt = -5;
+constexpr int32_t kGeoErrOptions = -6;
+
+// Pixels handled together: the stack arrays of a chunk (a few tens of kB).
+constexpr int kGeoChunk = 256;
+
+// Earth model of the outputs (the constants of init_constants), km.
+struct GeoEllipsoid {
+  double re;     // equatorial radius
+  double omfsq;  // (1 - flattening)^2
+  double zs;     // 1 / (1 - flattening): z scale that turns the ellipsoid into a sphere of radius re
+};
+
+// What the caller wants and where it goes. lat and lon are required, the
+// other pointers may be null (not computed, not written).
+struct GeoOutputs {
+  double* lat;
+  double* lon;
+  double* sat_zen;
+  double* sat_azi;
+  double* sun_zen;
+  double* sun_azi;
+  uint8_t* pix_flags;
+};
+
+// One line in double precision: the state at the line time and, when the
+// line moves, the coefficients of x(tau) = x0 + tau (v + tau a) for its
+// position and its sensor rows 1 and 3 (tau seconds from the line time).
+struct GeoLine {
+  bool usable = false;    // geolocated at all
+  bool sun_ok = false;    // sun vector usable
+  bool moves = false;     // a neighbour gives the motion
+  uint8_t flags = 0;      // flags of every pixel of the line (degraded, sun)
+  double p[3] = {};       // position, km
+  double r1[3] = {};      // row 1 of the sensor matrix
+  double r3[3] = {};      // row 3 of the sensor matrix
+  double sun[3] = {};     // unit sun vector
+  double v[9] = {};       // first-order coefficients: p, r1, r3 (per s)
+  double a[9] = {};       // second-order coefficients (per s^2)
+};
+
+// The ellipsoid of the outputs.
+GeoEllipsoid geoloc_ellipsoid();
+
+// Checks the arguments of a geolocation; 0 when they are sound, else the
+// negative status.
+int32_t geolocate_check(const navblk* blocks, int32_t nlines, const double* scan_deg, const double* pixel_dt,
+                        int32_t npix, int32_t options, const GeoOutputs& out);
+
+// The state of one block at its own time (no motion): usable, sun_ok, flags,
+// p, r1, r3, sun.
+GeoLine geoloc_line_state(const navblk& b, int32_t options, const GeoEllipsoid& e);
+
+// Estimated time (s) from the line at p0 to the later line at p1 (km),
+// from their distance and the circular orbital speed; NaN when it cannot be
+// estimated.
+double geoloc_line_interval(const double p0[3], const double p1[3]);
+
+// The state of line l (0-based) of blocks with its motion from its usable
+// neighbours.
+GeoLine geoloc_line(const navblk* blocks, int32_t nlines, int32_t l, int32_t options, const GeoEllipsoid& e);
+
+// Geolocates pixels [k0, k0 + n) (n <= kGeoChunk) of one usable line: cs,
+// sn the cosines and sines of their scan angles, dt their times or null.
+// Outputs at index `at` (the line's offset plus k0); returns the number of
+// pixels flagged.
+int32_t geoloc_pixels(const GeoLine& line, const GeoEllipsoid& e, const double* cs, const double* sn,
+                      const double* dt, int n, const GeoOutputs& out, int64_t at);
+
+// Geolocates lines [l0, l1) of a scene whose arguments have been checked;
+// returns the number of pixels flagged.
+int32_t geolocate_lines(const navblk* blocks, int32_t nlines, int32_t l0, int32_t l1, const double* scan_deg,
+                        const double* pixel_dt, int32_t npix, int32_t options, const GeoOutputs& out);
+
+// Checks and geolocates a scene on the calling thread.
+int32_t geolocate(const navblk* blocks, int32_t nlines, const double* scan_deg, const double* pixel_dt,
+                  int32_t npix, int32_t options, const GeoOutputs& out);
+
+// The same, over nthreads threads (<= 0: the processors available).
+int32_t geolocate_threads(const navblk* blocks, int32_t nlines, const double* scan_deg, const double* pixel_dt,
+                          int32_t npix, int32_t options, const GeoOutputs& out, int nthreads);
+
+}  // namespace scannav
+
+#endif  // SCANNAV_GEOLOC_H

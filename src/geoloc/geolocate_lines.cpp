@@ -1,0 +1,70 @@
+// geolocate_lines: every pixel of a range of lines of a scene whose
+// arguments have been checked (geolocate_check).
+//
+// Given:    blocks    navblk[nlines]  the whole scene (the neighbours of the
+//                                     range's first and last lines are used)
+//           nlines    int32_t         1..16000
+//           l0, l1    int32_t         the lines [l0, l1), 0-based
+//           scan_deg  double[npix]    scan angles, degrees
+//           pixel_dt  double[npix]    pixel times, s, or null
+//           npix      int32_t         1..8192
+//           options   int32_t         kGeoAllLines or 0
+// Returned: out       GeoOutputs      lines [l0, l1) of every output
+//           int32_t                   pixels with a flag bit set
+//
+// Notes:
+// 1. Pixels go in chunks of kGeoChunk, each chunk over every line of the
+//    range: the cosines and sines of a chunk's scan angles are taken once,
+//    a line's state once per chunk.
+// 2. A line that is not usable gets NaN in every output and
+//    kPixLineUnusable alone.
+//
+// Called: geoloc_ellipsoid, geoloc_line, geoloc_pixels, std::cos, std::sin.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "src/geoloc/geoloc.h"
+
+namespace scannav {
+
+namespace {
+
+constexpr double kRadian = 0.017453292519943295769;  // radians per degree
+
+void unusable(const GeoOutputs& out, int64_t at, int n) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  for (double* o : {out.lat, out.lon, out.sat_zen, out.sat_azi, out.sun_zen, out.sun_azi})
+    if (o != nullptr) std::fill(o + at, o + at + n, nan);
+  if (out.pix_flags != nullptr) std::fill(out.pix_flags + at, out.pix_flags + at + n, kPixLineUnusable);
+}
+
+}  // namespace
+
+int32_t geolocate_lines(const navblk* blocks, int32_t nlines, int32_t l0, int32_t l1, const double* scan_deg,
+                        const double* pixel_dt, int32_t npix, int32_t options, const GeoOutputs& out) {
+  const GeoEllipsoid e = geoloc_ellipsoid();
+  int32_t flagged = 0;
+  double cs[kGeoChunk], sn[kGeoChunk];
+  for (int32_t k0 = 0; k0 < npix; k0 += kGeoChunk) {
+    const int n = std::min<int32_t>(kGeoChunk, npix - k0);
+    for (int k = 0; k < n; ++k) {
+      cs[k] = std::cos(scan_deg[k0 + k] * kRadian);
+      sn[k] = std::sin(scan_deg[k0 + k] * kRadian);
+    }
+    const double* dt = pixel_dt != nullptr ? pixel_dt + k0 : nullptr;
+    for (int32_t l = l0; l < l1; ++l) {
+      const int64_t at = static_cast<int64_t>(l) * npix + k0;
+      const GeoLine line = geoloc_line(blocks, nlines, l, options, e);
+      if (!line.usable) {
+        unusable(out, at, n);
+        flagged += n;
+        continue;
+      }
+      flagged += geoloc_pixels(line, e, cs, sn, dt, n, out, at);
+    }
+  }
+  return flagged;
+}
+
+}  // namespace scannav

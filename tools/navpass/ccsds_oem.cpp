@@ -1,0 +1,72 @@
+// write_oem: the orbit table as a CCSDS Orbit Ephemeris Message, version 2.0,
+// in KVN (ccsds_messages.h).
+// Given:    name    output file
+//           table   orbit_table: times (s from 00:00 of orbyear, orbday),
+//                   earth-fixed positions (km) and velocities (km/s)
+//           object  OBJECT_NAME, OBJECT_ID
+// Returned: why     the reason of a failure
+// Notes: 1. Epochs are UTC, written to the microsecond; positions to the
+//           millimetre (%.6f km), velocities to the nanometre per second.
+//        2. A table without entries is not written (false).
+//        3. The table is the library's cubic Hermite interpolation of
+//           consecutive entries: INTERPOLATION = HERMITE, degree 3.
+// References: CCSDS 502.0-B-2, Orbit Data Messages, tables 5-2 (header),
+//   5-3 (metadata) and 5.2.4 (data lines).
+// Called: AtomicFile, utc_text, utc_us
+#include <cmath>
+#include <ctime>
+
+#include "tools/navpass/atomic_file.h"
+#include "tools/navpass/ccsds_messages.h"
+#include "tools/navpass/pass_times.h"
+
+namespace navpass {
+
+namespace {
+
+constexpr int kHermiteDegree = 3;
+
+std::string epoch(int64_t us) { return utc_text(us, "%Y-%m-%dT%H:%M:%S", 6); }
+
+}  // namespace
+
+std::string ccsds_creation_date() {
+  return utc_text(static_cast<int64_t>(std::time(nullptr)) * 1000000, "%Y-%m-%dT%H:%M:%S", 0);
+}
+
+bool write_oem(const std::string& name, const orbit_table& table, const CcsdsObject& object, std::string& why) {
+  if (!(table.nvec > 0 && table.nvec <= SCANNAV_ORBIT_ENTRIES)) {
+    why = "cannot write " + name + ": no orbit table";
+    return false;
+  }
+  AtomicFile out;
+  if (!out.open(name, why)) return false;
+  std::FILE* f = out.get();
+  const int64_t day0 = utc_us(table.orbyear, table.orbday, 0.0);
+  const auto at = [&](int m) { return day0 + std::llround(table.orbtime[m] * 1e6); };
+  std::fprintf(f, "CCSDS_OEM_VERS = 2.0\n");
+  std::fprintf(f, "COMMENT orbit table of the pass, determined from the on-board GPS vectors (navpass)\n");
+  std::fprintf(f, "CREATION_DATE = %s\n", ccsds_creation_date().c_str());
+  std::fprintf(f, "ORIGINATOR = SCANNAV\n\n");
+  std::fprintf(f, "META_START\n");
+  std::fprintf(f, "OBJECT_NAME = %s\n", object.name.c_str());
+  std::fprintf(f, "OBJECT_ID = %s\n", object.id.c_str());
+  std::fprintf(f, "CENTER_NAME = EARTH\n");
+  std::fprintf(f, "REF_FRAME = ITRF\n");
+  std::fprintf(f, "TIME_SYSTEM = UTC\n");
+  std::fprintf(f, "START_TIME = %s\n", epoch(at(0)).c_str());
+  std::fprintf(f, "STOP_TIME = %s\n", epoch(at(table.nvec - 1)).c_str());
+  std::fprintf(f, "INTERPOLATION = HERMITE\n");
+  std::fprintf(f, "INTERPOLATION_DEGREE = %d\n", kHermiteDegree);
+  std::fprintf(f, "META_STOP\n\n");
+  std::fprintf(f, "COMMENT epoch, position x y z (km), velocity x y z (km/s)\n");
+  for (int m = 0; m < table.nvec; ++m) {
+    const double* p = table.orbpos[m];
+    const double* v = table.orbvel[m];
+    std::fprintf(f, "%s %.6f %.6f %.6f %.12f %.12f %.12f\n", epoch(at(m)).c_str(), p[0], p[1], p[2], v[0], v[1],
+                 v[2]);
+  }
+  return out.commit(why);
+}
+
+}  // namespace navpass

@@ -1,0 +1,308 @@
+#!/usr/bin/python3
+"""Quick-look pictures of a pass navigated by navpass.
+
+    /usr/bin/python3 tools/quicklook/scannav_quicklook.py OUT_DIR [--truth FILE] [--png-dir DIR]
+
+reads navpass's netCDF file in OUT_DIR (longitude/latitude when it has
+per-pixel geolocation, else the ground points of the scan-line centre and
+ends computed from the navigation blocks) and writes, into OUT_DIR (or
+--png-dir):
+
+  quicklook-map.png       swath footprint and ground track on a map
+  quicklook-attitude.png  yaw, roll, pitch and tilt against time, flagged
+                          lines marked
+  quicklook-flags.png     the eight flag words as a line-by-bit image
+  quicklook-errors.png    with a truth file (a simulated pass, default
+                          PASS_DIR/truth.csv): orbit, attitude and
+                          centre-pixel geolocation errors against time
+
+Everything is drawn offline with matplotlib and cartopy: no map data is
+downloaded. The map has a graticule and no coastlines, because Debian's
+cartopy ships no coastline data and its default coastlines are fetched
+from the network at run time.
+"""
+
+import argparse
+import csv
+import glob
+import os
+import sys
+
+import matplotlib
+
+matplotlib.use("Agg")
+import matplotlib.pyplot as plt  # noqa: E402
+import numpy as np  # noqa: E402
+
+RE_KM = 6378.137          # equatorial radius, km
+FLATTENING = 1.0 / 298.257
+DEFAULT_SCAN_DEG = 55.4   # scan angle of the line ends, degrees
+FLAG_NAMES = ["flag_nav", "flag_orb", "flag_sun", "flag_earth", "flag_att", "flag_time", "flag_tilt", "flag_qual"]
+
+
+# ---- geometry -------------------------------------------------------------
+
+def ground_points(pos, smat, scan_deg):
+    """Ground point (km, earth-fixed) of the look direction cos(a) row1 +
+    sin(a) row3 of each sensor matrix from each position: the nearer
+    intersection with the ellipsoid; NaN where the ray misses."""
+    a = np.radians(scan_deg)
+    d = np.cos(a) * smat[:, 0, :] + np.sin(a) * smat[:, 2, :]
+    w = np.array([1.0, 1.0, 1.0 / (1.0 - FLATTENING) ** 2])
+    qa = np.sum(w * d * d, axis=1)
+    qb = 2.0 * np.sum(w * d * pos, axis=1)
+    qc = np.sum(w * pos * pos, axis=1) - RE_KM ** 2
+    disc = qb * qb - 4.0 * qa * qc
+    with np.errstate(invalid="ignore"):
+        t = (-qb - np.sqrt(disc)) / (2.0 * qa)
+    t[~(disc >= 0)] = np.nan
+    return pos + t[:, None] * d
+
+
+def geodetic(g):
+    """Geodetic latitude and longitude (degrees) of earth-fixed points (km),
+    by fixed-point iteration on the latitude (converges to 1e-12 rad in a
+    few steps near the surface)."""
+    e2 = FLATTENING * (2.0 - FLATTENING)
+    p = np.hypot(g[:, 0], g[:, 1])
+    lat = np.arctan2(g[:, 2], p * (1.0 - e2))
+    for _ in range(6):
+        n = RE_KM / np.sqrt(1.0 - e2 * np.sin(lat) ** 2)
+        lat = np.arctan2(g[:, 2] + e2 * n * np.sin(lat), p)
+    return np.degrees(lat), np.degrees(np.arctan2(g[:, 1], g[:, 0]))
+
+
+def distance_km(a, b):
+    return np.linalg.norm(a - b, axis=1)
+
+
+# ---- reading ----------------------------------------------------------------
+
+class PassData:
+    """What the pictures need of a navpass output directory."""
+
+    def __init__(self, out_dir):
+        import netCDF4
+        names = sorted(glob.glob(os.path.join(out_dir, "*-*-*-*.nc")))
+        if not names:
+            raise SystemExit(f"scannav_quicklook: no navpass netCDF file in {out_dir}")
+        self.name = names[-1]
+        with netCDF4.Dataset(self.name) as nc:
+            self.title = f"{nc.platform_name} {nc.sensor}  {nc.start_time[:19]} to {nc.end_time[11:19]} UTC"
+            t = nc["scan_time"]
+            self.time = np.datetime64(t.units.split("since ")[1].replace(" ", "T"), "us") + \
+                nc["scan_time"][:].astype("int64").astype("timedelta64[us]")
+            nav = nc["navigation"]
+            self.pos = np.asarray(nav["spacecraft_position"][:], dtype=float)
+            self.smat = np.asarray(nav["sensor_matrix"][:], dtype=float)
+            self.angles = {k: np.asarray(nav[k][:], dtype=float) for k in ("yaw", "roll", "pitch")}
+            self.tilt = np.asarray(nav["tilt"][:], dtype=float)
+            self.flags = np.array([np.asarray(nav[k][:]) for k in FLAG_NAMES])
+            self.scene = np.asarray(nav["scene"][:])
+            self.lat = self.lon = None
+            if "latitude" in nc.variables:
+                self.lat = np.ma.filled(nc["latitude"][:].astype(float), np.nan)
+                self.lon = np.ma.filled(nc["longitude"][:].astype(float), np.nan)
+                self.scan = np.asarray(nc["scan_angle"][:], dtype=float)
+        self.usable = (self.flags[0] == 0) & (self.flags[4] == 0)
+
+    def swath(self, scan_deg=DEFAULT_SCAN_DEG):
+        """(lat, lon) of the centre and both ends of every line, degrees:
+        from the per-pixel arrays when present, else from the blocks."""
+        if self.lat is not None:
+            k = [int(np.argmin(np.abs(self.scan))), 0, len(self.scan) - 1]
+            return [(self.lat[:, i], self.lon[:, i]) for i in k]
+        return [geodetic(ground_points(self.pos, self.smat, a)) for a in (0.0, -scan_deg, scan_deg)]
+
+
+def read_truth(name):
+    with open(name) as f:
+        header = [line for line in f if line.startswith("#")]
+    scan = DEFAULT_SCAN_DEG
+    for line in header:
+        if line.startswith("# scan_angle_deg"):
+            scan = float(line.split()[2])
+    with open(name) as f:
+        rows = list(csv.DictReader(line for line in f if not line.startswith("#")))
+    cols = {k: np.array([float(r[k]) for r in rows]) for k in rows[0] if k not in ("line",)}
+    return cols, scan
+
+
+# ---- pictures ----------------------------------------------------------------
+
+def mark_flagged(ax, data, colour="tab:red"):
+    """Shade the time spans of lines that are not usable."""
+    bad = ~data.usable
+    if not bad.any():
+        return
+    edges = np.flatnonzero(np.diff(np.concatenate([[0], bad.astype(int), [0]])))
+    for a, b in zip(edges[::2], edges[1::2]):
+        ax.axvspan(data.time[a], data.time[min(b, len(data.time) - 1)], color=colour, alpha=0.15, lw=0)
+
+
+def map_extent(lat, lon):
+    """(central longitude, [lon0, lon1, lat0, lat1] or None for the whole
+    globe) of a map around the points, with a margin."""
+    good = np.isfinite(lat) & np.isfinite(lon)
+    centre = float(np.degrees(np.arctan2(np.mean(np.sin(np.radians(lon[good]))),
+                                         np.mean(np.cos(np.radians(lon[good]))))))
+    rel = (lon[good] - centre + 180.0) % 360.0 - 180.0
+    lat_span = np.ptp(lat[good])
+    if np.ptp(rel) > 150.0 or lat_span > 120.0:
+        return centre, None
+    margin = 8.0
+    return centre, [centre + rel.min() - margin, centre + rel.max() + margin,
+                    max(-90.0, lat[good].min() - margin), min(90.0, lat[good].max() + margin)]
+
+
+def draw_map(data, png):
+    import cartopy.crs as ccrs
+    centre, first, last = data.swath()
+    lon_c, extent = map_extent(np.concatenate([first[0], last[0]]), np.concatenate([first[1], last[1]]))
+    projection = ccrs.Robinson(central_longitude=lon_c) if extent is None else ccrs.PlateCarree(central_longitude=lon_c)
+    fig = plt.figure(figsize=(11, 7.5) if extent is None else (8.5, 8.5))
+    ax = fig.add_subplot(1, 1, 1, projection=projection)
+    if extent is None:
+        ax.set_global()
+    else:
+        ax.set_extent(extent, crs=ccrs.PlateCarree())
+    ax.set_facecolor("#e8f0f7")
+    geo = ccrs.Geodetic()
+    # The footprint: every k-th scan line from end to end (great circles,
+    # which also cross the date line cleanly), and both edges.
+    good = np.flatnonzero(np.isfinite(first[0]) & np.isfinite(last[0]))
+    step = max(1, len(good) // 400)
+    for i in good[::step]:
+        ax.plot([first[1][i], centre[1][i], last[1][i]], [first[0][i], centre[0][i], last[0][i]], transform=geo,
+                color="tab:orange", alpha=0.35, lw=1.2)
+    for edge in (first, last):
+        ax.plot(edge[1], edge[0], transform=geo, color="tab:orange", lw=1.0)
+    ax.plot([], [], color="tab:orange", lw=4, alpha=0.5, label="swath footprint")
+    ax.plot(centre[1], centre[0], transform=geo, color="tab:blue", lw=2.0, label="ground track (centre pixel)")
+    bad = ~data.usable
+    if bad.any():
+        ax.plot(centre[1][bad], centre[0][bad], ".", transform=ccrs.PlateCarree(), color="tab:red", ms=3,
+                label=f"flagged lines ({int(bad.sum())})")
+    ax.plot(centre[1][:1], centre[0][:1], "o", transform=ccrs.PlateCarree(), color="tab:blue", ms=7,
+            label="first line")
+    gl = ax.gridlines(draw_labels=True, color="grey", alpha=0.6, linestyle=":",
+                      xlocs=range(-180, 181, 10 if extent else 60), ylocs=range(-90, 91, 10 if extent else 30))
+    gl.top_labels = gl.right_labels = False
+    ax.set_title(data.title + "\nswath footprint and ground track (graticule only: no coastline data offline)",
+                 fontsize=10)
+    ax.legend(loc="lower left", fontsize=8, framealpha=0.9)
+    fig.savefig(png, dpi=110, bbox_inches="tight")
+    plt.close(fig)
+
+
+def draw_attitude(data, png):
+    fig, axes = plt.subplots(4, 1, figsize=(11, 8.5), sharex=True)
+    colours = {"yaw": "tab:blue", "roll": "tab:green", "pitch": "tab:purple"}
+    for ax, name in zip(axes, ("yaw", "roll", "pitch")):
+        ax.plot(data.time, data.angles[name], color=colours[name], lw=0.9)
+        mark_flagged(ax, data)
+        ax.set_ylabel(f"{name} (deg)")
+        ax.grid(alpha=0.3)
+    axes[3].plot(data.time, data.tilt, color="black", lw=1.0)
+    moving = data.flags[6] == 2
+    if moving.any():
+        axes[3].plot(data.time[moving], data.tilt[moving], ".", color="tab:orange", ms=2, label="tilt moving")
+        axes[3].legend(loc="best", fontsize=8)
+    mark_flagged(axes[3], data)
+    axes[3].set_ylabel("tilt (deg)")
+    axes[3].set_xlabel("time (UTC)")
+    axes[3].grid(alpha=0.3)
+    axes[0].set_title(data.title + "\nattitude and tilt; shaded: lines with flag_nav or flag_att", fontsize=10)
+    fig.autofmt_xdate()
+    fig.savefig(png, dpi=110, bbox_inches="tight")
+    plt.close(fig)
+
+
+def draw_flags(data, png):
+    """One row per flag word, a tick at every line whose word is set (so
+    that single lines stay visible at any pass length)."""
+    fig, ax = plt.subplots(figsize=(11, 3.8))
+    for k, name in enumerate(FLAG_NAMES):
+        ax.axhspan(k - 0.45, k + 0.45, color="#f2f2f2", lw=0)
+        words = data.flags[k]
+        marks = [(words == 2, "#ff9f1c"), (words == 1, "#d62728")] if name == "flag_tilt" else [(words != 0, "#d62728")]
+        for hit, colour in marks:
+            if hit.any():
+                ax.vlines(data.time[hit], k - 0.4, k + 0.4, color=colour, lw=0.8)
+    for s in np.flatnonzero(np.diff(data.scene)):
+        ax.axvline(data.time[s + 1], color="black", lw=0.8, ls="--")
+    ax.set_ylim(len(FLAG_NAMES) - 0.5, -0.5)
+    ax.set_xlim(data.time[0], data.time[-1])
+    counts = (data.flags != 0).sum(axis=1)
+    ax.set_yticks(range(len(FLAG_NAMES)))
+    ax.set_yticklabels([f"{n} ({c})" for n, c in zip(FLAG_NAMES, counts)], fontsize=8)
+    ax.set_title(data.title + "\nflag words per line (red: set; orange: tilt moving; dashed: scene boundary; "
+                 "in brackets: lines flagged)", fontsize=9)
+    ax.set_xlabel("time (UTC)")
+    fig.autofmt_xdate()
+    fig.savefig(png, dpi=110, bbox_inches="tight")
+    plt.close(fig)
+
+
+def draw_errors(data, truth, scan, png):
+    n = min(len(truth["x"]), len(data.time))
+    ok = data.usable[:n]
+    fig, axes = plt.subplots(3, 1, figsize=(11, 8), sharex=True)
+    t = data.time[:n]
+    pos_err = distance_km(data.pos[:n], np.column_stack([truth[c][:n] for c in ("x", "y", "z")])) * 1e3
+    good_orbit = (data.flags[1][:n] == 0) & (data.flags[5][:n] == 0)
+    axes[0].plot(t[good_orbit], pos_err[good_orbit], ".", color="tab:blue", ms=1.0, alpha=0.5,
+                 label=f"RMS {np.sqrt(np.mean(pos_err[good_orbit] ** 2)):.2f} m" if good_orbit.any() else "")
+    axes[0].legend(loc="upper right", fontsize=8, markerscale=8)
+    axes[0].set_ylabel("orbit position\nerror (m)")
+    for name, colour in (("yaw", "tab:blue"), ("roll", "tab:green"), ("pitch", "tab:purple")):
+        e = data.angles[name][:n] - truth[name][:n]
+        axes[1].plot(t[ok], e[ok], ".", ms=1.5, color=colour,
+                     label=f"{name}: RMS {np.sqrt(np.mean(e[ok] ** 2)):.4f} deg" if ok.any() else name)
+    axes[1].set_ylabel("attitude error\n(deg)")
+    axes[1].legend(loc="upper right", fontsize=8, markerscale=6)
+    centre = ground_points(data.pos[:n], data.smat[:n], 0.0)
+    g_err = distance_km(centre, np.column_stack([truth[c][:n] for c in ("gx", "gy", "gz")])) * 1e3
+    axes[2].semilogy(t[ok], g_err[ok], ".", ms=1.5, color="tab:red",
+                     label=f"median {np.nanmedian(g_err[ok]):.0f} m" if ok.any() else "")
+    axes[2].set_ylabel("centre-pixel\ngeolocation error (m)")
+    axes[2].set_xlabel("time (UTC)")
+    axes[2].legend(loc="upper right", fontsize=8, markerscale=6)
+    for ax in axes:
+        ax.grid(alpha=0.3, which="both")
+        mark_flagged(ax, data)
+    axes[0].set_title(data.title + "\nerrors against the simulator's truth (usable lines)", fontsize=10)
+    fig.autofmt_xdate()
+    fig.savefig(png, dpi=110, bbox_inches="tight")
+    plt.close(fig)
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description="Quick-look pictures of a pass navigated by navpass.")
+    parser.add_argument("out_dir", help="navpass output directory")
+    parser.add_argument("--truth", help="truth file (default: truth.csv of the pass directory, when present)")
+    parser.add_argument("--png-dir", help="where the pictures go (default: out_dir)")
+    args = parser.parse_args(argv)
+    data = PassData(args.out_dir)
+    png_dir = args.png_dir or args.out_dir
+    os.makedirs(png_dir, exist_ok=True)
+    truth_name = args.truth or os.path.join(os.path.dirname(os.path.abspath(args.out_dir)), "truth.csv")
+    written = []
+
+    def path(name):
+        written.append(os.path.join(png_dir, name))
+        return written[-1]
+
+    draw_map(data, path("quicklook-map.png"))
+    draw_attitude(data, path("quicklook-attitude.png"))
+    draw_flags(data, path("quicklook-flags.png"))
+    if os.path.exists(truth_name):
+        truth, scan = read_truth(truth_name)
+        draw_errors(data, truth, scan, path("quicklook-errors.png"))
+    for name in written:
+        print(f"scannav_quicklook: wrote {name}")
+    return written
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])

@@ -20,7 +20,9 @@
 //        3. On failure a message names the variable, and the buffer is left
 //           all blanks so that it cannot open some other file by accident.
 //        4. Nothing is written outside name[0..len-1]; no memory is allocated.
-// Called: trimmed_length, message (through Line).
+//        5. A variable named by a live ScopedDirectories of the calling
+//           thread takes its value from there, not from the environment.
+// Called: trimmed_length, ScopedDirectories::lookup, message (through Line).
 #include <unistd.h>  // environ
 
 #include <cstring>
@@ -34,8 +36,11 @@ namespace scannav {
 namespace {
 constexpr char kMarker = '$';
 
-// Value of the environment variable called name, or nullptr when it is not set.
+// Value of the variable called name: the calling thread's directories
+// (ScopedDirectories) first, then the environment; nullptr when neither
+// has it.
 const char* variable_value(std::string_view name) {
+  if (const char* own = ScopedDirectories::lookup(name)) return own;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
     const std::string_view e(*entry);
     if (e.size() > name.size() && e.starts_with(name) && e[name.size()] == '=') return *entry + name.size() + 1;

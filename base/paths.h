@@ -4,11 +4,43 @@
 #ifndef SCANNAV_BASE_PATHS_H
 #define SCANNAV_BASE_PATHS_H
 
+#include <string_view>
+
 namespace scannav {
+
+// Directories that stand in for environment variables on the calling thread
+// while the object lives (a navigator with directories of its own): within
+// its scope expand_env_path takes the value of a variable named here from
+// it instead of from the environment. Scopes nest (the innermost that names
+// a variable wins); entries with a null or empty value leave the variable to
+// the outer scopes and the environment. The entries are not copied: they
+// must outlive the scope. No memory is allocated; other threads and the
+// process's environment are not affected.
+class ScopedDirectories {
+ public:
+  struct Entry {
+    const char* name;   // variable name, e.g. "NAVCTL"
+    const char* value;  // its directory (NUL-terminated), or null/empty
+  };
+  ScopedDirectories(const Entry* entries, int count) noexcept;
+  ~ScopedDirectories();
+  ScopedDirectories(const ScopedDirectories&) = delete;
+  ScopedDirectories& operator=(const ScopedDirectories&) = delete;
+
+  // The value standing in for variable name on the calling thread, or
+  // nullptr when no live scope names it with a value.
+  static const char* lookup(std::string_view name) noexcept;
+
+ private:
+  const Entry* entries_;
+  int count_;
+  const ScopedDirectories* outer_;
+};
 
 // Expands, in place, a leading "$NAME" of a blank-padded file name of
 // length len: NAME runs to the first '/' or blank, and is replaced by the
-// value of that environment variable; the result is blank padded.
+// value of that environment variable (or of the calling thread's
+// ScopedDirectories naming it); the result is blank padded.
 // Returns 0 on success (also when the name does not start with '$');
 // 1 when the variable is not set; 2 when the result does not fit. On failure
 // a message names the variable and the buffer is left all blanks, so that

@@ -12,16 +12,18 @@
 // Messages go, one line each, to the navigator's sink when one is set
 // (set_message_sink), else where the C entries' messages go (the
 // process-wide sink of scannav_set_message_sink, or standard output).
-// Nothing here throws, apart from the constructor when the storage cannot
-// be allocated (std::bad_alloc): an internal error inside a call prints one
-// message and leaves the outputs in their "nothing done" state (initnav:
-// status SCANNAV_INITNAV_INTERNAL_ERROR, nvec = 0; zelnav: nlines = 0).
+// Nothing here throws, apart from the constructors and set_directories when
+// the storage cannot be allocated (std::bad_alloc): an internal error
+// inside a call prints one message and leaves the outputs in their
+// "nothing done" state (initnav: status SCANNAV_INITNAV_INTERNAL_ERROR,
+// nvec = 0; zelnav: nlines = 0).
 #ifndef SCANNAV_NAVIGATOR_H
 #define SCANNAV_NAVIGATOR_H
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "scannav/records.h"
 #include "scannav/scannav.h"
@@ -30,8 +32,23 @@ namespace scannav {
 
 class SCANNAV_API Navigator {
  public:
+  // Directories of the files a navigator reads, each in place of the
+  // environment variable of the same name; an empty string leaves that
+  // variable to the environment. The paths are not checked here: a missing
+  // file gives the library's message and status as for the variable.
+  struct Directories {
+    std::string navctl;    // navctl.dat, hs_cal.dat (NAVCTL)
+    std::string navqc;     // navqc.dat (NAVQC)
+    std::string orbctl;    // orbctl.nml (ORBCTL)
+    std::string elements;  // elements.dat (ELEMENTS), read and rewritten
+    std::string norad;     // two-line element files (NORAD)
+  };
+
   // A navigator with fresh storage and the constants loaded.
   Navigator();
+  // The same, reading its files from dirs (see Directories and the notes
+  // on threads at set_directories).
+  explicit Navigator(const Directories& dirs);
   ~Navigator();
   Navigator(const Navigator&) = delete;
   Navigator& operator=(const Navigator&) = delete;
@@ -77,6 +94,27 @@ class SCANNAV_API Navigator {
   //   tnode_ms   out: node time, ms from 00:00 of the reference day
   void zelnav(const navqc& qc, const navctl& ctl, const nav_frame* frames, int32_t nframes, const orbit_table& table,
               int32_t& nlines, navblk* blocks, tiltblk& tilt, float& xlon_node, int32_t& tnode_ms) noexcept;
+
+  // Orbit number from two-line elements, as the C entry getorbit (line1 and
+  // line2 are 69 characters, blank padded, no NUL), with this navigator's
+  // NORAD directory (status SCANNAV_GETORBIT_INTERNAL_ERROR after an
+  // internal error).
+  void getorbit(int32_t year, int32_t day, int32_t msec, int32_t& orbit, int32_t& status, char line1[69],
+                char line2[69]) noexcept;
+
+  // Times of the scan lines of the last zelnav call: time[l-1] = seconds of
+  // line l after the reference time timref (year, day of year, seconds of
+  // day; the first line's time is 0). n values are copied, n at most 16000.
+  // They are the times the scene was navigated with when its time stage
+  // succeeded; after a time failure (every line flag_time) they are stale.
+  void line_times(double* time, int32_t n, double timref[3]) const noexcept;
+
+  // Directories of the files read by later calls. They stand in for the
+  // environment variables only within this navigator's calls, on the
+  // calling thread: other navigators, the C entries and the process's
+  // environment are not affected, so navigators with different directories
+  // run in parallel on different threads.
+  void set_directories(const Directories& dirs);
 
  private:
   struct Impl;

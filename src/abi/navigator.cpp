@@ -7,24 +7,56 @@
 // navigator's sink (when set), starts its outputs in their "nothing done"
 // state, asks the host's progress callback whether to go on, and catches
 // what escapes the stages (one message).
-// Called: initnav, zelnav, guarded, message
+//
+// Directories of its own: the library opens its files by environment
+// variables ("$NAVCTL/navctl.dat"); a call that reads files names the
+// navigator's directories in a ScopedDirectories of the calling thread,
+// which the path expansion consults before the environment, so navigators
+// on other threads and the process's environment are not affected.
+// Called: initnav, zelnav, getorbit, guarded, message
 #include "scannav/navigator.h"
 
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "base/message.h"
+#include "base/paths.h"
 #include "src/abi/entry.h"
 #include "src/driver/driver.h"
 #include "src/workspace.h"
 
 namespace scannav {
 
+namespace {
+
+constexpr int kDirectoryCount = 5;
+
+// The navigator's directories in place of their environment variables on
+// the calling thread, for the duration of a call.
+class DirectoryScope {
+ public:
+  explicit DirectoryScope(const Navigator::Directories& d)
+      : entries_{{"NAVCTL", d.navctl.c_str()},
+                 {"NAVQC", d.navqc.c_str()},
+                 {"ORBCTL", d.orbctl.c_str()},
+                 {"ELEMENTS", d.elements.c_str()},
+                 {"NORAD", d.norad.c_str()}},
+        scope_(entries_, kDirectoryCount) {}
+
+ private:
+  const ScopedDirectories::Entry entries_[kDirectoryCount];
+  const ScopedDirectories scope_;
+};
+
+}  // namespace
+
 struct Navigator::Impl {
   std::unique_ptr<Workspace> owned;  // null for the process-wide navigator
   Workspace& ws;
   MessageSink sink;  // fn null: the process-wide route
   Progress progress;  // the host's progress callback, may be empty
+  Directories dirs;   // empty members: the environment variables
 
   // Reports the fraction done of stage; false when the host cancels (a
   // callback that throws cancels too: nothing leaves the navigator).
@@ -48,6 +80,7 @@ struct Navigator::Impl {
 };
 
 Navigator::Navigator() : impl_(std::make_unique<Impl>()) {}
+Navigator::Navigator(const Directories& dirs) : impl_(std::make_unique<Impl>()) { impl_->dirs = dirs; }
 Navigator::Navigator(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Navigator::~Navigator() = default;
 Navigator::Navigator(Navigator&&) noexcept = default;
@@ -66,6 +99,7 @@ void Navigator::initnav(const nav_frame* frames, int32_t nframes, navctl& ctl, n
     return;
   }
   const bool done = guarded("initnav", [&] {
+    const DirectoryScope files(impl_->dirs);
     scannav::initnav(frames, nframes, ctl, qc, table, status, impl_->ws.constants, impl_->ws.orbit_determination,
                      impl_->ws.eop, impl_->ws.earth);
   });
@@ -86,12 +120,32 @@ void Navigator::zelnav(const navqc& qc, const navctl& ctl, const nav_frame* fram
     return;
   }
   const bool done = guarded("zelnav", [&] {
+    const DirectoryScope files(impl_->dirs);  // hs_cal.dat, read by the sensor path's first scene
     scannav::zelnav(impl_->scene_pieces(), qc, ctl, frames, nframes, table, nlines, blocks, tilt, xlon_node,
                     tnode_ms);
   });
   if (!done) nlines = 0;
   impl_->report(1.0, "zelnav");
 }
+
+void Navigator::getorbit(int32_t year, int32_t day, int32_t msec, int32_t& orbit, int32_t& status, char line1[69],
+                         char line2[69]) noexcept {
+  const ScopedMessageSink route(impl_->sink);
+  orbit = 0;
+  status = SCANNAV_GETORBIT_INTERNAL_ERROR;
+  guarded("getorbit", [&] {
+    const DirectoryScope files(impl_->dirs);
+    ::getorbit(&year, &day, &msec, &orbit, &status, line1, line2);
+  });
+}
+
+void Navigator::line_times(double* time, int32_t n, double timref[3]) const noexcept {
+  const zelnav_storage& sc = impl_->ws.scene;
+  for (int32_t l = 1; l <= n && l <= kMaxLines; ++l) time[l - 1] = sc.time(l);
+  for (int k = 0; k < 3; ++k) timref[k] = sc.timref[k];
+}
+
+void Navigator::set_directories(const Directories& dirs) { impl_->dirs = dirs; }
 
 Navigator& process_navigator() {
   // Created on first use and never destroyed, like the workspace it uses, so

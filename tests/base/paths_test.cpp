@@ -7,9 +7,11 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
 
-#include "companion/companion.h"
 #include "base/message.h"
+#include "base/paths.h"
+#include "companion/companion.h"
 
 namespace scannav::test {
 namespace {
@@ -136,6 +138,50 @@ TEST(TrimmedLength, IgnoresTrailingBlanksAndNuls) {
       {"abc", -1, 0},                            // negative width
   };
   for (const auto& c : cases) EXPECT_EQ(trimmed_length(c.text.data(), c.len), c.want) << c.text;
+}
+
+}  // namespace
+}  // namespace scannav::test
+
+namespace scannav::test {
+namespace {
+
+// The expansion of "$NAME/f.dat" on the calling thread, trimmed.
+std::string expanded(const char* name) {
+  char buf[48];
+  std::memset(buf, ' ', sizeof buf);
+  std::memcpy(buf, name, std::strlen(name));
+  if (expand_env_path(buf, sizeof buf) != 0) return "<failed>";
+  return std::string(buf, static_cast<std::size_t>(trimmed_length(buf, sizeof buf)));
+}
+
+// A navigator's own directories stand in for its variables on its thread
+// only, innermost scope first, and an empty entry leaves the variable to the
+// environment; the process environment is never changed.
+TEST(ScopedDirectories, StandInForVariablesOnTheCallingThreadOnly) {
+  setenv("SCANNAV_TEST_DIR", "/env", 1);
+  unsetenv("SCANNAV_TEST_UNSET");
+  const ScopedDirectories::Entry outer_entries[] = {{"SCANNAV_TEST_DIR", "/outer"}, {"SCANNAV_TEST_UNSET", "/u"}};
+  {
+    const ScopedDirectories outer(outer_entries, 2);
+    EXPECT_EQ(expanded("$SCANNAV_TEST_DIR/f.dat"), "/outer/f.dat");
+    EXPECT_EQ(expanded("$SCANNAV_TEST_UNSET/f.dat"), "/u/f.dat");
+    {
+      const ScopedDirectories::Entry inner_entries[] = {{"SCANNAV_TEST_DIR", "/inner"}, {"SCANNAV_TEST_UNSET", ""}};
+      const ScopedDirectories inner(inner_entries, 2);
+      EXPECT_EQ(expanded("$SCANNAV_TEST_DIR/f.dat"), "/inner/f.dat");
+      EXPECT_EQ(expanded("$SCANNAV_TEST_UNSET/f.dat"), "/u/f.dat");  // empty: the outer scope's
+      std::string other;
+      std::thread([&] { other = expanded("$SCANNAV_TEST_DIR/f.dat"); }).join();
+      EXPECT_EQ(other, "/env/f.dat");
+    }
+    EXPECT_EQ(expanded("$SCANNAV_TEST_DIR/f.dat"), "/outer/f.dat");
+  }
+  EXPECT_EQ(expanded("$SCANNAV_TEST_DIR/f.dat"), "/env/f.dat");
+  MessageCapture capture;
+  EXPECT_EQ(expanded("$SCANNAV_TEST_UNSET/f.dat"), "<failed>");
+  EXPECT_STREQ(std::getenv("SCANNAV_TEST_DIR"), "/env");
+  unsetenv("SCANNAV_TEST_DIR");
 }
 
 }  // namespace

@@ -17,14 +17,17 @@ ends computed from the navigation blocks) and writes, into OUT_DIR (or
                           centre-pixel geolocation errors against time
 
 Everything is drawn offline with matplotlib and cartopy: no map data is
-downloaded. The map has a graticule and no coastlines, because Debian's
-cartopy ships no coastline data and its default coastlines are fetched
-from the network at run time.
+downloaded. The coastlines are the coarse GSHHS shorelines that Debian's
+cartopy data package (python-cartopy-data) installs in cartopy's data
+folder, read from that file directly (cartopy's own coastlines() would
+fetch data from the network); without that file the map has its
+graticule only and says so in its title.
 """
 
 import argparse
 import csv
 import glob
+import logging
 import os
 import sys
 
@@ -188,11 +191,37 @@ def draw_map(data, png):
     gl = ax.gridlines(draw_labels=True, color="grey", alpha=0.6, linestyle=":",
                       xlocs=range(-180, 181, 10 if extent else 60), ylocs=range(-90, 91, 10 if extent else 30))
     gl.top_labels = gl.right_labels = False
-    ax.set_title(data.title + "\nswath footprint and ground track (graticule only: no coastline data offline)",
-                 fontsize=10)
+    coast = draw_coastlines(ax, ccrs)
+    note = "coarse GSHHS shorelines" if coast else "graticule only: no coastline data installed"
+    ax.set_title(data.title + f"\nswath footprint and ground track ({note})", fontsize=10)
     ax.legend(loc="lower left", fontsize=8, framealpha=0.9)
     fig.savefig(png, dpi=110, bbox_inches="tight")
     plt.close(fig)
+
+
+def coastline_file():
+    """The bundled coarse GSHHS shoreline file, or None when it is not installed."""
+    import cartopy
+
+    path = os.path.join(cartopy.config["repo_data_dir"], "shapefiles", "gshhs", "c", "GSHHS_c_L1.shp")
+    return path if os.path.exists(path) else None
+
+
+def draw_coastlines(ax, ccrs):
+    """Draws the bundled shorelines on ax; False when there are none."""
+    path = coastline_file()
+    if path is None:
+        return False
+    from cartopy.feature import ShapelyFeature
+    from cartopy.io.shapereader import Reader
+
+    # The shapefile reader warns of GSHHS's lake-only polygons, which are
+    # drawn correctly as outlines all the same.
+    logging.getLogger("shapefile").setLevel(logging.ERROR)
+
+    ax.add_feature(ShapelyFeature(Reader(path).geometries(), ccrs.PlateCarree()), facecolor="none",
+                   edgecolor="0.35", linewidth=0.6)
+    return True
 
 
 def draw_attitude(data, png):

@@ -1,0 +1,58 @@
+"""scannav: navigation of a scanning imaging radiometer, from numpy and xarray.
+
+The library computes, for every scan line of a scene, the spacecraft position,
+the nadir and sun vectors, yaw, roll and pitch, the sensor orientation
+matrix, the scan-ellipse coefficients and eight flag words, from the scene's
+raw navigation telemetry frames; once per pass it determines the orbit from
+the on-board GPS vectors.
+
+Pass and scenes::
+
+    import scannav
+    frames = scannav.read_frames("pass/frames.dat")
+    nav = scannav.Navigator(navctl_dir="pass", navqc_dir="pass", orbctl_dir="pass",
+                            elements_dir="pass", norad_dir="pass")
+    orbit = nav.initnav(frames)          # OrbitTable
+    scene = nav.zelnav(frames, orbit)    # Scene: named numpy arrays
+    ds = scene.to_xarray()               # CF-named xarray.Dataset
+
+Contents
+--------
+Navigator, OrbitTable, Scene
+    initnav and zelnav over numpy arrays (GIL released while computing).
+read_frames, write_frames, frame_bytes, lines_per_frame
+    The frames file and the frame forms accepted.
+NAV_FRAME_DTYPE, NAVBLK_DTYPE, NAVCTL_DTYPE, NAVQC_DTYPE, FLAG_NAMES
+    The boundary records as numpy dtypes.
+geolocate, PIXEL_FLAGS
+    Latitude, longitude and angles of every pixel of a scene.
+getorbit
+    Orbit number from two-line elements.
+leapchk, ymd2day, yd2ymd, yds2jul, jul2yds, ydsadd, sctime
+    Calendar and time helpers (the library's leap rule: divisible by 4).
+eci2ecef, intpos, earthsundist, xpose
+    Earth-fixed conversion, orbit interpolation, sun distance, transpose.
+conv_ins, conv_soh
+    Housekeeping telemetry to engineering values.
+ScannavError, InitnavError, NavigationError, ScannavWarning
+    Failures (with the library's messages) and warnings.
+
+The plain functions share the library's process-wide storage and run one
+Python thread at a time; navigators are independent of each other.
+"""
+
+from ._scannav import (conv_ins, conv_soh, earthsundist, eci2ecef, intpos, jul2yds, leapchk, sctime, xpose,
+                       yd2ymd, yds2jul, ydsadd, ymd2day)
+from .frames import frame_bytes, lines_per_frame, read_frames, write_frames
+from .geolocation import PIXEL_FLAGS, geolocate
+from .navigator import (InitnavError, NavigationError, Navigator, OrbitTable, Scene, ScannavError, ScannavWarning,
+                        getorbit)
+from .records import FLAG_MEANINGS, FLAG_NAMES, NAV_FRAME_DTYPE, NAVBLK_DTYPE, NAVCTL_DTYPE, NAVQC_DTYPE
+
+__all__ = [
+    "Navigator", "OrbitTable", "Scene", "ScannavError", "InitnavError", "NavigationError", "ScannavWarning",
+    "read_frames", "write_frames", "frame_bytes", "lines_per_frame", "geolocate", "PIXEL_FLAGS", "getorbit",
+    "NAV_FRAME_DTYPE", "NAVBLK_DTYPE", "NAVCTL_DTYPE", "NAVQC_DTYPE", "FLAG_NAMES", "FLAG_MEANINGS",
+    "leapchk", "ymd2day", "yd2ymd", "yds2jul", "jul2yds", "ydsadd", "sctime", "eci2ecef", "intpos",
+    "earthsundist", "xpose", "conv_ins", "conv_soh",
+]

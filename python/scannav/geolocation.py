@@ -1,0 +1,97 @@
+"""Per-pixel geolocation of a navigated scene.
+
+From the navigation blocks of a scene and the host's scan angle of every
+pixel: geodetic latitude and longitude of each pixel's ground point on the
+library's ellipsoid (equatorial radius 6378.137 km, flattening 1/298.257),
+the viewing (satellite) zenith and azimuth and the solar zenith and azimuth
+there, in double precision from the blocks' position, sun vector and sensor
+matrix. The look direction at scan angle theta is cos(theta) (row 1 of the
+sensor matrix) + sin(theta) (row 3). The library defines no pixel sampling:
+the scan angles are the host's instrument definition.
+"""
+
+import numpy as np
+
+from . import _scannav
+
+__all__ = ["geolocate", "PIXEL_FLAGS", "PIXEL_FLAG_MASKS", "PIXEL_FLAG_MEANINGS", "MAX_PIXELS"]
+
+#: Pixels of a scan line at most.
+MAX_PIXELS = _scannav.MAX_PIXELS
+
+#: Bits of ``pix_flags``, name -> mask:
+#: ``no_earth`` the ray misses the earth (every output NaN);
+#: ``line_unusable`` flag_nav set (unless all_lines) or the line's words not
+#: finite (every output NaN); ``line_degraded`` flag_qual set, a moving tilt,
+#: or flag_nav with all_lines (outputs computed); ``sun_unusable`` the sun
+#: vector not usable (the solar angles NaN); ``no_motion`` pixel_dt given but
+#: no usable neighbour line (located at the line's time).
+PIXEL_FLAGS = dict(sorted(_scannav.PIX_FLAGS.items(), key=lambda kv: kv[1]))
+PIXEL_FLAG_MASKS = tuple(PIXEL_FLAGS.values())
+PIXEL_FLAG_MEANINGS = tuple(PIXEL_FLAGS)
+
+
+def geolocate(scene, scan_deg, pixel_dt=None, angles=True, all_lines=False):
+    """Latitude, longitude and the viewing and solar angles of every pixel.
+
+    Parameters
+    ----------
+    scene : scannav.Scene
+        A navigated scene (its blocks are read in place).
+    scan_deg : array_like, (npix,)
+        Scan angle of each pixel, degrees (finite; 1 to 8192 pixels).
+    pixel_dt : array_like, (npix,), optional
+        Each pixel's time, s from its line's time; position and sensor
+        orientation are then taken at that time from the neighbouring lines.
+    angles : bool
+        Also compute the four angles (default); False gives latitude and
+        longitude only (the angles are None).
+    all_lines : bool
+        Also geolocate lines whose flag_nav is set (their pixels are flagged
+        degraded); by default their pixels are NaN.
+
+    Returns
+    -------
+    dict
+        ``lat``, ``lon`` (degrees, (nlines, npix) float64; longitude in
+        (-180, 180]), ``sat_zen``, ``sat_azi``, ``sun_zen``, ``sun_azi``
+        (degrees; zenith angles in [0, 180], azimuths clockwise from north in
+        [0, 360)), ``pix_flags`` ((nlines, npix) uint8, bits of
+        ``PIXEL_FLAGS``), ``flagged`` (pixels with a flag), ``scan_deg``,
+        ``pixel_dt``. NaN marks what could not be computed. The result is
+        also kept as ``scene.geolocation`` (``Scene.to_xarray`` uses it).
+
+    Raises
+    ------
+    ValueError
+        Scan angles or pixel times not finite, of a wrong shape or count.
+    """
+    scan = np.ascontiguousarray(scan_deg, dtype=np.float64)
+    if scan.ndim != 1:
+        raise ValueError(f"scan_deg: one angle per pixel, shape (npix,), not {scan.shape}")
+    if not 1 <= scan.size <= MAX_PIXELS:
+        raise ValueError(f"scan_deg: {scan.size} pixels; 1 to {MAX_PIXELS} wanted")
+    if not np.isfinite(scan).all():
+        raise ValueError("scan_deg: a scan angle is not finite")
+    dt = None
+    if pixel_dt is not None:
+        dt = np.ascontiguousarray(pixel_dt, dtype=np.float64)
+        if dt.shape != scan.shape:
+            raise ValueError(f"pixel_dt: one time per pixel, shape {scan.shape}, not {dt.shape}")
+        if not np.isfinite(dt).all():
+            raise ValueError("pixel_dt: a pixel time is not finite")
+    if scene.nlines < 1:
+        raise ValueError("geolocate: the scene has no lines")
+    shape = (scene.nlines, scan.size)
+    out = {k: np.empty(shape) for k in ("lat", "lon")}
+    for k in ("sat_zen", "sat_azi", "sun_zen", "sun_azi"):
+        out[k] = np.empty(shape) if angles else None
+    out["pix_flags"] = np.empty(shape, dtype=np.uint8)
+    status = _scannav._geolocate(scene._result.blocks_bytes, scan, dt, _scannav.GEO_ALL_LINES if all_lines else 0,
+                                 out["lat"], out["lon"], out["sat_zen"], out["sat_azi"], out["sun_zen"],
+                                 out["sun_azi"], out["pix_flags"])
+    if status < 0:
+        raise ValueError(f"geolocate: {_scannav.GEO_ERRORS.get(status, 'argument error')} (status {status})")
+    out.update(flagged=int(status), scan_deg=scan, pixel_dt=dt)
+    scene.geolocation = out
+    return out

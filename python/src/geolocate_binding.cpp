@@ -1,0 +1,81 @@
+// geolocate: the per-pixel geolocation entry scannav_geolocate over the
+// blocks of a scene, into numpy arrays the caller allocated, with the GIL
+// released; the bits, options and statuses of scannav/geolocate.h.
+#include <string>
+
+#include "python/src/binding.h"
+#include "scannav/geolocate.h"
+#include "scannav/scannav.h"
+
+namespace scannav::python {
+
+namespace {
+
+using Doubles = py::array_t<double, py::array::c_style>;
+
+// The data of an optional output of nlines x npix values (nullptr for None).
+template <class T>
+T* output(const py::object& o, py::ssize_t n, const char* what) {
+  if (o.is_none()) return nullptr;
+  // Exactly the type and layout: a converted copy would take the results.
+  if (!py::isinstance<py::array_t<T, py::array::c_style>>(o))
+    throw py::type_error(std::string(what) + ": a C-contiguous array of the output's type wanted");
+  auto a = py::reinterpret_borrow<py::array_t<T, py::array::c_style>>(o);
+  if (a.size() != n || !a.writeable()) throw py::value_error(std::string(what) + ": a writeable output of the scene's size wanted");
+  return a.mutable_data();
+}
+
+int32_t geolocate(const py::buffer& blocks, const Doubles& scan_deg, const py::object& pixel_dt, int32_t options,
+                  const py::object& lat, const py::object& lon, const py::object& sat_zen, const py::object& sat_azi,
+                  const py::object& sun_zen, const py::object& sun_azi, const py::object& pix_flags) {
+  const py::buffer_info b = blocks.request();
+  const py::ssize_t bytes = contiguous_bytes(b, "blocks");
+  if (bytes % static_cast<py::ssize_t>(sizeof(navblk)) != 0) throw py::value_error("blocks: not whole navigation blocks");
+  const auto nlines = static_cast<int32_t>(bytes / static_cast<py::ssize_t>(sizeof(navblk)));
+  const auto npix = static_cast<int32_t>(scan_deg.size());
+  const py::ssize_t n = static_cast<py::ssize_t>(nlines) * npix;
+  const double* dt = nullptr;
+  Doubles dt_array;
+  if (!pixel_dt.is_none()) {
+    dt_array = py::cast<Doubles>(pixel_dt);
+    if (dt_array.size() != npix) throw py::value_error("pixel_dt: one time per pixel wanted");
+    dt = dt_array.data();
+  }
+  double* out[6] = {output<double>(lat, n, "lat"),         output<double>(lon, n, "lon"),
+                    output<double>(sat_zen, n, "sat_zen"), output<double>(sat_azi, n, "sat_azi"),
+                    output<double>(sun_zen, n, "sun_zen"), output<double>(sun_azi, n, "sun_azi")};
+  uint8_t* flags = output<uint8_t>(pix_flags, n, "pix_flags");
+  const auto* blk = static_cast<const navblk*>(b.ptr);
+  const double* scan = scan_deg.data();
+  py::gil_scoped_release released;
+  return scannav_geolocate(blk, nlines, scan, dt, npix, options, out[0], out[1], out[2], out[3], out[4], out[5],
+                           flags);
+}
+
+}  // namespace
+
+void bind_geolocate(py::module_& m) {
+  m.attr("MAX_PIXELS") = SCANNAV_MAX_PIXELS;
+  m.attr("GEO_ALL_LINES") = SCANNAV_GEO_ALL_LINES;
+  py::dict bits;
+  bits["no_earth"] = SCANNAV_PIX_NO_EARTH;
+  bits["line_unusable"] = SCANNAV_PIX_LINE_UNUSABLE;
+  bits["line_degraded"] = SCANNAV_PIX_LINE_DEGRADED;
+  bits["sun_unusable"] = SCANNAV_PIX_SUN_UNUSABLE;
+  bits["no_motion"] = SCANNAV_PIX_NO_MOTION;
+  m.attr("PIX_FLAGS") = bits;
+  py::dict errors;
+  errors[py::int_(SCANNAV_GEO_ERR_NULL)] = "a required argument is missing";
+  errors[py::int_(SCANNAV_GEO_ERR_LINES)] = "the scene has no lines or more than 16000";
+  errors[py::int_(SCANNAV_GEO_ERR_PIXELS)] = "npix must be 1 to 8192";
+  errors[py::int_(SCANNAV_GEO_ERR_SCAN)] = "a scan angle is not finite";
+  errors[py::int_(SCANNAV_GEO_ERR_PIXEL_DT)] = "a pixel time is not finite";
+  errors[py::int_(SCANNAV_GEO_ERR_OPTIONS)] = "bad options";
+  m.attr("GEO_ERRORS") = errors;
+  m.def("_geolocate", &geolocate, py::arg("blocks"), py::arg("scan_deg"), py::arg("pixel_dt"), py::arg("options"),
+        py::arg("lat"), py::arg("lon"), py::arg("sat_zen"), py::arg("sat_azi"), py::arg("sun_zen"),
+        py::arg("sun_azi"), py::arg("pix_flags"),
+        "scannav_geolocate into the given arrays; returns its status (flagged pixels, or negative).");
+}
+
+}  // namespace scannav::python

@@ -1,0 +1,268 @@
+// Navigator, OrbitTable and Scene of the compiled module: scannav::Navigator
+// with the GIL released during its calls, its outputs kept in C++ objects
+// and handed to numpy as views.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "python/src/binding.h"
+#include "scannav/navigator.h"
+
+namespace scannav::python {
+
+namespace {
+
+constexpr int kTleLineLength = 69;  // characters of a two-line-element line
+constexpr int kFlagWords = 8;       // flag words 28-35 of a navigation block
+
+// The navigator's message sink: each line appended to the string user,
+// with its newline (a line that cannot be stored is dropped: nothing may
+// escape into the library).
+void append_line(const char* text, void* user) {
+  try {
+    auto& lines = *static_cast<std::string*>(user);
+    lines.append(text);
+    lines.push_back('\n');
+  } catch (...) {
+  }
+}
+
+// A navigator and the sink of its messages; `busy` keeps two Python threads
+// from using one navigator at the same time (they take turns).
+struct NavigatorHandle {
+  explicit NavigatorHandle(const Navigator::Directories& dirs) : nav(dirs) { nav.set_message_sink(&append_line, &sink); }
+  Navigator nav;
+  std::string sink;
+  std::mutex busy;
+
+  // The messages of the last call, the sink emptied.
+  std::string take_messages() {
+    std::string m = std::move(sink);
+    sink.clear();
+    return m;
+  }
+};
+
+// What initnav returns for a pass. The table is packed on 4 bytes, but the
+// library reads its doubles in place: it is kept on an 8-byte boundary.
+struct PassOrbit {
+  alignas(8) orbit_table table{};
+  navctl ctl{};
+  navqc qc{};
+  int32_t status = 0;
+  std::string messages;
+
+  py::ssize_t nvec() const { return std::clamp<py::ssize_t>(table.nvec, 0, SCANNAV_ORBIT_ENTRIES); }
+};
+
+// What zelnav returns for a scene. Words 1-27 of the blocks, the tilt of
+// the lines and the node start as NaN and the tilt ranges as none, so that
+// what a failed scene leaves unset reads as missing (the library writes them
+// all on success). Only the capacity's lines are set: no more are read.
+struct SceneResult {
+  SceneResult(int32_t capacity_, int32_t lines_per_frame_)
+      : blocks(new navblk[static_cast<std::size_t>(capacity_)]),
+        tilt(std::make_unique<tiltblk>()),  // zeros: no ranges
+        time(new double[static_cast<std::size_t>(capacity_)]),
+        capacity(capacity_),
+        lines_per_frame(lines_per_frame_) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (int32_t l = 0; l < capacity; ++l) {
+      float* words = blocks[l].orb_pos;  // words 1-27 are 27 consecutive floats
+      std::fill(words, words + 27, nan);
+    }
+    std::fill(tilt->tilt, tilt->tilt + capacity, nan);
+  }
+  std::unique_ptr<navblk[]> blocks;
+  std::unique_ptr<tiltblk> tilt;
+  std::unique_ptr<double[]> time;  // s after timref of each line (written after the call)
+  int32_t capacity;
+  int32_t lines_per_frame;
+  int32_t nlines = 0;
+  bool failed = true;  // see scene_failed
+  double timref[3] = {0.0, 0.0, 0.0};
+  float xlon_node = std::numeric_limits<float>::quiet_NaN();
+  int32_t tnode_ms = 0;
+  std::string messages;
+};
+
+static_assert(offsetof(navblk, ell_coef) + sizeof(navblk::ell_coef) == 27 * sizeof(float),
+              "words 1-27 of navblk are consecutive floats");
+
+Navigator::Directories directories(const std::string& navctl_dir, const std::string& navqc_dir,
+                                   const std::string& orbctl_dir, const std::string& elements_dir,
+                                   const std::string& norad_dir) {
+  return {navctl_dir, navqc_dir, orbctl_dir, elements_dir, norad_dir};
+}
+
+std::unique_ptr<PassOrbit> initnav(NavigatorHandle& h, const py::buffer& frames) {
+  const FrameView f = frame_view(frames);
+  auto out = std::make_unique<PassOrbit>();
+  {
+    py::gil_scoped_release released;
+    const std::lock_guard<std::mutex> one_at_a_time(h.busy);
+    h.sink.clear();
+    h.nav.initnav(f.frames, f.nframes, out->ctl, out->qc, out->table, out->status);
+    out->messages = h.take_messages();
+  }
+  return out;
+}
+
+// True when the library could not navigate the scene at all: no lines, or
+// every line flagged (flag_nav) for its time tags (flag_time) or for lying
+// outside the orbit table (flag_orb), its position left unset (NaN).
+bool scene_failed(const SceneResult& s) {
+  bool nav = true, time = true, orb = true, unset = true;
+  for (int32_t l = 0; l < s.nlines; ++l) {
+    const navblk& b = s.blocks[l];
+    nav = nav && b.flag_nav != 0;
+    time = time && b.flag_time != 0;
+    orb = orb && b.flag_orb != 0;
+    unset = unset && std::isnan(b.orb_pos[0]);
+  }
+  return s.nlines == 0 || (nav && (time || orb) && unset);
+}
+
+std::unique_ptr<SceneResult> zelnav(NavigatorHandle& h, const py::buffer& frames, const PassOrbit& orbit) {
+  const FrameView f = frame_view(frames);
+  const int32_t lpf = nav_frame_dtype(&f.frames[0]) == SCANNAV_DTYPE_GAC ? SCANNAV_GAC_LINES_PER_FRAME : 1;
+  const int64_t lines = static_cast<int64_t>(f.nframes) * lpf;
+  // The library refuses such a scene (every line flagged); refused here with a clear message.
+  if (lines > SCANNAV_MAX_LINES) {
+    throw py::value_error("frames: a scene of " + std::to_string(lines) + " scan lines; at most " +
+                          std::to_string(SCANNAV_MAX_LINES) + " are navigated at once");
+  }
+  const auto capacity = static_cast<int32_t>(lines);
+  auto out = std::make_unique<SceneResult>(capacity, lpf);
+  {
+    py::gil_scoped_release released;
+    const std::lock_guard<std::mutex> one_at_a_time(h.busy);
+    h.sink.clear();
+    h.nav.zelnav(orbit.qc, orbit.ctl, f.frames, f.nframes, orbit.table, out->nlines, out->blocks.get(), *out->tilt,
+                 out->xlon_node, out->tnode_ms);
+    out->nlines = std::clamp(out->nlines, 0, capacity);
+    h.nav.line_times(out->time.get(), out->nlines, out->timref);
+    out->failed = scene_failed(*out);
+    out->messages = h.take_messages();
+  }
+  return out;
+}
+
+py::tuple getorbit(NavigatorHandle& h, int32_t year, int32_t day, int32_t msec) {
+  int32_t orbit = 0, status = 0;
+  char line1[kTleLineLength], line2[kTleLineLength];
+  std::string messages;
+  {
+    py::gil_scoped_release released;
+    const std::lock_guard<std::mutex> one_at_a_time(h.busy);
+    h.sink.clear();
+    h.nav.getorbit(year, day, msec, orbit, status, line1, line2);
+    messages = h.take_messages();
+  }
+  return py::make_tuple(orbit, status, py::str(line1, kTleLineLength), py::str(line2, kTleLineLength), messages);
+}
+
+// Views on the blocks of a scene: (nlines, components) at word `word`
+// (1-based), or the (nlines, 3, 3) sensor matrices, element (i, j) at
+// [(i-1) + 3 (j-1)].
+template <class T>
+py::array block_words(py::object self, int word, py::ssize_t components) {
+  const auto& s = self.cast<const SceneResult&>();
+  const auto* base = reinterpret_cast<const char*>(s.blocks.get()) + (word - 1) * 4;
+  return view<T>(self, base, {s.nlines, components}, {sizeof(navblk), 4});
+}
+
+}  // namespace
+
+void bind_navigator(py::module_& m) {
+  py::class_<NavigatorHandle>(m, "_Navigator", "A scannav::Navigator (see scannav.Navigator).")
+      .def(py::init([](const std::string& a, const std::string& b, const std::string& c, const std::string& d,
+                       const std::string& e) { return std::make_unique<NavigatorHandle>(directories(a, b, c, d, e)); }),
+           py::arg("navctl_dir"), py::arg("navqc_dir"), py::arg("orbctl_dir"), py::arg("elements_dir"),
+           py::arg("norad_dir"), "Directories in place of NAVCTL, NAVQC, ORBCTL, ELEMENTS, NORAD ('' = the variable).")
+      .def("initnav", &initnav, py::arg("frames"), "initnav over the frames of a pass; returns an _OrbitTable.")
+      .def("zelnav", &zelnav, py::arg("frames"), py::arg("orbit"), "zelnav over one scene; returns a _Scene.")
+      .def("getorbit", &getorbit, py::arg("year"), py::arg("day"), py::arg("msec"),
+           "(orbit, status, line1, line2, messages) from the navigator's NORAD directory.");
+
+  py::class_<PassOrbit>(m, "_OrbitTable", "initnav's outputs: navctl, navqc, the orbit table, status, messages.")
+      .def_readonly("status", &PassOrbit::status)
+      .def_readonly("messages", &PassOrbit::messages)
+      .def_property_readonly("nvec", [](const PassOrbit& o) { return o.nvec(); })
+      .def_property_readonly("year", [](const PassOrbit& o) { return o.table.orbyear; })
+      .def_property_readonly("day", [](const PassOrbit& o) { return o.table.orbday; })
+      .def_property_readonly("times", [](py::object self) {
+        const auto& o = self.cast<const PassOrbit&>();
+        return view<double>(self, o.table.orbtime, {o.nvec()}, {sizeof(double)});
+      })
+      .def_property_readonly("positions", [](py::object self) {
+        const auto& o = self.cast<const PassOrbit&>();
+        return view<double>(self, o.table.orbpos, {o.nvec(), 3}, {3 * sizeof(double), sizeof(double)});
+      })
+      .def_property_readonly("velocities", [](py::object self) {
+        const auto& o = self.cast<const PassOrbit&>();
+        return view<double>(self, o.table.orbvel, {o.nvec(), 3}, {3 * sizeof(double), sizeof(double)});
+      })
+      .def_property_readonly("table_bytes", [](py::object self) {
+        const auto& o = self.cast<const PassOrbit&>();
+        return view<uint8_t>(self, &o.table, {sizeof(orbit_table)}, {1});
+      })
+      .def_property_readonly("navctl_bytes", [](py::object self) {
+        auto& o = self.cast<PassOrbit&>();
+        return view<uint8_t>(self, &o.ctl, {sizeof(navctl)}, {1}, true);
+      })
+      .def_property_readonly("navqc_bytes", [](py::object self) {
+        auto& o = self.cast<PassOrbit&>();
+        return view<uint8_t>(self, &o.qc, {sizeof(navqc)}, {1}, true);
+      });
+
+  py::class_<SceneResult>(m, "_Scene", "zelnav's outputs for one scene.")
+      .def_readonly("nlines", &SceneResult::nlines)
+      .def_readonly("lines_per_frame", &SceneResult::lines_per_frame)
+      .def_readonly("failed", &SceneResult::failed)
+      .def_readonly("xlon_node", &SceneResult::xlon_node)
+      .def_readonly("tnode_ms", &SceneResult::tnode_ms)
+      .def_readonly("messages", &SceneResult::messages)
+      .def_property_readonly("timref", [](const SceneResult& s) { return py::make_tuple(s.timref[0], s.timref[1], s.timref[2]); })
+      .def_property_readonly("blocks_bytes", [](py::object self) {
+        const auto& s = self.cast<const SceneResult&>();
+        return view<uint8_t>(self, s.blocks.get(), {s.nlines, static_cast<py::ssize_t>(sizeof(navblk))},
+                             {sizeof(navblk), 1});
+      })
+      .def_property_readonly("position", [](py::object self) { return block_words<float>(self, 1, 3); })
+      .def_property_readonly("nadir", [](py::object self) { return block_words<float>(self, 4, 3); })
+      .def_property_readonly("sun", [](py::object self) { return block_words<float>(self, 7, 3); })
+      .def_property_readonly("attitude", [](py::object self) { return block_words<float>(self, 10, 3); })
+      .def_property_readonly("ellipse", [](py::object self) { return block_words<float>(self, 22, 6); })
+      .def_property_readonly("flags", [](py::object self) { return block_words<int32_t>(self, 28, kFlagWords); })
+      .def_property_readonly("sensor_matrix", [](py::object self) {
+        const auto& s = self.cast<const SceneResult&>();
+        return view<float>(self, s.blocks.get()[0].sensor_mat, {s.nlines, 3, 3}, {sizeof(navblk), 4, 12});
+      })
+      .def_property_readonly("tilt", [](py::object self) {
+        const auto& s = self.cast<const SceneResult&>();
+        return view<float>(self, s.tilt->tilt, {s.nlines}, {sizeof(float)});
+      })
+      .def_property_readonly("seconds", [](py::object self) {
+        const auto& s = self.cast<const SceneResult&>();
+        return view<double>(self, s.time.get(), {s.nlines}, {sizeof(double)});
+      })
+      .def_property_readonly("tilt_bytes", [](py::object self) {
+        const auto& s = self.cast<const SceneResult&>();
+        return view<uint8_t>(self, s.tilt.get(), {sizeof(tiltblk)}, {1});
+      })
+      .def_property_readonly("tilt_ranges", [](const SceneResult& s) {
+        const int32_t n = std::clamp(s.tilt->ntlts, 0, SCANNAV_MAX_TILT_RANGES);
+        py::list ranges;
+        for (int32_t r = 0; r < n; ++r)
+          ranges.append(py::make_tuple(s.tilt->range_flag[r], s.tilt->tilt_range[r][0], s.tilt->tilt_range[r][1]));
+        return ranges;
+      });
+}
+
+}  // namespace scannav::python

@@ -1,0 +1,144 @@
+// The byte layouts of the boundary records as the C++ compiler sees them
+// (sizeof, offsetof and the nav_frame offset macros of scannav/records.h),
+// for the package's numpy dtypes to be checked against.
+#include <cstddef>
+
+#include "python/src/binding.h"
+#include "scannav/records.h"
+
+namespace scannav::python {
+
+namespace {
+
+// (offset, size) of a field running from byte `first` to the end of its last
+// element at byte `last` of `element` bytes.
+py::tuple span(int first, int last, int element) { return py::make_tuple(first, last + element - first); }
+
+py::dict nav_frame_layout() {
+  py::dict f;
+  f["frmfl"] = span(NAV_FRAME_FRMFL, NAV_FRAME_FRMFL, 4);
+  f["mframe_word"] = span(NAV_FRAME_MFRAME_WORD, NAV_FRAME_MFRAME_WORD, 2);
+  f["dtype"] = span(NAV_FRAME_DTYPE, NAV_FRAME_DTYPE, 2);
+  f["tag_year"] = span(NAV_FRAME_TAG_YEAR, NAV_FRAME_TAG_YEAR, 2);
+  f["tag_day"] = span(NAV_FRAME_TAG_DAY, NAV_FRAME_TAG_DAY, 2);
+  f["tag_msec"] = span(NAV_FRAME_TAG_MSEC, NAV_FRAME_TAG_MSEC, 4);
+  f["gps_pos"] = span(NAV_FRAME_GPS_POS(1), NAV_FRAME_GPS_POS(3), 4);
+  f["gps_vel"] = span(NAV_FRAME_GPS_VEL(1), NAV_FRAME_GPS_VEL(3), 4);
+  f["acs_att"] = span(NAV_FRAME_ACS_ATT(1), NAV_FRAME_ACS_ATT(3), 4);
+  f["sun_ang"] = span(NAV_FRAME_SUN_ANG(1, 1), NAV_FRAME_SUN_ANG(2, 3), 4);
+  f["earth_pw"] = span(NAV_FRAME_EARTH_PW(1, 1), NAV_FRAME_EARTH_PW(2, 2), 4);
+  f["gps_fsec"] = span(NAV_FRAME_GPS_FSEC, NAV_FRAME_GPS_FSEC, 4);
+  f["sun_stat"] = span(NAV_FRAME_SUN_STAT(1), NAV_FRAME_SUN_STAT(3), 1);
+  f["gps_nsv"] = span(NAV_FRAME_GPS_NSV, NAV_FRAME_GPS_NSV, 1);
+  f["gps_year"] = span(NAV_FRAME_GPS_YEAR, NAV_FRAME_GPS_YEAR, 2);
+  f["gps_month"] = span(NAV_FRAME_GPS_MONTH, NAV_FRAME_GPS_MONTH, 1);
+  f["gps_day"] = span(NAV_FRAME_GPS_DAY, NAV_FRAME_GPS_DAY, 1);
+  f["gps_hour"] = span(NAV_FRAME_GPS_HOUR, NAV_FRAME_GPS_HOUR, 1);
+  f["gps_minute"] = span(NAV_FRAME_GPS_MINUTE, NAV_FRAME_GPS_MINUTE, 1);
+  f["gps_second"] = span(NAV_FRAME_GPS_SECOND, NAV_FRAME_GPS_SECOND, 1);
+  f["sens_msec"] = span(NAV_FRAME_SENS_MSEC(1), NAV_FRAME_SENS_MSEC(5), 4);
+  for (int j = 1; j <= SCANNAV_GAC_LINES_PER_FRAME; ++j) {
+    f[py::str("tilt_tlm{}").format(j)] = span(NAV_FRAME_TILT_TLM(1, j), NAV_FRAME_TILT_TLM(2, j), 4);
+    f[py::str("tilt_bits{}").format(j)] = span(NAV_FRAME_TILT_BITS(1, j), NAV_FRAME_TILT_BITS(3, j), 1);
+  }
+  f["nav_flags"] = span(NAV_FRAME_NAV_FLAGS(1), NAV_FRAME_NAV_FLAGS(8), 4);
+  // Elements of the two-index fields, (c, k) 1-based.
+  py::dict e;
+  for (int k = 1; k <= 3; ++k)
+    for (int c = 1; c <= 2; ++c) e[py::make_tuple("sun_ang", c, k)] = NAV_FRAME_SUN_ANG(c, k);
+  for (int k = 1; k <= 2; ++k)
+    for (int c = 1; c <= 2; ++c) e[py::make_tuple("earth_pw", c, k)] = NAV_FRAME_EARTH_PW(c, k);
+  return py::dict(py::arg("size") = sizeof(nav_frame), py::arg("fields") = f, py::arg("elements") = e);
+}
+
+#define SCANNAV_FIELD(rec, name) f[#name] = py::make_tuple(offsetof(rec, name), sizeof(rec::name))
+
+py::dict navblk_layout() {
+  py::dict f;
+  SCANNAV_FIELD(navblk, orb_pos);
+  SCANNAV_FIELD(navblk, nadir);
+  SCANNAV_FIELD(navblk, sun_unit);
+  SCANNAV_FIELD(navblk, att_ang);
+  SCANNAV_FIELD(navblk, sensor_mat);
+  SCANNAV_FIELD(navblk, ell_coef);
+  SCANNAV_FIELD(navblk, flag_nav);
+  SCANNAV_FIELD(navblk, flag_orb);
+  SCANNAV_FIELD(navblk, flag_sun);
+  SCANNAV_FIELD(navblk, flag_earth);
+  SCANNAV_FIELD(navblk, flag_att);
+  SCANNAV_FIELD(navblk, flag_time);
+  SCANNAV_FIELD(navblk, flag_tilt);
+  SCANNAV_FIELD(navblk, flag_qual);
+  return py::dict(py::arg("size") = sizeof(navblk), py::arg("fields") = f);
+}
+
+py::dict navctl_layout() {
+  py::dict f;
+  SCANNAV_FIELD(navctl, attsrc);
+  SCANNAV_FIELD(navctl, nyawmax);
+  SCANNAV_FIELD(navctl, yawtol);
+  SCANNAV_FIELD(navctl, es_nfpts);
+  SCANNAV_FIELD(navctl, es_nskip);
+  SCANNAV_FIELD(navctl, ss_nfpts);
+  SCANNAV_FIELD(navctl, ss_nskip);
+  SCANNAV_FIELD(navctl, sen_align);
+  SCANNAV_FIELD(navctl, tilt_axis);
+  SCANNAV_FIELD(navctl, ctl_spare);
+  SCANNAV_FIELD(navctl, tilt_ang1);
+  SCANNAV_FIELD(navctl, tilt_ang2);
+  SCANNAV_FIELD(navctl, ss_mat);
+  SCANNAV_FIELD(navctl, ss_scale);
+  SCANNAV_FIELD(navctl, ss_offset);
+  SCANNAV_FIELD(navctl, es_mat);
+  SCANNAV_FIELD(navctl, es_cone);
+  SCANNAV_FIELD(navctl, es_bias);
+  SCANNAV_FIELD(navctl, prtlvl);
+  return py::dict(py::arg("size") = sizeof(navctl), py::arg("fields") = f);
+}
+
+py::dict navqc_layout() {
+  py::dict f;
+  SCANNAV_FIELD(navqc, ss_lim);
+  SCANNAV_FIELD(navqc, ss_rate);
+  SCANNAV_FIELD(navqc, es_lim);
+  SCANNAV_FIELD(navqc, es_rate);
+  SCANNAV_FIELD(navqc, yr_min);
+  SCANNAV_FIELD(navqc, yr_max);
+  SCANNAV_FIELD(navqc, qc_spare);
+  SCANNAV_FIELD(navqc, att_lim);
+  SCANNAV_FIELD(navqc, att_rate);
+  return py::dict(py::arg("size") = sizeof(navqc), py::arg("fields") = f);
+}
+
+py::dict tiltblk_layout() {
+  py::dict f;
+  SCANNAV_FIELD(tiltblk, tilt);
+  SCANNAV_FIELD(tiltblk, ntlts);
+  SCANNAV_FIELD(tiltblk, range_flag);
+  SCANNAV_FIELD(tiltblk, tilt_range);
+  return py::dict(py::arg("size") = sizeof(tiltblk), py::arg("fields") = f);
+}
+
+#undef SCANNAV_FIELD
+
+}  // namespace
+
+void bind_records(py::module_& m) {
+  m.def(
+      "_layouts",
+      [] {
+        return py::dict(py::arg("nav_frame") = nav_frame_layout(), py::arg("navblk") = navblk_layout(),
+                        py::arg("navctl") = navctl_layout(), py::arg("navqc") = navqc_layout(),
+                        py::arg("tiltblk") = tiltblk_layout());
+      },
+      "Byte layouts of the records: {record: {'size': bytes, 'fields': {name: (offset, size)}}}.");
+  m.attr("MAX_LINES") = SCANNAV_MAX_LINES;
+  m.attr("MAX_FRAMES") = SCANNAV_MAX_FRAMES;
+  m.attr("MAX_TILT_RANGES") = SCANNAV_MAX_TILT_RANGES;
+  m.attr("GAC_LINES_PER_FRAME") = SCANNAV_GAC_LINES_PER_FRAME;
+  m.attr("DTYPE_GAC") = SCANNAV_DTYPE_GAC;
+  m.attr("ORBIT_ENTRIES") = SCANNAV_ORBIT_ENTRIES;
+  m.attr("NAV_FRAME_BYTES") = NAV_FRAME_BYTES;
+}
+
+}  // namespace scannav::python

@@ -1,0 +1,123 @@
+"""Passes navigated from Python against the reference host navpass (the C
+entries over the same library): the same navigation blocks, tilt and node
+bit for bit; line times against the simulator's truth; outputs as views on
+the library's memory; messages; navigators on threads."""
+
+import threading
+
+import numpy as np
+import pytest
+
+import scannav
+from conftest import copy_pass, navigator_for, navpass_scenes, read_truth
+
+
+def navigate(pass_dir, scenes):
+    """initnav over every frame, then zelnav over the frames of each scene (first_frame, nframes)."""
+    frames = scannav.read_frames(pass_dir / "frames.dat")
+    nav = navigator_for(pass_dir)
+    orbit = nav.initnav(frames)
+    return [nav.zelnav(frames[first - 1:first - 1 + n], orbit) for first, n in scenes]
+
+
+def scene_bytes(scene):
+    tilt = scene._result.tilt_bytes.tobytes()
+    return scene.blocks.tobytes(), tilt[:4 * scene.nlines], tilt[64000:], scene.node_longitude, scene.node_time_ms
+
+
+@pytest.mark.parametrize("form, scene_lines", [("lac", 1000), ("gac", 16000)])
+def test_blocks_tilt_and_node_are_those_of_the_c_entries(form, scene_lines, lac_pass, gac_pass, tmp_path):
+    # LAC: sensor attitude, two scenes on one navigator; GAC: spacecraft attitude.
+    src = lac_pass if form == "lac" else gac_pass
+    want = navpass_scenes(copy_pass(src, tmp_path / "navpass"), scene_lines)
+    got = navigate(copy_pass(src, tmp_path / "python"), [(w["first_frame"], w["nframes"]) for w in want])
+    assert len(got) == len(want) >= 1
+    for g, w in zip(got, want):
+        assert g.nlines == w["nlines"]
+        blocks, tilt, ranges, xlon, tnode = scene_bytes(g)
+        assert blocks == w["blocks"]
+        assert tilt == w["tilt"][:4 * g.nlines]
+        assert ranges == w["tilt"][64000:]
+        assert np.float32(xlon) == w["xlon_node"] and tnode == w["tnode_ms"]
+
+
+def test_line_times_are_the_truths_within_the_tag_rounding(lac_pass, tmp_path):
+    # Tags are the true times rounded to the millisecond.
+    scene, = navigate(copy_pass(lac_pass, tmp_path / "p"), [(1, 1500)])
+    truth = read_truth(lac_pass)
+    day0 = np.datetime64("2008-01-01", "ns") + (truth["day"].astype(int) - 1).astype("timedelta64[D]")
+    want = day0 + np.round(truth["seconds"] * 1e9).astype("timedelta64[ns]")
+    assert scene.time.dtype == np.dtype("datetime64[ns]")
+    assert np.abs((scene.time - want).astype(np.int64)).max() <= 1_000_000
+
+
+def test_named_arrays_are_views_on_the_blocks(lac_pass, tmp_path):
+    scene, = navigate(copy_pass(lac_pass, tmp_path / "p"), [(1, 200)])
+    b = scene.blocks
+    for name, field in [("position", "orb_pos"), ("nadir", "nadir"), ("sun", "sun_unit"), ("attitude", "att_ang"),
+                        ("ellipse", "ell_coef")]:
+        arr = getattr(scene, name)
+        assert np.shares_memory(arr, b) and not arr.flags.writeable
+        np.testing.assert_array_equal(arr, b[field])
+    # sensor_matrix[l, i-1, j-1] is element (i, j), stored column by column.
+    np.testing.assert_array_equal(scene.sensor_matrix, b["sensor_mat"].reshape(-1, 3, 3).transpose(0, 2, 1))
+    for k, name in enumerate(scannav.FLAG_NAMES):
+        np.testing.assert_array_equal(scene.flags[:, k], b[name])
+        np.testing.assert_array_equal(scene.flag(name), b[name])
+    # Views outlive the scene object that made them.
+    pos = scene.position
+    del scene, b
+    assert np.isfinite(pos).all()
+
+
+def test_messages_are_collected_not_printed(lac_pass, tmp_path, capfd):
+    scene, = navigate(copy_pass(lac_pass, tmp_path / "p"), [(1, 300)])
+    assert " ZELNAV: determining attitude from sensor data" in scene.messages
+    assert capfd.readouterr().out == ""
+
+
+def test_two_navigators_on_two_threads_give_what_each_gives_alone(lac_pass, gac_pass, tmp_path):
+    passes = {"lac": lac_pass, "gac": gac_pass}
+    copies = iter(range(100))
+
+    def run(form):
+        d = copy_pass(passes[form], tmp_path / f"{form}{next(copies)}")
+        frames = scannav.read_frames(d / "frames.dat")
+        nav = navigator_for(d)
+        orbit = nav.initnav(frames)
+        return [scene_bytes(nav.zelnav(frames, orbit)) for _ in range(2)]
+
+    alone = {form: run(form) for form in passes}
+    results, errors = {}, []
+
+    def worker(order):
+        try:
+            results[order] = [run(form) for form in order]
+        except Exception as e:  # reported below, a thread's exception would be lost
+            errors.append(e)
+
+    orders = [("lac", "gac", "lac"), ("gac", "lac", "gac")]
+    threads = [threading.Thread(target=worker, args=(o,)) for o in orders]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert not errors
+    for order in orders:
+        for form, got in zip(order, results[order]):
+            assert got == alone[form], form
+
+
+def test_one_navigator_shared_by_threads_serves_them_in_turn(gac_pass, tmp_path):
+    d = copy_pass(gac_pass, tmp_path / "p")
+    frames = scannav.read_frames(d / "frames.dat")
+    nav = navigator_for(d)
+    orbit = nav.initnav(frames)
+    want = scene_bytes(nav.zelnav(frames, orbit))
+    got = []
+    threads = [threading.Thread(target=lambda: got.append(scene_bytes(nav.zelnav(frames, orbit)))) for _ in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert got == [want] * 4

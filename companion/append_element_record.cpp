@@ -13,8 +13,9 @@
 //                    arguments, an age above kMaxAgeDays days, a propagation
 //                    that fails, or a file that cannot be updated: the inputs
 //                    are then unchanged
-// Notes: 1. The elements are propagated in one-minute steps (full zonal model,
-//           drag by cdrg) to the last step at or before the data start that
+// Notes: 1. The elements are propagated in one-minute steps (the
+//           propagator's force model to degree and order kCarryDegree, drag
+//           by cdrg, the earth rotation without earth-orientation data) to the last step at or before the data start that
 //           follows an ascending node (z < 0 at the step before, z > 0 at
 //           the step: the convention of the write-back of refined elements),
 //           or to the last step at or before the data start when there is no
@@ -25,7 +26,7 @@
 //           close_elements_file: the file gains the record whole or not at
 //           all.
 // Called: day_difference, full_force_model, mean_elements_to_state,
-//         integrate_step, state_to_mean_elements, normalize_epoch,
+//         advance_step, state_to_mean_elements, normalize_epoch,
 //         elements_file_name, open_elements_file, write_element_record,
 //         close_elements_file, message.
 #include <cmath>
@@ -41,16 +42,21 @@ namespace {
 
 constexpr char kWho[] = "APPEND_ELEMENT_RECORD:  ";
 constexpr double kMaxAgeDays = 366.0;  // longest span brought forward
+// Degree and order of the field while the elements are carried forward: the
+// new set is provisional and refitted to the data, so the 21 x 21 field
+// (the default of the fits) is ample, at a fifth of the cost of 40 x 40.
+constexpr int32_t kCarryDegree = 21;
 
 // Propagates from the epoch state y over whole minutes up to span seconds and
 // leaves in node the state at the last step after an ascending node (or the
 // last step), and its offset from the epoch in seconds.
-bool carry_forward(const ForceModel& model, double y[6], double span, double node[6], double& offset) {
+bool carry_forward(ForceModel& model, double t0, double y[6], double span, double node[6], double& offset) {
   const long steps = static_cast<long>(std::floor(span / kOrbitStepSeconds));
   bool found = false;
+  MultistepHistory history;
   for (long k = 1; k <= steps; ++k) {
     const double z = y[2];
-    integrate_step(model, y, kOrbitStepSeconds);
+    advance_step(model, history, t0 + kOrbitStepSeconds * static_cast<double>(k - 1), y);
     if (!above_surface(y)) return false;
     if (z < 0.0 && y[2] > 0.0) {
       found = true;
@@ -104,7 +110,9 @@ void append_element_record(double elements[6], double cdrg, int32_t& epoch_year,
   }
   double y[6], node[6], offset = 0.0, mean[6];
   int32_t st = 0;
-  if (!mean_elements_to_state(elements, y) || !carry_forward(full_force_model(kOrbitMaxDegree, cdrg), y, age, node, offset)) {
+  const EarthOrientation eo{};
+  ForceModel model = full_force_model(eo, epoch_year, epoch_day, kCarryDegree, kCarryDegree, cdrg);
+  if (!mean_elements_to_state(elements, y) || !carry_forward(model, epoch_seconds, y, age, node, offset)) {
     Line().text(kWho).text("Propagation of the elements failed").put();
     return;
   }

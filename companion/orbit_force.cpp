@@ -1,29 +1,37 @@
-// Force model of the companion propagator: point mass, zonal harmonics
-// J2..J6 and atmospheric drag.
+// Force model of the companion propagator: the earth's field in spherical
+// harmonics, sun and moon, radiation pressure and atmospheric drag; and the
+// J2 model of the mean-element definition.
 //
-// full_force_model(li, cdrg) / j2_force_model(mu, aj2)
-//   Given:    li    int32   degree asked for; capped at kOrbitMaxDegree, below
-//                           2 no harmonics (note 1)
+// full_force_model(eo, year, day, li, mi, cdrg) / j2_force_model(mu, aj2)
+//   Given:    eo    EarthOrientation  the pass's earth orientation (kept by
+//                   address: it must outlive the model)
+//             year, day int32  date of the model's time origin (00:00 UTC)
+//             li, mi int32  degree and order asked for; capped at
+//                   kOrbitMaxDegree, the order at the degree; li below 2
+//                   gives the central force alone (note 1)
 //             cdrg  double  Cd A / m, m^2/kg (0: no drag)
 //             mu    double  km^3/s^2; aj2 double: J2
 //   Returned: the ForceModel
-// orbit_derivative(model, y, dy)
-//   Given:    y[6]  double  inertial position km, velocity km/s
+// orbit_derivative(model, t, y, dy)
+//   Given:    t     double  s from the model's origin
+//             y[6]  double  inertial position km, velocity km/s
 //   Returned: dy[6] double  velocity km/s, acceleration km/s^2
 // above_surface(y) -> bool: |r| above the polar radius kOrbitRe (1 - f);
 //   false for a non-finite position
 // atmosphere_density(height)
 //   Given:    height double km above the ellipsoid
 //   Returned: density kg/m^3
-// Notes: 1. Zonal potential V = mu/r [1 - sum Jn (R/r)^n Pn(s)], s = z/r,
-//           R = kOrbitRe. Its gradient, degree by degree:
-//             a_n = Jn mu (R/r)^n / r^2 [((n + 1) Pn + s Pn') u - Pn' z_hat],
-//           u = r/|r|, with Pn and Pn' from the Legendre recursions
-//           n Pn = (2n - 1) s Pn-1 - (n - 1) Pn-2 and Pn' = s Pn-1' + n Pn-1.
-//           J2 is kOrbitJ2; J3..J6 are EGM96: Jn = -sqrt(2n + 1) Cn0 of the
-//           normalised coefficients. The field is symmetric about z, so it
-//           holds no order above 0.
-//        2. Drag: a = -1/2 cdrg rho |w| w with w = v - omega x r the velocity
+// Notes: 1. The field (full model) is evaluated at the earth-fixed position
+//           m r of the earth rotation at t (earth_rotation_at) and turned
+//           back with m^T: the harmonics turn with the earth. Its GM and
+//           radius are the model's own (geopotential.h).
+//        2. Sun and moon: point masses with the indirect term, their
+//           positions interpolated in the model's window (orbit_bodies.cpp).
+//           GM of the sun 1.32712440018e11 and of the moon 4902.800066
+//           km^3/s^2 (IERS Conventions 2010, table 1.1; DE405).
+//        3. Radiation pressure: cannonball of coefficient kOrbitRadiationCoefficient
+//           with the conical shadow of the earth (orbit_radiation.cpp).
+//        4. Drag: a = -1/2 cdrg rho |w| w with w = v - omega x r the velocity
 //           relative to an atmosphere turning with the earth
 //           (omega = kOrbitEarthRate); rho in kg/m^3 and w in km/s give
 //           km/s^2 after the factor 1000 (m^2/kg kg/m^3 km^2/s^2 = 1e3 km/s^2).
@@ -32,20 +40,22 @@
 //           use), at the height above the ellipsoid r - R (1 - f s^2).
 //           Above 1000 km the top band goes on; below 0 km the sea-level
 //           density holds.
-// Called: none.
+//        5. The J2 model: V = mu/r [1 - J2 (R/r)^2 P2(s)], s = z/r, R =
+//           kOrbitRe; a = J2 mu (R/r)^2 / r^2 [(3 P2 + s P2') u - P2' z_hat]
+//           (the arithmetic of the mean-element definition, kept as it was).
+// Called: earth_rotation_at, geopotential_acceleration, body_positions,
+//         third_body_acceleration, radiation_acceleration.
 #include <cmath>
 
+#include "companion/geopotential.h"
 #include "companion/orbit_model.h"
 
 namespace scannav {
 
 namespace {
 
-// EGM96 normalised zonal coefficients Cn0, n = 3..6.
-constexpr double kC30 = 9.57254173792e-7;
-constexpr double kC40 = 5.39873863789e-7;
-constexpr double kC50 = 6.86702913736e-8;
-constexpr double kC60 = -1.49957994714e-7;
+constexpr double kSunGm = 1.32712440018e11;  // km^3/s^2
+constexpr double kMoonGm = 4902.800066;      // km^3/s^2
 
 constexpr double kDragUnits = 1.0e3;  // (m^2/kg)(kg/m^3)(km/s)^2 -> km/s^2
 
@@ -71,23 +81,25 @@ constexpr int kBandCount = static_cast<int>(sizeof(kBands) / sizeof(kBands[0]));
 
 }  // namespace
 
-ForceModel full_force_model(int32_t li, double cdrg) {
+ForceModel full_force_model(const EarthOrientation& eo, int32_t year, int32_t day, int32_t li, int32_t mi,
+                            double cdrg) {
   ForceModel m;
+  m.full = true;
   m.degree = li < 2 ? 0 : (li > kOrbitMaxDegree ? kOrbitMaxDegree : li);
-  m.j[2] = kOrbitJ2;
-  m.j[3] = -std::sqrt(7.0) * kC30;
-  m.j[4] = -std::sqrt(9.0) * kC40;
-  m.j[5] = -std::sqrt(11.0) * kC50;
-  m.j[6] = -std::sqrt(13.0) * kC60;
+  m.order = mi < 0 ? 0 : (mi > m.degree ? m.degree : mi);
   m.cdrg = cdrg;
+  m.radiation = kOrbitRadiationCoefficient;
+  m.bodies = true;
+  m.eo = &eo;
+  m.year = year;
+  m.day = day;
   return m;
 }
 
 ForceModel j2_force_model(double mu, double aj2) {
   ForceModel m;
   m.mu = mu;
-  m.degree = 2;
-  m.j[2] = aj2;
+  m.j2 = aj2;
   return m;
 }
 
@@ -103,48 +115,77 @@ double atmosphere_density(double height) {
   return kBands[b].rho * std::exp(-(height - kBands[b].base) / kBands[b].height);
 }
 
-void orbit_derivative(const ForceModel& model, const double y[6], double dy[6]) {
+namespace {
+
+// The J2 model's acceleration (note 5).
+void j2_acceleration(const ForceModel& model, const double y[6], double acc[3]) {
   const double x = y[0], yy = y[1], z = y[2];
   const double r2 = x * x + yy * yy + z * z;
   const double r = std::sqrt(r2);
   const double s = z / r;
   const double central = -model.mu / (r2 * r);
-  double radial = 0.0;  // coefficient of u / r^2 (times mu) from the zonals
-  double polar = 0.0;   // coefficient of z_hat / r^2 (times mu)
-  if (model.degree >= 2) {
-    double p0 = 1.0, p1 = s;      // P(n-2), P(n-1)
-    double d1 = 1.0;              // P'(n-1)
-    const double q = kOrbitRe / r;
-    double qn = q;                // (R/r)^(n-1)
-    for (int n = 2; n <= model.degree; ++n) {
-      const double pn = ((2.0 * n - 1.0) * s * p1 - (n - 1.0) * p0) / n;
-      const double dn = s * d1 + n * p1;
-      qn *= q;
-      radial += model.j[n] * qn * ((n + 1.0) * pn + s * dn);
-      polar -= model.j[n] * qn * dn;
-      p0 = p1;
-      p1 = pn;
-      d1 = dn;
-    }
-  }
+  const double q = kOrbitRe / r;
+  const double p2 = (3.0 * s * s - 1.0) / 2.0;
+  const double d2 = s + 2.0 * s;
+  const double qn = q * q;
+  const double radial = model.j2 * qn * (3.0 * p2 + s * d2);
+  const double polar = -model.j2 * qn * d2;
   const double g = model.mu / r2;
+  acc[0] = central * x + g * radial * x / r;
+  acc[1] = central * yy + g * radial * yy / r;
+  acc[2] = central * z + g * (radial * s + polar);
+}
+
+// The earth's field, evaluated earth-fixed and turned back inertial.
+void field_acceleration(const ForceModel& model, double t, const double r[3], double acc[3]) {
+  const EarthRotation rot = earth_rotation_at(*model.eo, model.year, model.day, t);
+  double ref[3], aef[3];
+  for (int i = 0; i < 3; ++i) ref[i] = rot.m[i][0] * r[0] + rot.m[i][1] * r[1] + rot.m[i][2] * r[2];
+  geopotential_acceleration(model.degree, model.order, ref, aef);
+  for (int i = 0; i < 3; ++i) acc[i] = rot.m[0][i] * aef[0] + rot.m[1][i] * aef[1] + rot.m[2][i] * aef[2];
+}
+
+void add_drag(const ForceModel& model, const double y[6], double dy[6]) {
+  const double x = y[0], yy = y[1], z = y[2];
+  const double r = std::sqrt(x * x + yy * yy + z * z);
+  const double s = z / r;
+  const double wx = y[3] + kOrbitEarthRate * yy;
+  const double wy = y[4] - kOrbitEarthRate * x;
+  const double wz = y[5];
+  const double w = std::sqrt(wx * wx + wy * wy + wz * wz);
+  const double height = r - kOrbitRe * (1.0 - kOrbitFlattening * s * s);
+  const double k = -0.5 * model.cdrg * atmosphere_density(height) * w * kDragUnits;
+  dy[3] += k * wx;
+  dy[4] += k * wy;
+  dy[5] += k * wz;
+}
+
+void add_bodies(const ForceModel& model, double t, const double r[3], double dy[6]) {
+  double sun[3], moon[3], a[3];
+  body_positions(model, t, sun, moon);
+  third_body_acceleration(kSunGm, sun, r, a);
+  for (int c = 0; c < 3; ++c) dy[c + 3] += a[c];
+  third_body_acceleration(kMoonGm, moon, r, a);
+  for (int c = 0; c < 3; ++c) dy[c + 3] += a[c];
+  if (model.radiation > 0.0) {
+    radiation_acceleration(model.radiation, sun, r, a);
+    for (int c = 0; c < 3; ++c) dy[c + 3] += a[c];
+  }
+}
+
+}  // namespace
+
+void orbit_derivative(const ForceModel& model, double t, const double y[6], double dy[6]) {
   dy[0] = y[3];
   dy[1] = y[4];
   dy[2] = y[5];
-  dy[3] = central * x + g * radial * x / r;
-  dy[4] = central * yy + g * radial * yy / r;
-  dy[5] = central * z + g * (radial * s + polar);
-  if (model.cdrg > 0.0) {
-    const double wx = y[3] + kOrbitEarthRate * yy;
-    const double wy = y[4] - kOrbitEarthRate * x;
-    const double wz = y[5];
-    const double w = std::sqrt(wx * wx + wy * wy + wz * wz);
-    const double height = r - kOrbitRe * (1.0 - kOrbitFlattening * s * s);
-    const double k = -0.5 * model.cdrg * atmosphere_density(height) * w * kDragUnits;
-    dy[3] += k * wx;
-    dy[4] += k * wy;
-    dy[5] += k * wz;
+  if (!model.full) {
+    j2_acceleration(model, y, dy + 3);
+    return;
   }
+  field_acceleration(model, t, y, dy + 3);
+  if (model.bodies) add_bodies(model, t, y, dy);
+  if (model.cdrg > 0.0) add_drag(model, y, dy);
 }
 
 }  // namespace scannav

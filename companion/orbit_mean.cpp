@@ -65,7 +65,7 @@ void accumulate(Nonsingular& sum, const Nonsingular& e, double w) {
 }
 
 // Trapezoidal average of the osculating elements over [-T/2, T/2].
-bool average(const ForceModel& model, const double y[6], const Nonsingular& centre, double period,
+bool average(ForceModel& model, const double y[6], const Nonsingular& centre, double period,
              Nonsingular& out) {
   const double h = period / kIntervals;
   Nonsingular sum;
@@ -75,7 +75,7 @@ bool average(const ForceModel& model, const double y[6], const Nonsingular& cent
     for (int c = 0; c < 6; ++c) s[c] = y[c];
     Nonsingular prev = centre;
     for (int k = 1; k <= kIntervals / 2; ++k) {
-      integrate_step(model, s, dir * h);
+      integrate_step(model, 0.0, s, dir * h);
       Nonsingular e;
       if (!state_to_nonsingular(s, model.mu, e)) return false;
       e.raan = wrap_near(e.raan, prev.raan);
@@ -103,7 +103,7 @@ bool mean_elements_to_state(const double el[6], double y[6]) {
 bool mean_of_state(const double y[6], double mu, double aj2, Nonsingular& mean) {
   Nonsingular osc;
   if (!state_to_nonsingular(y, mu, osc)) return false;
-  const ForceModel model = j2_force_model(mu, aj2);
+  ForceModel model = j2_force_model(mu, aj2);
   Nonsingular first;
   if (!average(model, y, osc, nodal_period(osc, mu, aj2), first)) return false;
   return average(model, y, osc, nodal_period(first, mu, aj2), mean);

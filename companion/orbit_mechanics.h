@@ -6,15 +6,21 @@
 // (inside src/orbit the name "orbit.h" is the orbit subsystem's header).
 //
 // Frames
-//   Inertial: the equator-of-date frame that turns into the earth-fixed frame
-//     by a rotation about z through the Greenwich hour angle of
-//     greenwich_hour_angle (earth-fixed X = cos(angle) x + sin(angle) y). The
-//     force model is symmetric about z (zonal harmonics), so the slow motion
-//     of the equator is neglected within a pass and the frame is treated as
-//     inertial. The propagator's step states are inertial.
-//   Earth-fixed: that rotation; velocities include -omega x r with omega =
-//     kOrbitEarthRate. GPS vectors, the states at the GPS times and the
+//   Inertial: the true equator and equinox of date, which turns into the
+//     earth-fixed frame by the rotation of earth_rotation_at
+//     (earth_orientation.h); the slow motion of the equator is neglected
+//     within a pass and the frame is treated as inertial. The propagator's
+//     step states are inertial. The earth's field is evaluated at the
+//     earth-fixed position and turned back (it turns with the earth); the
+//     sun and moon come from the celestial frame through
+//     celestial_to_inertial.
+//   Earth-fixed: that rotation; velocities include -omega x r with the
+//     rotation's omega. GPS vectors, the states at the GPS times and the
 //     partial derivatives are earth-fixed, so they compare directly.
+// Force model of the propagator: the EGM2008 field to degree and order
+//   (li, mi) up to 90 (geopotential.h, its own GM and radius), sun and moon
+//   point masses (ERFA ephemerides), solar radiation pressure with the
+//   earth's shadow (kOrbitRadiationCoefficient) and drag (cdrg).
 // Units: km, km/s, seconds; angles in degrees unless a name says radians.
 // Times
 //   Step times: seconds from 00:00 of the epoch day (epoch year, epoch day);
@@ -76,15 +82,25 @@ constexpr int kOrbitGpsCapacity = 16000;   // GPS vectors of one fit
 constexpr int kOrbitElementCount = 6;      // a, e, i, RAAN, argp, M
 constexpr double kOrbitStepSeconds = 60.0;  // s between propagator steps
 
-// Earth model of the propagator (the mean-element definition takes ge and aj2
-// as arguments in state_to_mean_elements; the propagator uses these values).
-// Aliases of companion/constants.h.
+// Constants of the mean-element definition (note 1: state_to_mean_elements
+// takes ge and aj2 as arguments; the elements file's mean elements are
+// defined with these, so stored files keep their meaning); aliases of
+// companion/constants.h. The propagator's field uses the gravity model's own
+// GM = 398600.4415 km^3/s^2 and radius 6378.1363 km (geopotential.h);
+// kOrbitRe also gives the height of the drag model and the earth's radius of
+// the shadow.
 constexpr double kOrbitGe = constants::kGm;                    // gravitational constant, km^3/s^2
 constexpr double kOrbitJ2 = constants::kJ2;                    // second zonal harmonic (EGM96)
 constexpr double kOrbitRe = constants::kEquatorialRadius;      // reference radius of the harmonics, km
 constexpr double kOrbitEarthRate = constants::kEarthRotationRate;  // earth rotation, rad/s
-constexpr int kOrbitMaxDegree = 6;                   // zonal harmonics J2..J6 held
-constexpr int kOrbitMaxOrder = 0;                    // no tesseral harmonics held
+constexpr int kOrbitMaxDegree = 90;                  // degree of the earth's field held (EGM2008)
+constexpr int kOrbitMaxOrder = 90;                   // order of the earth's field held
+// Radiation pressure coefficient Cr A / m of the spacecraft (m^2/kg): a
+// three-axis stabilised polar-orbiting spacecraft of about 1500-2000 kg
+// with a mean sunlit cross-section (body and solar array) of 10-15 m^2 and
+// Cr = 1.2-1.5 has 0.008-0.013; its effect on a one-day fit (tens of metres
+// along the track over a day) is then right to about a third.
+constexpr double kOrbitRadiationCoefficient = 0.01;
 constexpr double kOrbitMinInclination = 0.01;        // deg, see note 1
 
 // ---- Elements file ---------------------------------------------------------
@@ -153,7 +169,8 @@ void read_element_record(int32_t data_year, int32_t data_day, double data_start,
                          double& epoch_seconds, int32_t& record, int32_t& status);
 
 // Brings elements older than tdifmax at the data start up to the data: the
-// elements are propagated (full zonal model, drag by cdrg) to the last
+// elements are propagated (the propagator's force model with the field
+// 21 x 21, drag by cdrg, no earth-orientation data) to the last
 // one-minute step at or before the data start where the orbit crosses the
 // equator northwards (its ascending node), turned into mean elements there and
 // appended to "$ELEMENTS/elements.dat" as a provisional record.
@@ -168,21 +185,24 @@ void append_element_record(double elements[6], double cdrg, int32_t& epoch_year,
                            double tdifmax, int32_t& record, int32_t& status);
 
 // Propagates mean elements over nstp one-minute steps from the epoch.
-// Given:    li, mi  degree and order of the geopotential, capped at
-//                   kOrbitMaxDegree and kOrbitMaxOrder (li below 2: central
-//                   force only; negative li or mi: status 1)
+// Given:    eo      the pass's earth orientation
+//           li, mi  degree and order of the earth's field, capped at
+//                   kOrbitMaxDegree, the order at the degree (li below 2:
+//                   central force only; negative li or mi: status 1)
 //           iplt    unused (accepted for the caller's argument list)
 //           elements[6] mean elements at the epoch
-//           epoch_year, epoch_day, epoch_seconds (s from 00:00 of the epoch
-//                   day; the force model does not depend on the date)
+//           epoch_year, epoch_day, epoch_seconds (s from 00:00 UTC of the
+//                   epoch day: the earth's rotation, sun and moon follow
+//                   the date)
 //           nstp    1..kOrbitStepCapacity
 //           cdrg    drag parameter Cd A / m, m^2/kg (0: no drag); static
 //                   exponential atmosphere rotating with the earth
 // Returned: tsap(nstp) step times (s from 00:00 of the epoch day)
 //           asap(6, nstp) inertial states at the steps (km, km/s)
 //           status
-// Accuracy: integration error below 1 cm over 6 hours (Gragg-Bulirsch-Stoer,
-// one extrapolated step per minute).
+// Accuracy: integration error a few centimetres over 6 hours
+// (Adams-Bashforth-Moulton of order 8 at 30 s, started by
+// Gragg-Bulirsch-Stoer steps).
 void propagate_orbit(const EarthOrientation& eo, int32_t li, int32_t mi, int32_t iplt, const double elements[6], int32_t epoch_year,
                      int32_t epoch_day, double epoch_seconds, int32_t nstp, double cdrg, double* tsap,
                      double* asap, int32_t& status);
@@ -201,36 +221,49 @@ void propagate_orbit_partials(const EarthOrientation& eo, int32_t nstp, int32_t 
                               const double* gpsec, double* vecs, int32_t& status);
 
 // Partial derivatives of the earth-fixed positions at the GPS times with
-// respect to the six mean elements at the epoch (note 2), from the
-// two-body motion about the given states (the epoch's a drives the mean
-// motion). Units: km per km, km per unit e, km per degree.
+// respect to the six mean elements at the epoch (note 2): the variational
+// equations of the central and J2 terms integrated from the state of the
+// mean elements, started by the derivatives of the state with respect to
+// the mean elements (within 1% of those of the whole model over a day).
+// Units: km per km, km per unit e, km per degree.
 // Given:    ngps (0..kOrbitGpsCapacity), data_year, data_day, gpsec(ngps),
 //           vecs(6, ngps) earth-fixed states at the GPS times,
 //           elements[6] the mean elements, epoch_year, epoch_day,
 //           epoch_seconds
-// Returned: driv(3, 6, ngps); status (1 for a state that is not an ellipse)
+// Returned: driv(3, 6, ngps); dvel(3, 6, ngps) the same for the earth-fixed
+//           velocities (km/s per unit; not computed when dvel is null);
+//           status (1 for a state that is not an ellipse or elements without
+//           mean elements)
 void state_partials(const EarthOrientation& eo, int32_t ngps, int32_t data_year, int32_t data_day, const double* gpsec, const double* vecs,
                     const double elements[6], int32_t epoch_year, int32_t epoch_day, double epoch_seconds,
-                    double* driv, int32_t& status);
+                    double* driv, double* dvel, int32_t& status);
 
 // Weighted least-squares corrections of the six elements from the position
 // residuals (GPS minus computed): minimises the sum over vectors of
-// w(k) |residual - driv c|^2 plus the sum of s0(j) c(j)^2.
+// w(k) |residual - driv c|^2 plus the sum of s0(j) (departure(j) + c(j))^2,
+// departure the elements in use minus the a-priori ones (s0 weighs the
+// total departure from the a-priori elements, not each iteration's step).
 // Weights: w(k) = min(nsig(k), kGpsCountCap) / (4 kGpsSigma4^2) per km^2 and
 // position component: a solution of 4 satellites counts as kGpsSigma4 (10 m)
-// per component, and its variance falls with the number tracked. A vector
-// with nsig <= 0 or a non-finite value gets no weight.
+// per component, and its variance falls with the number tracked. With
+// velocity partials dvel (not null) the GPS velocities are measurements too,
+// weighted alike with kGpsVelocitySigma4 per component. A vector with
+// nsig <= 0 or a non-finite value gets no weight.
 // Given:    ngps (0..kOrbitGpsCapacity), gps(6, ngps) earth-fixed GPS vectors
 //           (only the positions are used), nsig(ngps) tracking counts,
-//           vecs(6, ngps) computed states, driv(3, 6, ngps), s0[6] a-priori
-//           weights (per km^2, per unit e^2, per deg^2; >= 0)
+//           vecs(6, ngps) computed states, driv(3, 6, ngps), dvel(3, 6, ngps)
+//           or null (positions only), s0[6] a-priori
+//           weights (per km^2, per unit e^2, per deg^2; >= 0), departure[6]
+//           (km, -, deg; argp with u held, u = argp + M; angles within +-180)
 // Returned: corrections[6] (a km, e, i, RAAN, argp deg, u = argp + M deg);
 //           status: 1 for a negative or non-finite s0, or a normal matrix
 //           that cannot be solved (corrections then 0)
 constexpr double kGpsSigma4 = 0.010;  // km
+constexpr double kGpsVelocitySigma4 = 2.0e-5;  // km/s
 constexpr int32_t kGpsCountCap = 12;
 void fit_orbit_to_gps(int32_t ngps, const double* gps, const int32_t* nsig, const double* vecs, const double* driv,
-                      const double s0[6], double corrections[6], int32_t& status);
+                      const double* dvel, const double s0[6], const double departure[6], double corrections[6],
+                      int32_t& status);
 
 // Earth-fixed states at the steps: position and velocity rotated by the hour
 // angle at each step time, velocity minus omega x r.

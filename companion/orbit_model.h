@@ -20,25 +20,75 @@ constexpr double kOrbitFlattening = constants::kFlattening;   // for the height 
 
 // ---- Force model and integrator (orbit_force.cpp, orbit_integrator.cpp) ----
 
-// The accelerations of one propagation: point mass mu, zonal harmonics
-// J2..J(degree) with reference radius kOrbitRe, and drag.
-struct ForceModel {
-  double mu = kOrbitGe;    // km^3/s^2
-  int degree = kOrbitMaxDegree;  // highest zonal degree used, 0 or 2..kOrbitMaxDegree
-  double j[kOrbitMaxDegree + 1] = {};  // j[n] = Jn (j[0], j[1] unused)
-  double cdrg = 0.0;       // Cd A / m, m^2/kg; 0 = no drag
+// Sun and moon positions (km, inertial frame) at whole hours of the model's
+// time (node k at k x kBodyNodeSeconds s from 00:00 of the model's date),
+// for a few consecutive nodes around the times being integrated; refilled by
+// cover_bodies as the integration moves on (orbit_bodies.cpp).
+constexpr int kBodyNodes = 8;
+constexpr double kBodyNodeSeconds = 3600.0;
+struct BodyWindow {
+  long first = 0;         // node number of sun[0], moon[0]
+  bool filled = false;    // false: no node computed yet
+  double sun[kBodyNodes][3] = {};
+  double moon[kBodyNodes][3] = {};
 };
 
-// The propagator's model: degree min(li, kOrbitMaxDegree) (below 2: none),
-// the zonal coefficients of kOrbitJ2 and EGM96 J3..J6, drag cdrg.
-ForceModel full_force_model(int32_t li, double cdrg);
+// The accelerations of one propagation. Two kinds:
+//   the J2 model of the mean-element definition (full false): point mass mu
+//     and J2 with reference radius kOrbitRe, time-independent;
+//   the propagator's model (full true): the earth's field (geopotential.h)
+//     to degree and order (evaluated earth-fixed through the earth rotation
+//     of eo at the date year, day), sun and moon point masses, radiation
+//     pressure with the earth's shadow, and drag.
+struct ForceModel {
+  bool full = false;
+  double mu = kOrbitGe;     // km^3/s^2 (J2 model)
+  double j2 = 0.0;          // J2 (J2 model)
+  int degree = 0;           // field degree, 0 or 2..kOrbitMaxDegree (0: central force only)
+  int order = 0;            // field order, 0..degree
+  double cdrg = 0.0;        // Cd A / m, m^2/kg; 0 = no drag
+  double radiation = 0.0;   // Cr A / m, m^2/kg; 0 = no radiation pressure
+  bool bodies = false;      // sun and moon attraction (and the sun of the radiation pressure)
+  const EarthOrientation* eo = nullptr;  // the pass's earth orientation (full model)
+  int32_t year = 0, day = 0;             // date of the model's time origin (UTC 00:00)
+  BodyWindow window;
+};
+
+// The propagator's model: degree min(li, kOrbitMaxDegree) (below 2: central
+// force only), order min(mi, degree), sun and moon, radiation pressure with
+// kOrbitRadiationCoefficient, drag cdrg; times in s from 00:00 UTC of (year,
+// day). eo must outlive the model.
+ForceModel full_force_model(const EarthOrientation& eo, int32_t year, int32_t day, int32_t li, int32_t mi,
+                            double cdrg);
 
 // The J2-only model of the mean-element definition.
 ForceModel j2_force_model(double mu, double aj2);
 
-// Time derivative of the inertial state y (km, km/s): dy = (velocity,
-// acceleration km/s^2).
-void orbit_derivative(const ForceModel& model, const double y[6], double dy[6]);
+// Time derivative of the inertial state y (km, km/s) at time t (s from the
+// model's origin): dy = (velocity, acceleration km/s^2). The full model's
+// window must cover t (cover_bodies).
+void orbit_derivative(const ForceModel& model, double t, const double y[6], double dy[6]);
+
+// Fills the model's sun and moon window so that it covers every time
+// between t0 and t1 (either order); nothing to do for a model without them.
+void cover_bodies(ForceModel& model, double t0, double t1);
+
+// Sun and moon (km, inertial) at time t, interpolated in the window (cubic
+// Lagrange polynomial through the four nodes around t).
+void body_positions(const ForceModel& model, double t, double sun[3], double moon[3]);
+
+// Acceleration (km/s^2) of a point mass gm (km^3/s^2) at s (km, geocentric)
+// on a satellite at r, less its attraction of the earth (the indirect term).
+void third_body_acceleration(double gm, const double s[3], const double r[3], double acc[3]);
+
+// Acceleration (km/s^2) of the sun's radiation pressure on a sphere of
+// coefficient cra = Cr A / m (m^2/kg) at r, sun at s (km, geocentric), with
+// the fraction of the solar disc seen past the earth.
+void radiation_acceleration(double cra, const double s[3], const double r[3], double acc[3]);
+
+// Fraction (0..1) of the solar disc seen from r past the earth (conical
+// shadow of a spherical earth of radius kOrbitRe), sun at s.
+double sunlit_fraction(const double s[3], const double r[3]);
 
 // True when the state lies above the earth's polar radius.
 bool above_surface(const double y[6]);
@@ -47,10 +97,31 @@ bool above_surface(const double y[6]);
 // exponential model in bands from 0 to 1000 km.
 double atmosphere_density(double height);
 
-// Advances the state y by h seconds (h of either sign): one
+// Advances the state y at time t by h seconds (h of either sign): one
 // Gragg-Bulirsch-Stoer step (modified midpoint with 2, 4, 6, 8, 10 substeps,
-// extrapolated to order 10).
-void integrate_step(const ForceModel& model, double y[6], double h);
+// extrapolated to order 10). Covers the model's sun and moon window first.
+void integrate_step(ForceModel& model, double t, double y[6], double h);
+
+// Derivatives at the last kMultistepOrder steps of a fixed-step
+// propagation (ring buffer; value-initialised: empty).
+constexpr int kMultistepOrder = 8;
+struct MultistepHistory {
+  double f[kMultistepOrder][6] = {};
+  int count = 0;   // derivatives stored
+  int newest = 0;  // index of the newest
+};
+
+// Advances the state y at time t by h seconds (the same h at every call
+// on one history): Adams-Bashforth-Moulton of order 8 (predict, evaluate,
+// correct, evaluate), started by Gragg-Bulirsch-Stoer steps while the history
+// fills (multistep_step.cpp).
+void multistep_step(ForceModel& model, MultistepHistory& history, double t, double y[6], double h);
+
+// Advances the state y at time t by one propagator step (kOrbitStepSeconds)
+// as kMultistepSubsteps steps of multistep_step on the history
+// (advance_step.cpp).
+constexpr int kMultistepSubsteps = 2;
+void advance_step(ForceModel& model, MultistepHistory& history, double t, double y[6]);
 
 // ---- Non-singular elements (orbit_elements.cpp) ----
 

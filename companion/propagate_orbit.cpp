@@ -1,14 +1,15 @@
 // propagate_orbit: inertial states at one-minute steps from mean elements.
 //
 // Given:    eo        EarthOrientation  the pass's earth orientation
-//           li, mi    int32   degree and order of the geopotential (>= 0),
-//                             capped at kOrbitMaxDegree / kOrbitMaxOrder;
-//                             li below 2 gives the central force alone
+//           li, mi    int32   degree and order of the earth's field (>= 0),
+//                             capped at kOrbitMaxDegree, the order at the
+//                             degree; li below 2 gives the central force
+//                             alone
 //           iplt      int32   unused
 //           elements  double[6]  mean elements at the epoch (a km, e, i,
 //                             raan, argp, M deg)
-//           epoch_year, epoch_day int32  unused by the model (note 2)
-//           epoch_seconds double  epoch, s from 00:00 of the epoch day
+//           epoch_year, epoch_day int32  date of the epoch (UTC)
+//           epoch_seconds double  epoch, s from 00:00 UTC of the epoch day
 //           nstp      int32   steps, 1..kOrbitStepCapacity
 //           cdrg      double  drag parameter Cd A / m, m^2/kg, >= 0
 // Returned: tsap      double[nstp]     step times, s from 00:00 of the epoch
@@ -20,11 +21,14 @@
 //                             surface: the steps before it are written)
 // Notes: 1. The state at the epoch is the osculating state of the mean
 //           elements (mean_elements_to_state); each following step is one
-//           Gragg-Bulirsch-Stoer step of 60 s (integrate_step) with the zonal
-//           field to degree min(li, 6) and drag scaled by cdrg.
-//        2. The field is zonal and the atmosphere static and turning with the
-//           earth, so the accelerations do not depend on the date.
-// Called: full_force_model, mean_elements_to_state, integrate_step,
+//           minute of advance_step (two Adams-Bashforth-Moulton steps of 30 s)
+//           with the force model of full_force_model: the EGM2008 field to degree
+//           min(li, 90) and order min(mi, degree) turning with the earth
+//           (earth_rotation_at of eo), sun and moon, radiation pressure and
+//           drag scaled by cdrg.
+//        2. The step states are in the true equator and equinox of date of
+//           earth_orientation.h, treated as inertial over the propagation.
+// Called: full_force_model, mean_elements_to_state, advance_step,
 //         above_surface, message.
 #include <cmath>
 
@@ -51,8 +55,8 @@ bool arguments_valid(int32_t li, int32_t mi, double epoch_seconds, int32_t nstp,
 }
 }  // namespace
 
-void propagate_orbit(const EarthOrientation& /*eo*/, int32_t li, int32_t mi, int32_t /*iplt*/, const double elements[6], int32_t /*epoch_year*/,
-                     int32_t /*epoch_day*/, double epoch_seconds, int32_t nstp, double cdrg, double* tsap,
+void propagate_orbit(const EarthOrientation& eo, int32_t li, int32_t mi, int32_t /*iplt*/, const double elements[6], int32_t epoch_year,
+                     int32_t epoch_day, double epoch_seconds, int32_t nstp, double cdrg, double* tsap,
                      double* asap, int32_t& status) {
   status = 1;
   if (!arguments_valid(li, mi, epoch_seconds, nstp, cdrg)) return;
@@ -61,11 +65,12 @@ void propagate_orbit(const EarthOrientation& /*eo*/, int32_t li, int32_t mi, int
     Line().text(kWho).text("Invalid mean elements").item(elements[0]).item(elements[1]).item(elements[2]).put();
     return;
   }
-  const ForceModel model = full_force_model(li, cdrg);
+  ForceModel model = full_force_model(eo, epoch_year, epoch_day, li, mi, cdrg);
+  MultistepHistory history;
   View1<double> times(tsap, nstp);
   View2<double> states(asap, 6, nstp);
   for (int k = 1; k <= nstp; ++k) {
-    if (k > 1) integrate_step(model, y, kOrbitStepSeconds);
+    if (k > 1) advance_step(model, history, epoch_seconds + kOrbitStepSeconds * (k - 2), y);
     bool finite = true;
     for (int c = 0; c < 6; ++c) finite = finite && std::isfinite(y[c]);
     if (!finite || !above_surface(y)) {

@@ -32,7 +32,17 @@
 //           epoch s) / 60), taken as 1 when that is below 1 (data starting
 //           within the first minute after the epoch), so that no step before
 //           the epoch is ever read. D' = data day - epoch day.
-//        4. Fit: at most 10 iterations; each correction of elements 2-5 is
+//        4. Fit: weighted least squares of the six mean elements to the GPS
+//           positions and velocities (the velocities halve the error of a
+//           12-minute pass over the data and cut its error over the 90
+//           minutes after by a fifth to a half), s0 the a-priori weights of the elements read (or
+//           brought up, note 2) on the total departure of the fitted
+//           elements from them (fit_orbit_to_gps), so the iterations go to
+//           the minimum of the whole problem and updtol bounds what is left
+//           to correct. While iterating the orbit is propagated to 5 steps
+//           past the data end; the propagation after the last iteration
+//           spans all nstp steps. At most 10 iterations; each correction of
+//           elements 2-5 is
 //           clamped to 500 x updtol, or all four are suppressed when that of
 //           a (1) or of the argument of latitude (6) exceeds its limit; the
 //           eccentricity never goes negative; the sixth correction goes to
@@ -80,14 +90,13 @@ namespace {
 
 constexpr int kNameLength = 80;            // file name buffers
 constexpr double kTdifmax = 86400.0;       // s, age beyond which elements are aged
-constexpr double kGe = 398600.5;           // km^3/s^2, for the mean elements
-constexpr double kAj2 = 0.0010826269863173366;  // second zonal harmonic, for the mean elements
 constexpr double kGacSpanLimit = 5940.0;   // s, longest GAC pass that is not fitted
 constexpr int16_t kGacDtype = SCANNAV_DTYPE_GAC;
 constexpr double kSecondsPerDay = 86400.0;
 constexpr double kStepSeconds = kOrbitStepSeconds;  // 60 s between steps
 constexpr double kStepsPerDay = 1440.0;    // one-minute steps
 constexpr double kMarginSteps = 90.0;      // propagated beyond the data end
+constexpr double kFitTailSteps = 5.0;      // propagated beyond the data end while fitting
 constexpr int kMaxIterations = 10;
 constexpr double kMaxUpdateFactor = 500.0;  // maxupd = 500 x updtol
 constexpr int kProvisionalTail = 90;       // steps before the end kept provisional
@@ -104,9 +113,11 @@ struct Pass {
   int n = 0;                  // GPS vectors
 };
 
-// The elements in use and their epoch.
+// The elements in use and their epoch; apriori: those read (or brought up
+// to the data), the a-priori values of the fit.
 struct Epoch {
   double el[kElements] = {};
+  double apriori[kElements] = {};
   double cdrg = 0.0;
   int32_t year = 0, day = 0;
   double seconds = 0.0;
@@ -198,7 +209,7 @@ bool age_elements(const Pass& pass, orbctl_values& ctl, Epoch& ep) {
 
 // The step counts nstp and nstr (note 3); false (message) when nstp
 // is outside 1..kMaxOrbitSteps.
-bool step_counts(const Pass& pass, const Epoch& ep, int& nstp, int& nstr) {
+bool step_counts(const Pass& pass, const Epoch& ep, int& nstp, int& nstr, int& nfit) {
   const double days = kStepsPerDay * day_difference(pass.year, pass.day, ep.year, ep.day);
   const double last = days + (pass.end - ep.seconds) / kStepSeconds + kMarginSteps;
   if (!(last >= 1.0 && last < kMaxOrbitSteps + 1.0)) {
@@ -207,6 +218,8 @@ bool step_counts(const Pass& pass, const Epoch& ep, int& nstp, int& nstr) {
     return false;
   }
   nstp = static_cast<int>(last);
+  const double data_end = days + (pass.end - ep.seconds) / kStepSeconds + kFitTailSteps;
+  nfit = data_end < last ? static_cast<int>(std::fmax(data_end, 1.0)) : nstp;
   const double first = days + (pass.start - ep.seconds) / kStepSeconds;
   nstr = first < 1.0 ? 1 : static_cast<int>(first);
   return true;
@@ -219,6 +232,17 @@ bool propagate(const EarthOrientation& eo, const orbctl_values& ctl, const Epoch
   return pstatus == 0;
 }
 
+// The elements in use minus the a-priori ones, in the terms of the
+// corrections: a, e, i, RAAN, argp (u held), u = argp + M; angles within
+// +-180 degrees.
+void departure(const Epoch& ep, double d[kElements]) {
+  const auto wrap = [](double x) { return x - 360.0 * std::round(x / 360.0); };
+  for (int k = 0; k < 3; ++k) d[k] = ep.el[k] - ep.apriori[k];
+  d[3] = wrap(ep.el[3] - ep.apriori[3]);
+  d[4] = wrap(ep.el[4] - ep.apriori[4]);
+  d[5] = wrap(ep.el[4] + ep.el[5] - ep.apriori[4] - ep.apriori[5]);
+}
+
 // The six corrections of one iteration; false on a companion
 // failure.
 bool corrections(const EarthOrientation& eo, const Pass& pass, const Epoch& ep, int nstp, orbit_determination_storage& st,
@@ -228,10 +252,13 @@ bool corrections(const EarthOrientation& eo, const Pass& pass, const Epoch& ep, 
                            st.gpsec.data(), st.vecs.data(), s);
   if (s == 0) {
     state_partials(eo, pass.n, pass.year, pass.day, st.gpsec.data(), st.vecs.data(), ep.el, ep.year, ep.day,
-                   ep.seconds, st.driv.data(), s);
+                   ep.seconds, st.driv.data(), st.dvel.data(), s);
   }
   if (s == 0) {
-    fit_orbit_to_gps(pass.n, st.gpsvec.data(), st.nsig.data(), st.vecs.data(), st.driv.data(), st.ctl.s0, c, s);
+    double d[kElements];
+    departure(ep, d);
+    fit_orbit_to_gps(pass.n, st.gpsvec.data(), st.nsig.data(), st.vecs.data(), st.driv.data(), st.dvel.data(),
+                     st.ctl.s0, d, c, s);
   }
   return s == 0;
 }
@@ -239,26 +266,30 @@ bool corrections(const EarthOrientation& eo, const Pass& pass, const Epoch& ep, 
 // The fit iterations. True when the fit converged (write-back
 // allowed); false with status 1 after the tenth iteration or a companion
 // failure.
-bool fit_orbit(const EarthOrientation& eo, const Pass& pass, Epoch& ep, int nstp, orbit_determination_storage& st, int& status) {
+bool fit_orbit(const EarthOrientation& eo, const Pass& pass, Epoch& ep, int nstp, int nfit, orbit_determination_storage& st,
+               int& status) {
   const orbctl_values& ctl = st.ctl;
   double maxupd[kElements];
   for (int k = 0; k < kElements; ++k) maxupd[k] = kMaxUpdateFactor * ctl.updtol[k];
+  int propagated = nstp;  // steps of the last propagation
   for (int niter = 1; niter <= kMaxIterations; ++niter) {
     double c[kElements] = {};
-    if (!corrections(eo, pass, ep, nstp, st, c)) break;
+    if (!corrections(eo, pass, ep, nfit, st, c)) break;
     apply_corrections(maxupd, c, ep.el);
     bool iterate = false;
     for (int k = 0; k < kElements; ++k) iterate = iterate || !(std::fabs(c[k]) <= ctl.updtol[k]);
     Line line;
     for (double ck : c) line.item(ck);
     line.put();
-    if (!propagate(eo, ctl, ep, nstp, st)) break;
+    propagated = (!iterate || niter == kMaxIterations) ? nstp : nfit;
+    if (!propagate(eo, ctl, ep, propagated, st)) break;
     if (niter == kMaxIterations) {
       message(" ORBCOMP:  MAX ITERATIONS PERFORMED");
       break;
     }
     if (!iterate) return true;
   }
+  if (propagated < nstp) propagate(eo, ctl, ep, nstp, st);  // the table of a fit that ended early
   status = 1;
   return false;
 }
@@ -294,7 +325,7 @@ class ElementWriter {
   // Mean elements of step j into mean; false (message) on failure.
   bool mean_of(int j, double mean[kElements]) const {
     int32_t s = 0;
-    state_to_mean_elements(st_.asap.col(j), kGe, kAj2, ep_.el, mean, s);
+    state_to_mean_elements(st_.asap.col(j), kOrbitGe, kOrbitJ2, ep_.el, mean, s);
     if (s != 0) Line().text(" ORBCOMP: no mean elements at step").item(j).text("; elements file not updated").put();
     return s == 0;
   }
@@ -399,16 +430,17 @@ void orbcomp(const nav_frame* frames, int nframes, const EarthOrientation& eo, o
     no_orbit(table, status);
     return;
   }
+  std::copy(ep.el, ep.el + kElements, ep.apriori);
   const bool enough = pass.n >= ctl.nmin;
   bool write = !ctl.fit && enough;
   const bool iterate = write;
 
-  int nstp = 0, nstr = 0;
-  if (!step_counts(pass, ep, nstp, nstr) || !propagate(eo, ctl, ep, nstp, st)) {
+  int nstp = 0, nstr = 0, nfit = 0;
+  if (!step_counts(pass, ep, nstp, nstr, nfit) || !propagate(eo, ctl, ep, nstp, st)) {
     no_orbit(table, status);
     return;
   }
-  if (iterate) write = fit_orbit(eo, pass, ep, nstp, st, status);
+  if (iterate) write = fit_orbit(eo, pass, ep, nstp, nfit, st, status);
   if (!fill_table(eo, ep, nstp, nstr, st, table)) {
     no_orbit(table, status);
     return;

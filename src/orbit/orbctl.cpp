@@ -24,6 +24,9 @@
 //           name; a subscript outside the array; a value that is not of the
 //           variable's kind; more values than elements; no closing '/'.
 //           The group is parsed into a copy, so nothing is set on failure.
+//        5. li and mi above the degree and order of the gravity model
+//           (kOrbitMaxDegree, kOrbitMaxOrder) are capped there, with one
+//           message naming the values read.
 //
 // echo_orbctl
 // Given:    ctl   orbctl_values
@@ -31,6 +34,7 @@
 //           in the order of the table below, and " /". Reals are written in
 //           their shortest round-trip form, logicals as T or F.
 // Called: Line, message
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -335,6 +339,12 @@ int read_orbctl(const char* path, orbctl_values& ctl) {
   if (n < 0) return -1;
   orbctl_values parsed = ctl;
   if (!Parser(std::string_view(buf, static_cast<std::size_t>(n)), parsed).run()) return -1;
+  if (parsed.li > kOrbitMaxDegree || parsed.mi > kOrbitMaxOrder) {
+    Line().text(" ORBCOMP: orbctl.nml li, mi =").item(parsed.li).text(",").item(parsed.mi)
+        .text(" capped at the gravity model's").item(kOrbitMaxDegree).text(",").item(kOrbitMaxOrder).put();
+    parsed.li = std::min(parsed.li, kOrbitMaxDegree);
+    parsed.mi = std::min(parsed.mi, kOrbitMaxOrder);
+  }
   ctl = parsed;
   return 0;
 }

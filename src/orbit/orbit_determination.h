@@ -50,6 +50,7 @@ struct orbit_determination_storage {
   Array2<double, 6, kMaxOrbitSteps> asap;           // inertial states at the steps
   Array2<double, 6, kMaxOrbitSteps> vecs;           // earth-fixed states at the GPS times, then at the steps
   Array3<double, 3, kElements, kMaxGpsVectors> driv;  // d(position c of vector k) / d(element j)
+  Array3<double, 3, kElements, kMaxGpsVectors> dvel;  // d(velocity c of vector k) / d(element j)
 };
 
 // ---- GPS extraction -----------------------------------------------------

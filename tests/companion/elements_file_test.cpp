@@ -480,7 +480,8 @@ TEST_F(ElementsFileTest, OldElementsAreBroughtToTheLastNodeBeforeTheData) {
   EXPECT_GT(offset, to_start - 102.0 * 60.0);
   const int k = static_cast<int>(std::lround(offset / 60.0)) + 1;
   std::vector<double> t(k), s(6 * k);
-  propagate_orbit(EarthOrientation{}, 6, 0, 0, kElements, 2021, 100, 3600.0, k, 0.0, t.data(), s.data(), status);
+  // The propagator with the field of the carrying forward (21 x 21).
+  propagate_orbit(EarthOrientation{}, 21, 21, 0, kElements, 2021, 100, 3600.0, k, 0.0, t.data(), s.data(), status);
   ASSERT_EQ(status, 0);
   EXPECT_LT(s[6 * (k - 2) + 2], 0.0);
   EXPECT_GT(s[6 * (k - 1) + 2], 0.0);

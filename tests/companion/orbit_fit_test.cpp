@@ -21,6 +21,7 @@ namespace {
 constexpr int32_t kYear = 2021, kDay = 200;
 const double kS0[6] = {1.0e4, 4.0e6, 4.0e6, 4.0e5, 4.0e5, 4.0e5};
 const double kUpdtol[6] = {0.002, 1.0e-5, 0.001, 0.001, 0.1, 0.001};
+const double kNoDeparture[6] = {};
 
 // Earth-fixed states at the GPS times of mean elements at epoch seconds ep.
 void states_at(const double el[6], double ep, int nstp, const std::vector<double>& gpsec, std::vector<double>& vecs) {
@@ -36,41 +37,54 @@ void states_at(const double el[6], double ep, int nstp, const std::vector<double
 
 TEST(StatePartials, AgreeWithFiniteDifferencesThroughThePropagator) {
   // Central differences of the propagated earth-fixed positions over a
-  // 2-hour arc; the two-body partials agree to a few parts in a thousand
-  // (J2 couplings), within 5% of each column everywhere.
+  // 2-hour arc and over the last two hours of a day: the variational
+  // partials of the central and J2 terms (from the mean elements) agree
+  // with those of the whole model to parts in 1e4 over two hours and within
+  // 1% over a day (the velocity rows within 0.2% and 2%); partials about the
+  // osculating elements alone were 10 to 45% off over the day.
   const double el[6] = {7200.0, 0.0011, 98.7, 40.0, 90.0, 10.0};
   const double ep = 3600.0;
-  const int nstp = 125;
-  const std::vector<double> gpsec = {ep + 30.0, ep + 1800.5, ep + 3600.0, ep + 5400.0, ep + 7000.0};
-  const int n = static_cast<int>(gpsec.size());
-  std::vector<double> vecs, driv(18 * n);
-  states_at(el, ep, nstp, gpsec, vecs);
-  int32_t status = -1;
-  state_partials(EarthOrientation{}, n, kYear, kDay, gpsec.data(), vecs.data(), el, kYear, kDay, ep, driv.data(), status);
-  ASSERT_EQ(status, 0);
-  const double step[6] = {1e-3, 1e-6, 1e-5, 1e-5, 1e-4, 1e-5};
-  for (int j = 0; j < 6; ++j) {
-    double up[6], dn[6];
-    std::copy(el, el + 6, up);
-    std::copy(el, el + 6, dn);
-    up[j] += step[j];
-    dn[j] -= step[j];
-    if (j == 4) {  // argp with u = argp + M held
-      up[5] -= step[j];
-      dn[5] += step[j];
-    }
-    std::vector<double> vu, vd;
-    states_at(up, ep, nstp, gpsec, vu);
-    states_at(dn, ep, nstp, gpsec, vd);
-    for (int i = 0; i < n; ++i) {
-      double diff = 0.0, size = 0.0;
-      for (int c = 0; c < 3; ++c) {
-        const double num = (vu[6 * i + c] - vd[6 * i + c]) / (2.0 * step[j]);
-        const double ana = driv[c + 3 * j + 18 * i];
-        diff += (num - ana) * (num - ana);
-        size += num * num;
+  for (const double lead : {0.0, 79200.0}) {
+    const int nstp = static_cast<int>(lead / 60.0) + 125;
+    std::vector<double> gpsec;
+    for (double g : {30.0, 1800.5, 3600.0, 5400.0, 7000.0}) gpsec.push_back(ep + lead + g);
+    const int n = static_cast<int>(gpsec.size());
+    std::vector<double> vecs, driv(18 * n), dvel(18 * n);
+    states_at(el, ep, nstp, gpsec, vecs);
+    int32_t status = -1;
+    state_partials(EarthOrientation{}, n, kYear, kDay, gpsec.data(), vecs.data(), el, kYear, kDay, ep, driv.data(),
+                   dvel.data(), status);
+    ASSERT_EQ(status, 0);
+    const double step[6] = {1e-3, 1e-6, 1e-5, 1e-5, 1e-4, 1e-5};
+    for (int j = 0; j < 6; ++j) {
+      double up[6], dn[6];
+      std::copy(el, el + 6, up);
+      std::copy(el, el + 6, dn);
+      up[j] += step[j];
+      dn[j] -= step[j];
+      if (j == 4) {  // argp with u = argp + M held
+        up[5] -= step[j];
+        dn[5] += step[j];
       }
-      EXPECT_LT(std::sqrt(diff), 0.05 * std::sqrt(size)) << "element " << j + 1 << " GPS " << i;
+      std::vector<double> vu, vd;
+      states_at(up, ep, nstp, gpsec, vu);
+      states_at(dn, ep, nstp, gpsec, vd);
+      for (int i = 0; i < n; ++i) {
+        double diff = 0.0, size = 0.0, vdiff = 0.0, vsize = 0.0;
+        for (int c = 0; c < 3; ++c) {
+          const double num = (vu[6 * i + c] - vd[6 * i + c]) / (2.0 * step[j]);
+          const double ana = driv[c + 3 * j + 18 * i];
+          diff += (num - ana) * (num - ana);
+          size += num * num;
+          const double vnum = (vu[6 * i + 3 + c] - vd[6 * i + 3 + c]) / (2.0 * step[j]);
+          const double vana = dvel[c + 3 * j + 18 * i];
+          vdiff += (vnum - vana) * (vnum - vana);
+          vsize += vnum * vnum;
+        }
+        EXPECT_LT(std::sqrt(vdiff), (lead > 0.0 ? 0.02 : 0.002) * std::sqrt(vsize))
+            << "velocity, element " << j + 1 << " GPS " << i << " lead " << lead;
+        EXPECT_LT(std::sqrt(diff), (lead > 0.0 ? 0.01 : 0.001) * std::sqrt(size)) << "element " << j + 1 << " GPS " << i << " lead " << lead;
+      }
     }
   }
 }
@@ -97,7 +111,7 @@ TEST(StatePartials, RefusalsLeaveThePartials) {
     for (double& d : driv) d = -7.0;
     int32_t status = 0;
     MessageCapture capture;
-    state_partials(EarthOrientation{}, c.n, kYear, kDay, gpsec, c.vecs, c.el, kYear, kDay, 0.0, driv, status);
+    state_partials(EarthOrientation{}, c.n, kYear, kDay, gpsec, c.vecs, c.el, kYear, kDay, 0.0, driv, nullptr, status);
     EXPECT_EQ(status, 1) << c.why;
     for (double d : driv) EXPECT_EQ(d, -7.0) << c.why;
     EXPECT_NE(capture.text().find("STATE_PARTIALS:  "), std::string::npos) << c.why;
@@ -107,15 +121,21 @@ TEST(StatePartials, RefusalsLeaveThePartials) {
 // One GPS vector with partials only in column 1 (d = (1, 0, 0) km/km) and a
 // residual r in x: c1 = w r / (w + s0(1)), w = min(nsig, 12) / (4 * 0.01^2).
 TEST(FitOrbitToGps, WeightOfOneVectorAgainstTheAPrioriWeight) {
+  // With a departure d from the a-priori a: c = (w 0.5 - s0 d) / (w + s0),
+  // so the a-priori weight pulls the total, not the step, toward the
+  // a-priori value.
   struct Case {
     int32_t nsig;
-    double s0a, want;
+    double s0a, d, want;
   } cases[] = {
-      {4, 1.0e4, 0.5 * 1.0e4 / (1.0e4 + 1.0e4)},
-      {12, 1.0e4, 0.5 * 3.0e4 / (3.0e4 + 1.0e4)},
-      {20, 1.0e4, 0.5 * 3.0e4 / (3.0e4 + 1.0e4)},  // counts above 12 count as 12
-      {4, 0.0, 0.5},
-      {8, 1.0e12, 0.5 * 2.0e4 / (2.0e4 + 1.0e12)},
+      {4, 1.0e4, 0.0, 0.5 * 1.0e4 / (1.0e4 + 1.0e4)},
+      {12, 1.0e4, 0.0, 0.5 * 3.0e4 / (3.0e4 + 1.0e4)},
+      {20, 1.0e4, 0.0, 0.5 * 3.0e4 / (3.0e4 + 1.0e4)},  // counts above 12 count as 12
+      {4, 0.0, 0.0, 0.5},
+      {8, 1.0e12, 0.0, 0.5 * 2.0e4 / (2.0e4 + 1.0e12)},
+      {4, 1.0e4, 0.2, (1.0e4 * 0.5 - 1.0e4 * 0.2) / (1.0e4 + 1.0e4)},
+      {4, 1.0e4, 0.5, 0.0},  // already 0.5 km off the a-priori value: halfway is where it is
+      {4, 0.0, 7.0, 0.5},    // no a-priori weight: the departure does not matter
   };
   for (const auto& c : cases) {
     const double gps[6] = {7000.5, 0.0, 0.0, 0.0, 7.5, 0.0};
@@ -123,13 +143,42 @@ TEST(FitOrbitToGps, WeightOfOneVectorAgainstTheAPrioriWeight) {
     double driv[18] = {};
     driv[0] = 1.0;
     const double s0[6] = {c.s0a, 1.0, 1.0, 1.0, 1.0, 1.0};
+    const double dep[6] = {c.d, 0.0, 0.0, 0.0, 0.0, 0.0};
     double corr[6];
     int32_t status = -1;
-    fit_orbit_to_gps(1, gps, &c.nsig, vecs, driv, s0, corr, status);
+    fit_orbit_to_gps(1, gps, &c.nsig, vecs, driv, nullptr, s0, dep, corr, status);
     ASSERT_EQ(status, 0) << c.nsig;
     EXPECT_NEAR(corr[0], c.want, 1e-12) << c.nsig << " " << c.s0a;
     for (int j = 1; j < 6; ++j) EXPECT_EQ(corr[j], 0.0);
   }
+}
+
+TEST(FitOrbitToGps, VelocitiesAreMeasurementsWithTheirOwnWeight) {
+  // One vector, a only: position residual 0.5 km with d r/d a = 1, and a
+  // velocity residual 1e-4 km/s with d v/d a = 1e-3 km/s per km (4
+  // satellites: position weight 1 / (4 1e-4) per km^2, velocity weight
+  // 1 / (4 4e-10) per (km/s)^2). The normal equation:
+  // (wp + wv 1e-6) c = wp 0.5 + wv 1e-3 1e-4. Without velocity partials
+  // the velocity is not used.
+  const double gps[6] = {7000.5, 0.0, 0.0, 0.0, 7.5001, 0.0};
+  const double vecs[6] = {7000.0, 0.0, 0.0, 0.0, 7.5, 0.0};
+  double driv[18] = {}, dvel[18] = {};
+  driv[0] = 1.0;
+  dvel[1] = 1.0e-3;
+  const double s0[6] = {0.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+  const int32_t nsig = 4;
+  const double wp = 1.0 / (4.0 * 1.0e-4), wv = 1.0 / (4.0 * 4.0e-10);
+  double corr[6];
+  int32_t status = -1;
+  fit_orbit_to_gps(1, gps, &nsig, vecs, driv, dvel, s0, kNoDeparture, corr, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_NEAR(corr[0], (wp * 0.5 + wv * 1.0e-3 * 1.0e-4) / (wp + wv * 1.0e-6), 1e-9);
+  fit_orbit_to_gps(1, gps, &nsig, vecs, driv, nullptr, s0, kNoDeparture, corr, status);
+  EXPECT_NEAR(corr[0], 0.5, 1e-12);
+  // A non-finite velocity leaves the position's weight alone.
+  const double bad[6] = {7000.5, 0.0, 0.0, 0.0, std::nan(""), 0.0};
+  fit_orbit_to_gps(1, bad, &nsig, vecs, driv, dvel, s0, kNoDeparture, corr, status);
+  EXPECT_NEAR(corr[0], 0.5, 1e-12);
 }
 
 TEST(FitOrbitToGps, TrackingCountsWeighConflictingVectors) {
@@ -146,7 +195,7 @@ TEST(FitOrbitToGps, TrackingCountsWeighConflictingVectors) {
   const double s0[6] = {0.0, 1.0, 1.0, 1.0, 1.0, 1.0};
   double corr[6];
   int32_t status = -1;
-  fit_orbit_to_gps(4, gps, nsig, vecs, driv, s0, corr, status);
+  fit_orbit_to_gps(4, gps, nsig, vecs, driv, nullptr, s0, kNoDeparture, corr, status);
   ASSERT_EQ(status, 0);
   EXPECT_NEAR(corr[0], -0.5, 1e-12);
 }
@@ -163,7 +212,7 @@ TEST(FitOrbitToGps, RecoversKnownCorrectionsOfAllSixElements) {
   std::vector<double> vecs, driv(18 * n), gps;
   states_at(el, ep, 110, gpsec, vecs);
   int32_t status = -1;
-  state_partials(EarthOrientation{}, n, kYear, kDay, gpsec.data(), vecs.data(), el, kYear, kDay, ep, driv.data(), status);
+  state_partials(EarthOrientation{}, n, kYear, kDay, gpsec.data(), vecs.data(), el, kYear, kDay, ep, driv.data(), nullptr, status);
   ASSERT_EQ(status, 0);
   const double want[6] = {0.8, -2.0e-4, 0.01, -0.02, 3.0, 0.015};
   gps = vecs;
@@ -173,7 +222,7 @@ TEST(FitOrbitToGps, RecoversKnownCorrectionsOfAllSixElements) {
   const std::vector<int32_t> nsig(n, 7);
   const double s0[6] = {};
   double corr[6];
-  fit_orbit_to_gps(n, gps.data(), nsig.data(), vecs.data(), driv.data(), s0, corr, status);
+  fit_orbit_to_gps(n, gps.data(), nsig.data(), vecs.data(), driv.data(), nullptr, s0, kNoDeparture, corr, status);
   ASSERT_EQ(status, 0);
   for (int j = 0; j < 6; ++j) EXPECT_NEAR(corr[j], want[j], 1e-7 * std::fabs(want[j])) << j;
 }
@@ -183,24 +232,27 @@ TEST(FitOrbitToGps, RefusalsLeaveZeroCorrections) {
   const double zero[6] = {};
   const double negative[6] = {1e4, -1.0, 1, 1, 1, 1};
   const double nan_s0[6] = {1e4, std::nan(""), 1, 1, 1, 1};
+  const double nan_dep[6] = {0, 0, std::nan(""), 0, 0, 0};
   const double one[6] = {7000.0, 0, 0, 0, 0, 0};
   double driv[18] = {};
   const int32_t nsig = 8;
   struct Case {
     int32_t n;
     const double* s0;
+    const double* dep;
     const char* text;
   } cases[] = {
-      {0, zero, "Normal equations singular"},
-      {1, zero, "Normal equations singular"},  // partials all zero
-      {1, negative, "A-priori weights negative or not finite"},
-      {1, nan_s0, "A-priori weights negative or not finite"},
-      {kOrbitGpsCapacity + 1, kS0, "GPS count out of range"},
+      {0, zero, zero, "Normal equations singular"},
+      {1, zero, zero, "Normal equations singular"},  // partials all zero
+      {1, negative, zero, "A-priori weights negative or not finite"},
+      {1, nan_s0, zero, "A-priori weights negative or not finite"},
+      {1, kS0, nan_dep, "Departure from the a-priori elements not finite"},
+      {kOrbitGpsCapacity + 1, kS0, zero, "GPS count out of range"},
   };
   for (const auto& c : cases) {
     int32_t status = 0;
     MessageCapture capture;
-    fit_orbit_to_gps(c.n, one, &nsig, one, driv, c.s0, corr, status);
+    fit_orbit_to_gps(c.n, one, &nsig, one, driv, nullptr, c.s0, c.dep, corr, status);
     EXPECT_EQ(status, 1) << c.text;
     for (double v : corr) EXPECT_EQ(v, 0.0) << c.text;
     EXPECT_NE(capture.text().find(c.text), std::string::npos) << capture.text();
@@ -215,23 +267,27 @@ struct Pass {
   std::vector<double> gpsec, gps;    // GPS times and earth-fixed vectors
   std::vector<int32_t> nsig;
   std::vector<double> table;         // truth earth-fixed states at the steps
+  int first = 0;                     // step index (from 0) of the data start
 };
 
 // Truth: two-body state of osculating elements at the epoch, propagated by
-// Runge-Kutta in steps of at most 5 s with the full zonal field and drag;
-// 100 GPS vectors over 100 minutes, one every minute at 7.3 s past it, with
+// Runge-Kutta in steps of at most 5 s with the propagator's force model
+// (field 21 x 21, sun, moon, radiation pressure) and drag; after lead
+// minutes, 100 GPS vectors over 100 minutes, one every minute at 7.3 s past it, with
 // tracking counts 5..10 and Gaussian noise sigma (km) on each component
 // (random generator seeded with seed).
-Pass make_pass(const double osc[6], double cdrg, double sigma, unsigned seed = 1) {
+Pass make_pass(const double osc[6], double cdrg, double sigma, unsigned seed = 1, int lead = 0) {
   Pass p;
-  p.nstp = 100 + 90;
-  const ForceModel model = full_force_model(21, cdrg);
+  p.nstp = lead + 100 + 90;
+  p.first = lead;
+  const EarthOrientation eo{};
+  ForceModel model = full_force_model(eo, kYear, kDay, 21, 21, cdrg);
   double y[6];
   kepler_state(osc, kOrbitGe, y);
   std::vector<double> events;
   for (int k = 0; k < p.nstp; ++k) events.push_back(p.ep + 60.0 * k);
   for (int k = 0; k < 100; ++k) {
-    p.gpsec.push_back(p.ep + 60.0 * k + 7.3);
+    p.gpsec.push_back(p.ep + 60.0 * (lead + k) + 7.3);
     p.nsig.push_back(5 + k % 6);
   }
   events.insert(events.end(), p.gpsec.begin(), p.gpsec.end());
@@ -240,7 +296,7 @@ Pass make_pass(const double osc[6], double cdrg, double sigma, unsigned seed = 1
   std::normal_distribution<double> noise(0.0, sigma > 0.0 ? sigma : 1.0);
   double now = p.ep;
   for (double t : events) {
-    rk4_propagate(model, y, t - now, 5.0);
+    rk4_propagate(model, now, y, t - now, 5.0);
     now = t;
     double e[6];
     truth_earth_fixed(kYear, kDay, t, y, e);
@@ -256,6 +312,8 @@ Pass make_pass(const double osc[6], double cdrg, double sigma, unsigned seed = 1
 // number of iterations (11 when not converged in 10).
 int fit_pass(const Pass& p, double el[6], double cdrg, const double s0[6]) {
   const int n = static_cast<int>(p.gpsec.size());
+  double apriori[6];
+  std::copy(el, el + 6, apriori);
   std::vector<double> t(p.nstp), s(6 * p.nstp), vecs(6 * n), driv(18 * n);
   for (int iter = 1; iter <= 10; ++iter) {
     int32_t status = -1;
@@ -264,10 +322,12 @@ int fit_pass(const Pass& p, double el[6], double cdrg, const double s0[6]) {
     propagate_orbit_partials(EarthOrientation{}, p.nstp, kYear, kDay, t.data(), s.data(), n, kYear, kDay, p.gpsec.data(), vecs.data(),
                              status);
     EXPECT_EQ(status, 0);
-    state_partials(EarthOrientation{}, n, kYear, kDay, p.gpsec.data(), vecs.data(), el, kYear, kDay, p.ep, driv.data(), status);
+    state_partials(EarthOrientation{}, n, kYear, kDay, p.gpsec.data(), vecs.data(), el, kYear, kDay, p.ep, driv.data(), nullptr, status);
     EXPECT_EQ(status, 0);
     double c[6];
-    fit_orbit_to_gps(n, p.gps.data(), p.nsig.data(), vecs.data(), driv.data(), s0, c, status);
+    const double dep[6] = {el[0] - apriori[0], el[1] - apriori[1], el[2] - apriori[2], el[3] - apriori[3],
+                           el[4] - apriori[4], el[4] + el[5] - apriori[4] - apriori[5]};
+    fit_orbit_to_gps(n, p.gps.data(), p.nsig.data(), vecs.data(), driv.data(), nullptr, s0, dep, c, status);
     EXPECT_EQ(status, 0);
     for (int k = 0; k < 5; ++k) el[k] += c[k];
     el[5] += c[5] - c[4];
@@ -278,19 +338,20 @@ int fit_pass(const Pass& p, double el[6], double cdrg, const double s0[6]) {
   return 11;
 }
 
-// Position errors of the fitted orbit's earth-fixed table against the truth.
+// Position errors of the fitted orbit's earth-fixed table against the truth,
+// from the data start on (the orbit table of a pass).
 void table_errors(const Pass& p, const double el[6], double cdrg, double& worst, double& rms) {
   std::vector<double> t(p.nstp), s(6 * p.nstp);
   int32_t status = -1;
   propagate_orbit(EarthOrientation{}, 21, 21, 0, el, kYear, kDay, p.ep, p.nstp, cdrg, t.data(), s.data(), status);
   propagate_orbit_vectors(EarthOrientation{}, kYear, kDay, t.data(), s.data(), p.nstp, s.data(), status);
   worst = rms = 0.0;
-  for (int k = 0; k < p.nstp; ++k) {
+  for (int k = p.first; k < p.nstp; ++k) {
     const double d = distance3(&s[6 * k], &p.table[6 * k]);
     worst = std::fmax(worst, d);
     rms += d * d;
   }
-  rms = std::sqrt(rms / p.nstp);
+  rms = std::sqrt(rms / (p.nstp - p.first));
 }
 
 const double kTruthOsc[6] = {7200.0, 0.0012, 98.7, 40.0, 90.0, 10.0};  // osculating, at the epoch
@@ -305,24 +366,48 @@ void truth_mean(double mean[6]) {
   ASSERT_EQ(status, 0);
 }
 
-// Fits the pass from the truth's mean elements put off by 3 km in a, 2e-4 in
-// e and a few hundredths of a degree in i, raan and M (default a-priori
-// weights); returns the iterations and the table errors (km).
-int fit_from_offset_mean(const Pass& p, double& worst, double& rms) {
+// Offsets of the starting elements from the truth's mean elements: far off
+// (3 km in a, 2e-4 in e, a few hundredths of a degree in i, raan and M), and
+// as good as stored elements from an earlier fit are (tens of metres).
+const double kFarOff[6] = {3.0, 2.0e-4, 0.03, -0.03, 0.0, 0.04};
+const double kNearOff[6] = {0.03, 5.0e-5, 0.002, -0.002, 0.0, 0.008};
+const double kNoS0[6] = {};
+
+// Fits the pass from the truth's mean elements put off by off with the
+// a-priori weights s0 (on the total departure from the starting elements);
+// returns the iterations and the table errors (km).
+int fit_from_offset_mean(const Pass& p, const double off[6], const double s0[6], double& worst, double& rms) {
   double el[6];
   truth_mean(el);
-  const double off[6] = {3.0, 2.0e-4, 0.03, -0.03, 0.0, 0.04};
   for (int k = 0; k < 6; ++k) el[k] += off[k];
-  const int iterations = fit_pass(p, el, kCdrg, kS0);
+  const int iterations = fit_pass(p, el, kCdrg, s0);
   table_errors(p, el, kCdrg, worst, rms);
   return iterations;
 }
 
 TEST(FitOrbitToGps, PassConvergesToTheTruthWithoutNoise) {
-  const Pass p = make_pass(kTruthOsc, kCdrg, 0.0);
+  // From elements at the start of the data, and from elements 3 and 20
+  // hours older than the data (the oldest a fit starts from: older ones are
+  // first carried up to the data): at most 5 iterations. Without a-priori
+  // weights the fit reaches the truth from far off (table within 1 mm);
+  // with the default weights the a-priori elements, tens of metres off,
+  // pull the fit by metres at most (a-priori a good to 10 m, the data's
+  // information on a some 70 times that).
+  for (int lead : {0, 180, 1200}) {
+    const Pass p = make_pass(kTruthOsc, kCdrg, 0.0, 1, lead);
+    double worst = 0.0, rms = 0.0;
+    EXPECT_LE(fit_from_offset_mean(p, kFarOff, kNoS0, worst, rms), 5) << lead;
+    EXPECT_LT(worst, 1e-4) << "km over the table (data span and 90 minutes after), lead " << lead;
+    EXPECT_LE(fit_from_offset_mean(p, kNearOff, kS0, worst, rms), 5) << lead;
+    EXPECT_LT(worst, lead > 600 ? 0.005 : 0.002) << "km, default a-priori weights, lead " << lead;
+  }
+  // The same far start with the default weights is held by them: the
+  // a-priori a, 3 km off and claimed good to 10 m, keeps the fit tens of
+  // metres off (a-priori information, not a damping that iterations undo).
+  const Pass p = make_pass(kTruthOsc, kCdrg, 0.0, 1, 0);
   double worst = 0.0, rms = 0.0;
-  EXPECT_LE(fit_from_offset_mean(p, worst, rms), 10);
-  EXPECT_LT(worst, 0.001) << "km over the table (data span and 90 minutes after)";
+  fit_from_offset_mean(p, kFarOff, kS0, worst, rms);
+  EXPECT_GT(worst, 0.01) << "km";
 }
 
 TEST(FitOrbitToGps, PassWithTenMetreNoiseWithinTenMetresRms) {
@@ -333,7 +418,7 @@ TEST(FitOrbitToGps, PassWithTenMetreNoiseWithinTenMetresRms) {
   for (unsigned seed = 1; seed <= kDraws; ++seed) {
     const Pass p = make_pass(kTruthOsc, kCdrg, 0.010, seed);
     double worst = 0.0, rms = 0.0;
-    EXPECT_LE(fit_from_offset_mean(p, worst, rms), 10) << seed;
+    EXPECT_LE(fit_from_offset_mean(p, kNearOff, kS0, worst, rms), 5) << seed;
     pooled += rms * rms;
     far = std::fmax(far, worst);
   }
@@ -345,9 +430,9 @@ TEST(FitOrbitToGps, APrioriWeightOfArgpHoldsTheEccentricityVector) {
   // Starting from the truth's osculating elements read as mean elements, the
   // eccentricity vector is off by about 1.5e-3 (the J2 short-period terms). At
   // this small e the position hardly depends on argp, so the default weight
-  // s0(5) = 4e5 per deg^2 lets argp move only part of the way in each
-  // iteration and the fit stops tens of metres off; with s0(5) loosened to 1
-  // argp is free and the fit reaches the truth within 1 m.
+  // s0(5) = 4e5 per deg^2 holds argp near its a-priori value and the fit
+  // stops tens of metres off; without a-priori
+  // weights argp is free and the fit reaches the truth within 1 m.
   const Pass p = make_pass(kTruthOsc, kCdrg, 0.0);
   double worst = 0.0, rms = 0.0;
   double held[6];
@@ -355,12 +440,9 @@ TEST(FitOrbitToGps, APrioriWeightOfArgpHoldsTheEccentricityVector) {
   fit_pass(p, held, kCdrg, kS0);
   table_errors(p, held, kCdrg, worst, rms);
   EXPECT_GT(worst, 0.005) << "km, argp held by its a-priori weight";
-  double loose_s0[6];
-  std::copy(kS0, kS0 + 6, loose_s0);
-  loose_s0[4] = 1.0;
   double freed[6];
   std::copy(kTruthOsc, kTruthOsc + 6, freed);
-  EXPECT_LE(fit_pass(p, freed, kCdrg, loose_s0), 10);
+  EXPECT_LE(fit_pass(p, freed, kCdrg, kNoS0), 5);
   table_errors(p, freed, kCdrg, worst, rms);
   EXPECT_LT(worst, 0.001) << "km, argp free";
 }

@@ -1,15 +1,20 @@
-// The propagator: force model against the gradient of the zonal potential and
-// a hand-worked drag value, integration error by step halving and against an
-// independent Runge-Kutta run, argument checks, earth-fixed vectors against
-// the numerical derivative of the positions, and the states at GPS times
-// against direct integration.
+// The propagator: the earth's field against the published coefficients,
+// the numerical gradient of its potential and J2 in closed form; the field
+// turning with the earth; drag, third bodies, radiation pressure and the
+// shadow by hand; the Jacobi integral in a uniformly rotating field; the
+// integration error against an independent Runge-Kutta run; argument
+// checks, earth-fixed vectors against the numerical derivative of the
+// positions, and the states at GPS times against direct integration.
+#include <erfa.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
 #include "companion/companion.h"
 #include "base/message.h"
+#include "companion/geopotential.h"
 #include "companion/orbit_model.h"
 #include "tests/support/orbit_truth.h"
 
@@ -17,66 +22,117 @@ namespace scannav::test {
 namespace {
 
 const double kSunSync[6] = {7200.0, 0.0011, 98.7, 40.0, 90.0, 10.0};
+const EarthOrientation kEo{};
 
-// Legendre polynomials P2..P6 written out.
-double legendre(int n, double s) {
-  const double s2 = s * s;
-  switch (n) {
-    case 2: return (3.0 * s2 - 1.0) / 2.0;
-    case 3: return (5.0 * s2 - 3.0) * s / 2.0;
-    case 4: return (35.0 * s2 * s2 - 30.0 * s2 + 3.0) / 8.0;
-    case 5: return (63.0 * s2 * s2 - 70.0 * s2 + 15.0) * s / 8.0;
-    case 6: return (231.0 * s2 * s2 * s2 - 315.0 * s2 * s2 + 105.0 * s2 - 5.0) / 16.0;
-    default: return 0.0;
+// The propagator's model without the forces of the date (sun, moon,
+// radiation pressure): the field alone, plus drag when cdrg > 0.
+ForceModel field_only(int32_t li, int32_t mi, double cdrg = 0.0) {
+  ForceModel m = full_force_model(kEo, 2021, 50, li, mi, cdrg);
+  m.bodies = false;
+  m.radiation = 0.0;
+  return m;
+}
+
+double norm3(const double* a) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); }
+
+TEST(Geopotential, CoefficientsAreThePublishedEgm2008) {
+  // EGM2008 (Pavlis et al. 2012, fully normalised, tide-free): GM, a and the
+  // coefficients that shape the geoid at low degree.
+  EXPECT_EQ(kGeopotentialGm, 398600.4415);
+  EXPECT_EQ(kGeopotentialRadius, 6378.1363);
+  struct Case {
+    int n, m;
+    double c, s;
+  } cases[] = {{0, 0, 1.0, 0.0},
+               {1, 0, 0.0, 0.0},
+               {1, 1, 0.0, 0.0},
+               {2, 0, -0.484165143790815e-03, 0.0},
+               {2, 1, -0.206615509074176e-09, 0.138441389137979e-08},
+               {2, 2, 0.243938357328313e-05, -0.140027370385934e-05},
+               {3, 0, 0.957161207093473e-06, 0.0},
+               {3, 3, 0.721321757121568e-06, 0.141434926192941e-05},
+               {4, 0, 0.539965866638991e-06, 0.0},
+               {90, 90, 0.733188520723327e-09, 0.239139050464737e-08}};
+  for (const Case& c : cases) {
+    const GeopotentialCoefficient& k = kGeopotentialCoefficients[c.n * (c.n + 1) / 2 + c.m];
+    EXPECT_EQ(k.c, c.c) << c.n << " " << c.m;
+    EXPECT_EQ(k.s, c.s) << c.n << " " << c.m;
   }
+  // J2 = -sqrt(5) C20 agrees with the value of the mean-element definition
+  // (an older solution) to a part in 1e6.
+  EXPECT_NEAR(-std::sqrt(5.0) * kGeopotentialCoefficients[3].c, kOrbitJ2, 1e-6 * kOrbitJ2);
 }
 
-// Gravitational potential of the zonal term n alone (acceleration = its
-// gradient): -mu/r Jn (R/r)^n Pn(z/r).
-double zonal_potential(int n, double jn, const double r[3]) {
-  const double rm = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
-  return -kOrbitGe / rm * jn * std::pow(kOrbitRe / rm, n) * legendre(n, r[2] / rm);
-}
-
-TEST(OrbitForce, ZonalTermsAreTheGradientOfThePotential) {
-  // Each degree's contribution (model of degree n minus degree n - 1) against
-  // the central-difference gradient of its potential, at points over all
-  // latitudes. Step 1 m: truncation ~1e-20, rounding ~1e-14 km/s^2.
-  const double points[][3] = {{7000.0, 0.0, 0.0}, {3000.0, -4000.0, 5000.0}, {100.0, 200.0, -7100.0},
-                              {-5000.0, 2500.0, 4300.0}, {6500.0, 1200.0, -2600.0}};
-  const double h = 1.0e-3;
-  for (int n = 2; n <= kOrbitMaxDegree; ++n) {
-    const ForceModel hi = full_force_model(n, 0.0);
-    const ForceModel lo = full_force_model(n - 1, 0.0);
+TEST(Geopotential, AccelerationIsTheGradientOfThePotential) {
+  // Fourth-order central differences of the potential, step 100 m
+  // (truncation far below, rounding ~1e-13 km/s^2), at points over every
+  // latitude, the poles included, for degrees 2 to 90 and a lower order.
+  const double points[][3] = {{7000.0, 0.0, 0.0},       {3000.0, -4000.0, 5000.0}, {100.0, 200.0, -7100.0},
+                              {-5000.0, 2500.0, 4300.0}, {0.0, 0.0, 7050.0},        {0.0, 0.0, -6900.0}};
+  const int fields[][2] = {{2, 0}, {2, 2}, {21, 21}, {40, 40}, {40, 10}, {90, 90}};
+  const double h = 0.1;
+  for (const auto& f : fields) {
     for (const auto& p : points) {
-      const double y[6] = {p[0], p[1], p[2], 0.0, 0.0, 0.0};
-      double dh[6], dl[6];
-      orbit_derivative(hi, y, dh);
-      orbit_derivative(lo, y, dl);
+      double a[3];
+      geopotential_acceleration(f[0], f[1], p, a);
       for (int c = 0; c < 3; ++c) {
-        double up[3] = {p[0], p[1], p[2]}, dn[3] = {p[0], p[1], p[2]};
-        up[c] += h;
-        dn[c] -= h;
-        const double want = (zonal_potential(n, hi.j[n], up) - zonal_potential(n, hi.j[n], dn)) / (2.0 * h);
-        EXPECT_NEAR(dh[c + 3] - dl[c + 3], want, 1e-13 + 1e-7 * std::fabs(want)) << "degree " << n << " axis " << c;
+        double q[4][3];
+        const double off[4] = {-2.0 * h, -h, h, 2.0 * h};
+        for (int k = 0; k < 4; ++k) {
+          for (int i = 0; i < 3; ++i) q[k][i] = p[i];
+          q[k][c] += off[k];
+        }
+        const double want = (geopotential(f[0], f[1], q[0]) - 8.0 * geopotential(f[0], f[1], q[1]) +
+                             8.0 * geopotential(f[0], f[1], q[2]) - geopotential(f[0], f[1], q[3])) /
+                            (12.0 * h);
+        EXPECT_NEAR(a[c], want, 2e-12) << f[0] << "x" << f[1] << " axis " << c;
       }
     }
   }
 }
 
-TEST(OrbitForce, CoefficientsAndDegreeCap) {
-  const ForceModel m = full_force_model(21, 0.0);
-  EXPECT_EQ(m.degree, kOrbitMaxDegree);  // li = 21 is capped at the model's J6
-  EXPECT_EQ(m.j[2], 0.0010826269863173366);
-  // Published zonal coefficients of the earth (to 1%).
-  const double published[] = {0.0, 0.0, 0.0, -2.533e-6, -1.620e-6, -2.27e-7, 5.407e-7};
-  for (int n = 3; n <= 6; ++n) EXPECT_NEAR(m.j[n], published[n], 0.01 * std::fabs(published[n])) << n;
-  // Below degree 2: the central force alone.
+TEST(Geopotential, DegreeTwoIsJ2InClosedForm) {
+  // a = -mu r / r^3 - 3/2 J2 mu R^2 / r^5 [(1 - 5 z^2/r^2) x, (1 - 5 z^2/r^2) y,
+  // (3 - 5 z^2/r^2) z] with J2 = -sqrt(5) C20, and the potential
+  // mu/r [1 - J2 (R/r)^2 (3 z^2/r^2 - 1)/2].
+  const double mu = kGeopotentialGm, re = kGeopotentialRadius;
+  const double j2 = -std::sqrt(5.0) * kGeopotentialCoefficients[3].c;
+  for (const auto& p : {std::array<double, 3>{7000.0, 0.0, 0.0}, {3000.0, -4000.0, 5000.0}, {0.0, 0.0, 7100.0}}) {
+    const double r = norm3(p.data()), z2 = p[2] * p[2] / (r * r);
+    const double k = 1.5 * j2 * mu * re * re / std::pow(r, 5);
+    const double want[3] = {-mu * p[0] / (r * r * r) - k * (1.0 - 5.0 * z2) * p[0],
+                            -mu * p[1] / (r * r * r) - k * (1.0 - 5.0 * z2) * p[1],
+                            -mu * p[2] / (r * r * r) - k * (3.0 - 5.0 * z2) * p[2]};
+    double a[3];
+    geopotential_acceleration(2, 0, p.data(), a);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(a[c], want[c], 1e-17 + 1e-14 * std::fabs(want[c])) << c;
+    EXPECT_NEAR(geopotential(2, 0, p.data()), mu / r * (1.0 - j2 * (re / r) * (re / r) * (3.0 * z2 - 1.0) / 2.0),
+                1e-12);
+  }
+}
+
+TEST(OrbitForce, FieldTurnsWithTheEarthAndDegreeCap) {
+  // The field's acceleration is that of the earth-fixed position turned back
+  // inertial; li above the model's degree is capped, the order at the degree,
+  // and below degree 2 the attraction is central.
   const double y[6] = {3000.0, -4000.0, 5000.0, 1.0, 2.0, 3.0};
-  double d[6];
-  orbit_derivative(full_force_model(1, 0.0), y, d);
+  const double t = 40000.0;
+  const EarthRotation rot = earth_rotation_at(kEo, 2021, 50, t);
+  double ref[3], aef[3], d[6];
+  for (int i = 0; i < 3; ++i) ref[i] = rot.m[i][0] * y[0] + rot.m[i][1] * y[1] + rot.m[i][2] * y[2];
+  geopotential_acceleration(40, 40, ref, aef);
+  orbit_derivative(field_only(40, 40), t, y, d);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_NEAR(d[i + 3], rot.m[0][i] * aef[0] + rot.m[1][i] * aef[1] + rot.m[2][i] * aef[2], 1e-18);
+  const ForceModel big = field_only(500, 600);
+  EXPECT_EQ(big.degree, kOrbitMaxDegree);
+  EXPECT_EQ(big.order, kOrbitMaxDegree);
+  EXPECT_EQ(field_only(21, 30).order, 21);
+  orbit_derivative(field_only(1, 1), t, y, d);
   const double r = std::sqrt(50.0e6);
-  for (int c = 0; c < 3; ++c) EXPECT_DOUBLE_EQ(d[c + 3], -kOrbitGe * y[c] / (r * r * r));
+  // Turned into the earth-fixed frame and back (polar motion and sidereal
+  // angle: a full rotation, rounded twice): a few units in the last place.
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(d[c + 3], -kGeopotentialGm * y[c] / (r * r * r), 1e-17);
 }
 
 TEST(OrbitForce, DragByHand) {
@@ -87,8 +143,8 @@ TEST(OrbitForce, DragByHand) {
   const double y[6] = {6778.137, 0.0, 0.0, 0.0, 7.0, 2.0};
   const double cdrg = 0.02;
   double with[6], without[6];
-  orbit_derivative(full_force_model(6, cdrg), y, with);
-  orbit_derivative(full_force_model(6, 0.0), y, without);
+  orbit_derivative(field_only(6, 0, cdrg), 0.0, y, with);
+  orbit_derivative(field_only(6, 0), 0.0, y, without);
   const double wy = 7.0 - 7.29211585e-5 * 6778.137, wz = 2.0;
   const double w = std::sqrt(wy * wy + wz * wz);
   const double k = -0.5 * cdrg * 3.725e-12 * w * 1000.0;
@@ -99,24 +155,110 @@ TEST(OrbitForce, DragByHand) {
   EXPECT_NEAR(atmosphere_density(425.0), 3.725e-12 * std::exp(-25.0 / 58.515), 1e-18);
 }
 
-TEST(PropagateOrbit, IntegrationErrorOverSixHoursByStepHalvingAndRungeKutta) {
+TEST(OrbitForce, ThirdBodiesAndRadiationPressure) {
+  // Sun on +x at 1 au. A point mass at distance d pulls a satellite at r on
+  // the line by gm (1/(d - r)^2 - 1/d^2) = 2 gm r / d^3 (1 + 3/2 r/d ...);
+  // at the earth's centre the pull is nil.
+  const double au = 149597870.7, gm = 1.32712440018e11;
+  const double sun[3] = {au, 0.0, 0.0};
+  const double on_line[3] = {7000.0, 0.0, 0.0}, centre[3] = {0.0, 0.0, 0.0};
+  double a[3];
+  third_body_acceleration(gm, sun, on_line, a);
+  EXPECT_NEAR(a[0], gm * (1.0 / ((au - 7000.0) * (au - 7000.0)) - 1.0 / (au * au)), 1e-18);
+  third_body_acceleration(gm, sun, centre, a);
+  EXPECT_EQ(norm3(a), 0.0);
+  // Radiation pressure in sunlight: 4.56e-6 N/m^2 (au/d)^2 Cr A/m, away from
+  // the sun; nothing in the umbra behind the earth.
+  radiation_acceleration(0.01, sun, on_line, a);
+  const double d = au - 7000.0;
+  EXPECT_NEAR(a[0], -4.56e-6 * 0.01 * 1e-3 * (au / d) * (au / d), 1e-22);
+  const double behind[3] = {-7000.0, 0.0, 0.0};
+  radiation_acceleration(0.01, sun, behind, a);
+  EXPECT_EQ(norm3(a), 0.0);
+  // Shadow: full light on the day side and at the terminator, none on the
+  // axis behind the earth, half the disc where the earth's limb crosses the
+  // sun's centre (the apparent limb is straight over the sun's 0.27 deg).
+  const double r = 7000.0;
+  const double limb = std::asin(kOrbitRe / r);  // half-angle of the earth seen from r
+  const double edge[3] = {-r * std::cos(limb), r * std::sin(limb), 0.0};
+  const double day[3] = {0.0, r, 0.0};
+  EXPECT_EQ(sunlit_fraction(sun, day), 1.0);
+  EXPECT_EQ(sunlit_fraction(sun, behind), 0.0);
+  EXPECT_NEAR(sunlit_fraction(sun, edge), 0.5, 0.01);
+  const double deeper[3] = {-r * std::cos(limb - 0.01), r * std::sin(limb - 0.01), 0.0};
+  EXPECT_EQ(sunlit_fraction(sun, deeper), 0.0);
+}
+
+TEST(OrbitForce, SunAndMoonBetweenTheNodes) {
+  // Interpolated positions against the ephemerides evaluated directly at a
+  // time between the hourly nodes: the moon within 1 m, the sun within 10 m.
+  ForceModel m = full_force_model(kEo, 2021, 50, 21, 21, 0.0);
+  const double t = 41234.5;
+  cover_bodies(m, t, t);
+  double sun[3], moon[3];
+  body_positions(m, t, sun, moon);
+  double tai1, tai2, tt1, tt2, pvh[2][3], pvb[2][3], pvm[2][3], c[3][3];
+  eraUtctai(julian_day(2021, 1, 50) - 0.5, t / 86400.0, &tai1, &tai2);
+  eraTaitt(tai1, tai2, &tt1, &tt2);
+  eraEpv00(tt1, tt2, pvh, pvb);
+  eraMoon98(tt1, tt2, pvm);
+  celestial_to_inertial(kEo, 2021, 50, t, c);
+  const double au = 149597870.7;
+  for (int i = 0; i < 3; ++i) {
+    const double ws = -au * (c[i][0] * pvh[0][0] + c[i][1] * pvh[0][1] + c[i][2] * pvh[0][2]);
+    const double wm = au * (c[i][0] * pvm[0][0] + c[i][1] * pvm[0][1] + c[i][2] * pvm[0][2]);
+    EXPECT_NEAR(sun[i], ws, 1e-2) << i;
+    EXPECT_NEAR(moon[i], wm, 1e-3) << i;
+  }
+  EXPECT_GT(norm3(moon), 356000.0);
+  EXPECT_LT(norm3(moon), 407000.0);
+}
+
+TEST(PropagateOrbit, JacobiIntegralInAUniformlyRotatingField) {
+  // Field only (40 x 40), turning uniformly with the earth: the energy in the
+  // rotating frame, J = v^2/2 - U(m r) - omega . (r x v), is constant. Over
+  // six hours it holds to 3e-10 of the kinetic energy (the integration error
+  // of the multistep steps; an error in the field's rotation or in its
+  // gradient breaks it by 1e-6 or more).
+  ForceModel m = field_only(40, 40);
+  double y[6];
+  ASSERT_TRUE(mean_elements_to_state(kSunSync, y));
+  const auto jacobi = [](double t, const double s[6]) {
+    const EarthRotation rot = earth_rotation_at(kEo, 2021, 50, t);
+    double ref[3], w[3];
+    for (int i = 0; i < 3; ++i) {
+      ref[i] = rot.m[i][0] * s[0] + rot.m[i][1] * s[1] + rot.m[i][2] * s[2];
+      w[i] = rot.m[0][i] * rot.omega[0] + rot.m[1][i] * rot.omega[1] + rot.m[2][i] * rot.omega[2];
+    }
+    const double h[3] = {s[1] * s[5] - s[2] * s[4], s[2] * s[3] - s[0] * s[5], s[0] * s[4] - s[1] * s[3]};
+    return 0.5 * (s[3] * s[3] + s[4] * s[4] + s[5] * s[5]) - geopotential(40, 40, ref) -
+           (w[0] * h[0] + w[1] * h[1] + w[2] * h[2]);
+  };
+  const double j0 = jacobi(1000.0, y);
+  MultistepHistory history;
+  double worst = 0.0;
+  for (int k = 0; k < 360; ++k) {
+    advance_step(m, history, 1000.0 + 60.0 * k, y);
+    worst = std::fmax(worst, std::fabs(jacobi(1000.0 + 60.0 * (k + 1), y) - j0));
+  }
+  EXPECT_LT(worst, 3e-10 * 28.0);  // km^2/s^2; v^2/2 is about 28
+}
+
+TEST(PropagateOrbit, IntegrationErrorOverSixHoursAgainstRungeKutta) {
+  // The full model (field 40 x 40, sun, moon, radiation pressure, drag)
+  // against classical Runge-Kutta in 1 s steps (its own error below 1 mm).
   constexpr int kSteps = 361;  // 6 hours
   std::vector<double> t(kSteps), s(6 * kSteps);
   int32_t status = -1;
-  propagate_orbit(EarthOrientation{}, 21, 21, 0, kSunSync, 2021, 50, 1000.0, kSteps, 0.01, t.data(), s.data(), status);
+  propagate_orbit(kEo, 40, 40, 0, kSunSync, 2021, 50, 1000.0, kSteps, 0.01, t.data(), s.data(), status);
   ASSERT_EQ(status, 0);
   EXPECT_EQ(t[0], 1000.0);
   EXPECT_EQ(t[kSteps - 1], 1000.0 + 360.0 * 60.0);
-  // Same start, half the step.
-  const ForceModel model = full_force_model(6, 0.01);
-  double half[6], rk[6];
-  for (int c = 0; c < 6; ++c) half[c] = rk[c] = s[c];
-  for (int k = 0; k < 2 * (kSteps - 1); ++k) integrate_step(model, half, 30.0);
-  // Independent: classical Runge-Kutta in 2 s steps (its own error ~ 3 mm).
-  rk4_propagate(model, rk, 360.0 * 60.0, 2.0);
-  const double* end = &s[6 * (kSteps - 1)];
-  EXPECT_LT(distance3(end, half), 1e-5) << "km, step halving";  // claim: below 1 cm
-  EXPECT_LT(distance3(end, rk), 2e-5) << "km, against Runge-Kutta";
+  ForceModel model = full_force_model(kEo, 2021, 50, 40, 40, 0.01);
+  double rk[6];
+  for (int c = 0; c < 6; ++c) rk[c] = s[c];
+  rk4_propagate(model, 1000.0, rk, 360.0 * 60.0, 1.0);
+  EXPECT_LT(distance3(&s[6 * (kSteps - 1)], rk), 5e-5) << "km";  // claim: a few centimetres
 }
 
 TEST(PropagateOrbit, RefusesBadArgumentsWithoutWriting) {
@@ -169,12 +311,12 @@ TEST(PropagateOrbitVectors, VelocityIsTheRateOfTheEarthFixedPosition) {
   ASSERT_EQ(status, 0);
   propagate_orbit_vectors(EarthOrientation{}, 2020, 366, t, s, kSteps, e, status);
   ASSERT_EQ(status, 0);
-  const ForceModel model = full_force_model(6, 0.0);
+  ForceModel model = full_force_model(kEo, 2020, 366, 21, 21, 0.0);
   for (int k = 0; k < kSteps; ++k) {
     double fwd[6], back[6], ef[6], eb[6];
     for (int c = 0; c < 6; ++c) fwd[c] = back[c] = s[6 * k + c];
-    rk4_propagate(model, fwd, 1.0, 0.1);
-    rk4_propagate(model, back, -1.0, 0.1);
+    rk4_propagate(model, t[k], fwd, 1.0, 0.1);
+    rk4_propagate(model, t[k], back, -1.0, 0.1);
     truth_earth_fixed(2020, 366, t[k] + 1.0, fwd, ef);
     truth_earth_fixed(2020, 366, t[k] - 1.0, back, eb);
     double want[6];
@@ -207,16 +349,16 @@ TEST(PropagateOrbitPartials, StatesAtGpsTimesMatchDirectIntegration) {
   double v[6 * kGps];
   propagate_orbit_partials(EarthOrientation{}, kSteps, 2020, 366, t.data(), s.data(), kGps, 2021, 1, gps, v, status);
   ASSERT_EQ(status, 0);
-  const ForceModel model = full_force_model(6, 0.0);
+  ForceModel model = full_force_model(kEo, 2020, 366, 21, 21, 0.0);
   for (int i = 0; i < kGps; ++i) {
     const double x = gps[i] + 86400.0;  // epoch-day time
     const int k = static_cast<int>((x - 80000.0) / 60.0);
     double y[6], want[6];
     for (int c = 0; c < 6; ++c) y[c] = s[6 * k + c];
-    rk4_propagate(model, y, x - t[k], 0.5);
+    rk4_propagate(model, t[k], y, x - t[k], 0.5);
     truth_earth_fixed(2020, 366, x, y, want);
     EXPECT_LT(distance3(&v[6 * i], want), 1e-6) << "km, GPS " << i;  // claim: below 1 mm
-    EXPECT_LT(distance3(&v[6 * i + 3], want + 3), 1e-9) << "km/s, GPS " << i;
+    EXPECT_LT(distance3(&v[6 * i + 3], want + 3), 1e-8) << "km/s, GPS " << i;  // 10 micrometres/s
   }
   // Refused: a time outside the steps, counts above capacity; vecs untouched.
   const double outside[] = {1000.0, last + 0.01};

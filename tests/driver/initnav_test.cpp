@@ -47,7 +47,7 @@ class Initnav : public ::testing::Test {
     for (int k = 0; k < n; ++k) f << "           1\n";
   }
   void control() {
-    std::ofstream(dir_ + "/orbctl.nml") << "&orbctl li = 2, mi = 0, pmaglm = 6500, 7700, fit = F /\n";
+    std::ofstream(dir_ + "/orbctl.nml") << "&orbctl li = 21, mi = 21, s0 = 6*0.0, pmaglm = 6500, 7700, fit = F /\n";
   }
   void all_files() {
     parameters("navctl.dat", 88);

@@ -3,10 +3,12 @@
 // correction limits, the iteration count, the table, the write-back and the
 // messages.
 //
-// The truth is integrated in the test (orbit_truth.h, J2 only); the library
-// propagates with li = 2, mi = 0 (J2 only) so that both share one force
-// model. The stored elements start several km and a few hundredths of a
-// degree away from the truth's mean elements. Step counts are worked by
+// The truth is integrated in the test (orbit_truth.h, the propagator's
+// force model with the field 21 x 21); the library propagates with li = mi =
+// 21 so that both share one force model, and without a-priori weights
+// (s0 = 0) unless a test sets them, so that the fit reaches the truth. The
+// stored elements start several km and a few hundredths of a degree away
+// from the truth's mean elements. Step counts are worked by
 // hand: steps are 60 s apart from the epoch, nstp = int((end - epoch) / 60 +
 // 90) and the table starts at step nstr = int((start - epoch) / 60).
 #include <gtest/gtest.h>
@@ -67,7 +69,7 @@ class Orbcomp : public ::testing::Test {
   // The control file: J2-only propagation, wide magnitude limits, fit on,
   // then the test's own assignments.
   void control(const std::string& assignments = "") {
-    std::ofstream(dir_ + "/orbctl.nml") << "&orbctl li = 2, mi = 0, pmaglm = 6500, 7700, fit = F,\n"
+    std::ofstream(dir_ + "/orbctl.nml") << "&orbctl li = 21, mi = 21, s0 = 6*0.0, pmaglm = 6500, 7700, fit = F,\n"
                                         << assignments << "\n/\n";
   }
 
@@ -174,7 +176,9 @@ TEST_F(Orbcomp, FitConvergesToTheTruthAndWritesTheNodesBack) {
   EXPECT_EQ(sets[1].init, 0);
   EXPECT_EQ(sets[2].seconds, 14280.0);
   EXPECT_EQ(sets[2].init, 1);
-  for (int k : {1, 2}) EXPECT_NEAR(sets[k].el[0], sets[0].el[0], 20.0 * kMetre);  // mean a at the nodes
+  // The mean a of the J2 definition at the nodes: constant under J2, it
+  // moves by up to a few hundred metres under the field's other terms.
+  for (int k : {1, 2}) EXPECT_NEAR(sets[k].el[0], sets[0].el[0], 300.0 * kMetre);
 }
 
 // Regression: a node exactly 90 steps before the end is provisional (only
@@ -286,6 +290,38 @@ TEST_F(Orbcomp, ElementAge) {
     else EXPECT_EQ(table->nvec, 0) << label;
     EXPECT_EQ(out.find("ELEMENTS MORE THAN") != std::string::npos, !c.accepted) << label;
   }
+}
+
+TEST_F(Orbcomp, FitFromElementsThreeDaysOld) {
+  // Elements three days before the data, 10 m off in a (4 km along the
+  // track by the data) and a little in the other elements: brought up to
+  // the data (a provisional record), then fitted in at most 5 iterations to
+  // the truth within 1 m.
+  Truth old{kYear, kDay, kNode - 3.0 * 86400.0, node_state(7080.0, 98.7, 40.0)};
+  const double t = kNode - 3.0 * 86400.0 + 600.0;
+  const double none[6] = {};
+  Set set;
+  int32_t s = 0;
+  state_to_mean_elements(old.inertial(t).data(), kTruthGe, kTruthJ2, none, set.el, s);
+  ASSERT_EQ(s, 0);
+  const double off[6] = {0.010, 2.0e-5, 0.001, -0.001, 0.0, 0.002};
+  for (int k = 0; k < 6; ++k) set.el[k] += off[k];
+  set.year = kYear;
+  set.day = kDay - 3;
+  set.seconds = t + 3.0 * 86400.0;
+  control();
+  elements({set});
+  run(pass_frames(old, {}));
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_LE(correction_lines(out).size(), 5u) << out;
+  EXPECT_GE(stored().size(), 2u);  // the carried set appended, the refined ones after it
+  double worst = 0.0;
+  for (int m = 0; m < table->nvec; ++m) {
+    const State e = old.earth_fixed(table->orbtime[m]);
+    worst = std::max(worst, std::hypot(table->orbpos[m][0] - e[0], table->orbpos[m][1] - e[1],
+                                       table->orbpos[m][2] - e[2]));
+  }
+  EXPECT_LT(worst, 1.0 * kMetre) << out;
 }
 
 TEST_F(Orbcomp, AgedWeightsStayUntilTheFileSetsThemAgain) {

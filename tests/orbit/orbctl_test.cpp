@@ -2,6 +2,8 @@
 // echo (read back to the same values) and the refusals of bad files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -49,6 +51,8 @@ class Orbctl : public ::testing::Test {
   std::string out;
 };
 
+// The shipped file: the built-in values, except the fit asked for and the
+// field of degree and order 30.
 TEST_F(Orbctl, DefaultFileHoldsTheBuiltInValuesAndAsksForTheFit) {
   const char* src = std::getenv("SCANNAV_SOURCE_DIR");
   ASSERT_NE(src, nullptr);
@@ -59,6 +63,7 @@ TEST_F(Orbctl, DefaultFileHoldsTheBuiltInValuesAndAsksForTheFit) {
   ASSERT_EQ(read(text), 0) << out;
   orbctl_values want;
   want.fit = false;
+  want.li = want.mi = 30;
   EXPECT_TRUE(same(ctl, want));
   EXPECT_EQ(out, "");
 }
@@ -104,6 +109,23 @@ TEST_F(Orbctl, Syntax) {
     ASSERT_EQ(read(std::string("&orbctl fit = ") + f + " /"), 0) << f;
     EXPECT_FALSE(ctl.fit) << f;
   }
+}
+
+TEST_F(Orbctl, DegreeAndOrderAboveTheGravityModelAreCapped) {
+  // The model holds degree and order 90: larger values are capped there with
+  // one message naming what was read; 90 itself and below are taken as they
+  // are, silently.
+  ASSERT_EQ(read("&orbctl li = 120, mi = 95 /"), 0);
+  EXPECT_EQ(ctl.li, 90);
+  EXPECT_EQ(ctl.mi, 90);
+  const std::string text = out;
+  EXPECT_NE(text.find("capped"), std::string::npos) << text;
+  EXPECT_NE(text.find("120"), std::string::npos) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  ASSERT_EQ(read("&orbctl li = 90, mi = 40 /"), 0);
+  EXPECT_EQ(ctl.li, 90);
+  EXPECT_EQ(ctl.mi, 40);
+  EXPECT_EQ(out, "");
 }
 
 TEST_F(Orbctl, VariablesNotNamedKeepTheirValues) {

@@ -1,12 +1,14 @@
-// The independent orbit truth of the tests (navsim's truth orbit is the
-// other one): a classical fourth-order Runge-Kutta integrator, with the
-// two-body plus J2 gravity written out here (the same published constants)
-// or, for the checks of the library's integrator, with a given force
-// model; the two-body state of classical osculating elements; the
-// earth-fixed rotation written out from its definition; and the frames of a
-// pass made from a truth orbit.
+// The orbit truth of the tests (navsim's truth orbit, with a force model of
+// its own, is the independent one): a classical fourth-order Runge-Kutta
+// integrator of a force model of the library (the propagator's own, field
+// 21 x 21, sun, moon and radiation pressure, which the propagation tests
+// and the end-to-end tests check independently; so the orbit
+// determination's logic is tested on an orbit its model follows exactly);
+// the two-body state of classical osculating elements; the earth-fixed
+// rotation written out from its definition; and the frames of a pass made
+// from a truth orbit.
 //
-// The J2 truth runs on 5 s steps in the inertial frame of the orbit layer
+// The truth runs on 5 s steps in the inertial frame of the orbit layer
 // (its error stays below a few cm over a few hours). Its earth-fixed states
 // come from the rigorous rotation of the true equator of date into the ITRS
 // (tests/support/rigorous_earth.h: IAU 2006/2000A, UT1 = UTC, no pole);
@@ -34,56 +36,35 @@ namespace scannav::test {
 
 using State = std::array<double, 6>;  // km, km/s
 
-constexpr double kTruthGe = 398600.5;                 // km^3/s^2
-constexpr double kTruthJ2 = 0.0010826269863173366;
-constexpr double kTruthRe = 6378.137;                 // km
+constexpr double kTruthGe = 398600.5;                 // km^3/s^2, of the mean-element definition
+constexpr double kTruthJ2 = 0.0010826269863173366;    // J2 of the mean-element definition
 constexpr double kTruthOmega = 7.29211585e-5;         // rad/s
 constexpr double kTruthStep = 5.0;                    // s
 
 constexpr double kDeg = 3.14159265358979323846 / 180.0;
 
-// Two-body plus J2 acceleration: dy = (velocity, acceleration km/s^2).
-inline void j2_derivative(const double y[6], double dy[6]) {
-  const double x = y[0], yy = y[1], z = y[2];
-  const double r2 = x * x + yy * yy + z * z;
-  const double r = std::sqrt(r2);
-  const double k = kTruthGe / (r2 * r);
-  const double j = 1.5 * kTruthJ2 * kTruthRe * kTruthRe / r2;
-  const double zz = 5.0 * z * z / r2;
-  const double out[6] = {y[3], y[4], y[5], -k * x * (1.0 + j * (1.0 - zz)), -k * yy * (1.0 + j * (1.0 - zz)),
-                         -k * z * (1.0 + j * (3.0 - zz))};
-  std::copy(out, out + 6, dy);
-}
-
-// One classical Runge-Kutta step of h seconds of dy = f(y).
-template <class F>
-void rk4_advance(double y[6], double h, F f) {
-  double k1[6], k2[6], k3[6], k4[6], t[6];
-  f(y, k1);
-  for (int c = 0; c < 6; ++c) t[c] = y[c] + 0.5 * h * k1[c];
-  f(t, k2);
-  for (int c = 0; c < 6; ++c) t[c] = y[c] + 0.5 * h * k2[c];
-  f(t, k3);
-  for (int c = 0; c < 6; ++c) t[c] = y[c] + h * k3[c];
-  f(t, k4);
+// One classical Runge-Kutta step of h seconds from time t (s from the
+// model's origin) of the library's force model m, and equal steps of at
+// most h over span seconds.
+inline void rk4_step(ForceModel& m, double t, double y[6], double h) {
+  double k1[6], k2[6], k3[6], k4[6], s[6];
+  cover_bodies(m, t, t + h);
+  orbit_derivative(m, t, y, k1);
+  for (int c = 0; c < 6; ++c) s[c] = y[c] + 0.5 * h * k1[c];
+  orbit_derivative(m, t + 0.5 * h, s, k2);
+  for (int c = 0; c < 6; ++c) s[c] = y[c] + 0.5 * h * k2[c];
+  orbit_derivative(m, t + 0.5 * h, s, k3);
+  for (int c = 0; c < 6; ++c) s[c] = y[c] + h * k3[c];
+  orbit_derivative(m, t + h, s, k4);
   for (int c = 0; c < 6; ++c) y[c] += h / 6.0 * (k1[c] + 2.0 * k2[c] + 2.0 * k3[c] + k4[c]);
 }
-
-inline State rk4(const State& s, double h) {
-  State out = s;
-  rk4_advance(out.data(), h, j2_derivative);
-  return out;
-}
-
-// One step, and equal steps of at most h over span seconds, of the
-// library's force model m (the reference of its integrator).
-inline void rk4_step(const ForceModel& m, double y[6], double h) {
-  rk4_advance(y, h, [&m](const double* x, double* dx) { orbit_derivative(m, x, dx); });
-}
-inline void rk4_propagate(const ForceModel& m, double y[6], double span, double h) {
+inline void rk4_propagate(ForceModel& m, double t, double y[6], double span, double h) {
   const int n = static_cast<int>(std::ceil(std::fabs(span) / h - 1e-9));
-  for (int k = 0; k < n; ++k) rk4_step(m, y, span / n);
+  for (int k = 0; k < n; ++k) rk4_step(m, t + k * (span / n), y, span / n);
 }
+
+// The earth orientation of the truth's force model.
+inline const EarthOrientation kTruthEarthOrientation{};
 
 // Two-body inertial state of classical osculating elements (a km, e, i,
 // raan, argp, M degrees), through Kepler's equation in the eccentric anomaly.
@@ -121,7 +102,9 @@ inline double distance3(const double* a, const double* b) {
 // integrated forward on a fixed 5 s grid from t0.
 class Truth {
  public:
-  Truth(int32_t year, int32_t day, double t0, const State& s0) : year_(year), day_(day), t0_(t0), s0_(s0) {}
+  Truth(int32_t year, int32_t day, double t0, const State& s0)
+      : year_(year), day_(day), t0_(t0), s0_(s0),
+        model_(full_force_model(kTruthEarthOrientation, year, day, 21, 21, 0.0)) {}
 
   // Inertial state at t >= t0: the grid point at or before t, then one
   // partial step.
@@ -131,9 +114,11 @@ class Truth {
       grid_k_ = 0;
       grid_ = s0_;
     }
-    for (; grid_k_ < k; ++grid_k_) grid_ = rk4(grid_, kTruthStep);
+    for (; grid_k_ < k; ++grid_k_) step(grid_, t0_ + kTruthStep * static_cast<double>(grid_k_), kTruthStep);
     const double h = t - (t0_ + kTruthStep * static_cast<double>(k));
-    return h > 0.0 ? rk4(grid_, h) : grid_;
+    State out = grid_;
+    if (h > 0.0) step(out, t0_ + kTruthStep * static_cast<double>(k), h);
+    return out;
   }
 
   // Earth-fixed state at t.
@@ -148,9 +133,12 @@ class Truth {
   int32_t day() const { return day_; }
 
  private:
+  void step(State& s, double t, double h) { rk4_step(model_, t, s.data(), h); }
+
   int32_t year_, day_;
   double t0_;
   State s0_;
+  ForceModel model_;
   long grid_k_ = 0;
   State grid_ = s0_;
 };

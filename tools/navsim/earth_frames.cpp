@@ -17,7 +17,7 @@ constexpr double kMjdZero = 2400000.5;     // Julian date of MJD 0
 constexpr double kDay = 86400.0;           // s
 constexpr double kArcsec = ERFA_DAS2R;     // radians per arcsecond
 constexpr double kDaysBefore = 10.0, kDaysAfter = 3.0;
-constexpr double kGastRate = 7.2921158553e-5;  // rad/s, about the pole of date
+constexpr double kEraRate = 7.292115146706979e-5;  // rad/s, the earth rotation angle's
 
 // Columns of a finals2000A line (0-based start, width): MJD, pole x, pole
 // y, UT1 - UTC (IERS readme.finals2000A).
@@ -100,19 +100,20 @@ void earth_data_at(const EarthData& e, double t, double& xp, double& yp, double&
   dut1 = ua + f * (ub - ua) + tai_utc(static_cast<int>(std::floor(mjd)));
 }
 
-Mat tod_to_itrs(const EarthData& e, double t) {
+Mat gcrs_to_tod(const EarthData& e, double t) {
   const ErfaDates d = erfa_dates(e, t);
-  double w[3][3], r[3][3], m[3][3];
-  eraPom00(d.xp, d.yp, eraSp00(d.tt1, d.tt2), w);
-  eraIr(r);
-  eraRz(eraGst06a(d.ut1, d.ut2, d.tt1, d.tt2), r);
-  eraRxr(w, r, m);
+  double m[3][3];
+  eraPnm06a(d.tt1, d.tt2, m);
   return to_mat(m);
 }
 
-void tod_to_itrs(const EarthData& e, double t, const Vec& pi, const Vec& vi, Vec& p, Vec& v) {
-  const Mat m = tod_to_itrs(e, t);
-  const Vec omega = kGastRate * Vec{m[0][2], m[1][2], m[2][2]};  // the pole of date, earth-fixed
+void gcrs_to_itrs(const EarthData& e, double t, const Vec& pi, const Vec& vi, Vec& p, Vec& v) {
+  const ErfaDates d = erfa_dates(e, t);
+  double c[3][3], w[3][3];
+  eraC2t06a(d.tt1, d.tt2, d.ut1, d.ut2, d.xp, d.yp, c);
+  eraPom00(d.xp, d.yp, eraSp00(d.tt1, d.tt2), w);
+  const Mat m = to_mat(c);
+  const Vec omega = kEraRate * Vec{w[0][2], w[1][2], w[2][2]};  // the pole of date, earth-fixed
   p = mul(m, pi);
   v = mul(m, vi) - cross(omega, p);
 }

@@ -37,13 +37,15 @@ EarthData read_earth_data(const std::string& file, double first, double last, st
 // Pole (radians) and UT1 - UTC (s) at J2000 UTC time t.
 void earth_data_at(const EarthData& e, double t, double& xp, double& yp, double& dut1);
 
-// Rotation r_itrs = m r_tod (true equator and equinox of date to the
-// terrestrial frame: polar motion times the apparent sidereal angle).
-Mat tod_to_itrs(const EarthData& e, double t);
+// Rotation r_tod = m r_gcrs (the GCRS to the true equator and equinox of
+// date, the library's inertial frame: IAU 2006/2000A, ERFA Pnm06a).
+Mat gcrs_to_tod(const EarthData& e, double t);
 
-// True-of-date inertial position and velocity (km, km/s) to earth-fixed
-// ones (velocity relative to the earth) at J2000 UTC time t.
-void tod_to_itrs(const EarthData& e, double t, const Vec& pi, const Vec& vi, Vec& p, Vec& v);
+// GCRS position and velocity (km, km/s) to earth-fixed ones (velocity
+// relative to the earth) at J2000 UTC time t: r = C r_gcrs with C the
+// CIO-based GCRS-to-ITRS matrix (ERFA C2t06a), v = C v_gcrs - omega x r,
+// omega the earth rotation angle's rate about the pole of date.
+void gcrs_to_itrs(const EarthData& e, double t, const Vec& pi, const Vec& vi, Vec& p, Vec& v);
 
 // The ERFA dates of J2000 UTC time t: TT and UT1 as two-part Julian
 // dates, and the pole (radians).

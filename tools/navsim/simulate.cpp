@@ -187,11 +187,11 @@ void Simulator::set_times() {
   p_.epoch = std::round(p_.start - 3600.0 * opt_.elements_age);
 }
 
-// The truth's earth-fixed state at t: its inertial state (true equator and
-// equinox of date) turned by the rigorous rotation with the pass's data.
+// The truth's earth-fixed state at t: its inertial state (GCRS) turned by
+// the rigorous rotation with the pass's earth-orientation data.
 void Simulator::earth_fixed(double t, Vec& pos, Vec& vel) const {
   const State s = orbit_->inertial(t);
-  tod_to_itrs(p_.earth, t, Vec{s[0], s[1], s[2]}, Vec{s[3], s[4], s[5]}, pos, vel);
+  gcrs_to_itrs(p_.earth, t, Vec{s[0], s[1], s[2]}, Vec{s[3], s[4], s[5]}, pos, vel);
 }
 
 // The earth-orientation data of the pass's dates (--eop); without them the

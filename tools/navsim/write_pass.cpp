@@ -99,8 +99,8 @@ void write_orbctl(const Pass& p) {
        "  nmin = 3,\n"
        "  iplt = 0,\n"
        "  pmaglm = 7070.0, 7110.0,\n"
-       "  li = 21,\n"
-       "  mi = 21,\n"
+       "  li = 30,\n"
+       "  mi = 30,\n"
        "  ndmax = 7\n"
        "/\n";
   if (!o) fail("cannot write " + name);
@@ -124,10 +124,13 @@ scannav::ElementSet stored_elements(const Pass& p) {
   set.year = c.year;
   set.day = c.yday;
   set.seconds = c.seconds;
-  // The truth's inertial state: the true equator and equinox of date, the
-  // library's inertial frame.
-  const double inertial[6] = {p.epoch_state[0], p.epoch_state[1], p.epoch_state[2],
-                              p.epoch_state[3], p.epoch_state[4], p.epoch_state[5]};
+  // The truth's inertial state (GCRS) in the library's inertial frame, the
+  // true equator and equinox of date (the rate of the rotation, 1e-12 rad/s,
+  // neglected in the velocity).
+  const Mat npb = gcrs_to_tod(p.earth, p.epoch);
+  const Vec r = mul(npb, Vec{p.epoch_state[0], p.epoch_state[1], p.epoch_state[2]});
+  const Vec v = mul(npb, Vec{p.epoch_state[3], p.epoch_state[4], p.epoch_state[5]});
+  const double inertial[6] = {r[0], r[1], r[2], v[0], v[1], v[2]};
   const double current[6] = {};
   int32_t status = 0;
   scannav::state_to_mean_elements(inertial, scannav::kOrbitGe, scannav::kOrbitJ2, current, set.el, status);

@@ -1,5 +1,5 @@
-// The simulator's models: time and earth rotation, the zonal field and the
-// integration, the sun, the horizon crossings, the sun-sensor readings, the
+// The simulator's models: time and earth rotation, the gravity field and
+// the integration, the sun, the horizon crossings, the sun-sensor readings, the
 // tilt linkage and the frames file. Reference values come from published
 // constants, from a high-precision ephemeris, from independent formulas and
 // from round trips through the library's own conversions.
@@ -18,6 +18,7 @@
 #include "tools/navsim/sensors.h"
 #include "tools/navsim/sun_ephemeris.h"
 #include "src/telemetry/telemetry.h"
+#include "companion/geopotential.h"
 #include "tools/navsim/truth_orbit.h"
 
 namespace navsim {
@@ -44,45 +45,31 @@ TEST(TruthTime, CalendarAndSiderealAngle) {
   EXPECT_NEAR(std::remainder(gmst(86400.0) - gmst(0.0), 2.0 * std::numbers::pi) / kDegree, 0.98564736629, 1e-9);
 }
 
-// Potential of the zonal field written out with the explicit Legendre
-// polynomials P2..P6 (central term included when central is true).
-double potential(const Vec& r, bool central = true) {
-  const double m = norm(r), u = r[2] / m, q = kRe / m;
-  const double u2 = u * u;
-  const double p[7] = {1, u, (3 * u2 - 1) / 2, (5 * u2 - 3) * u / 2, (35 * u2 * u2 - 30 * u2 + 3) / 8,
-                       (63 * u2 * u2 - 70 * u2 + 15) * u / 8, (231 * u2 * u2 * u2 - 315 * u2 * u2 + 105 * u2 - 5) / 16};
-  double s = central ? 1.0 : 0.0;
-  for (int n = 2; n <= 6; ++n) s -= kJ[n] * std::pow(q, n) * p[n];
-  return kGm / m * s;
-}
-
-TEST(TruthOrbit, ZonalFieldIsTheGradientOfItsPotential) {
-  // The harmonics' part of the acceleration against a central-difference
-  // gradient of their potential (step 10 m: error near 1e-8 of the part).
+TEST(TruthOrbit, FieldIsTheGradientOfItsPotentialAndAgreesWithTheLibrary) {
+  // The truth's field (Legendre functions of the latitude, gradient in
+  // spherical coordinates) against the central-difference gradient of its
+  // own potential (step 10 m), and against the library's field of the same
+  // coefficients by Cunningham's Cartesian recursion: two formulations that
+  // share nothing but the coefficients agree to 1e-13 of the attraction.
   for (const Vec& r : {Vec{7000.0, 100.0, 300.0}, Vec{1200.0, -3000.0, 6200.0}, Vec{-50.0, 20.0, -7080.0}}) {
-    const Vec a = zonal_acceleration(r) + (kGm / std::pow(norm(r), 3)) * r;
+    const Vec a = field_acceleration(r);
+    double lib[3];
+    scannav::geopotential_acceleration(kFieldDegree, kFieldDegree, r.data(), lib);
     for (int i = 0; i < 3; ++i) {
       Vec rp = r, rm = r;
       rp[i] += 1e-2;
       rm[i] -= 1e-2;
-      const double fd = (potential(rp, false) - potential(rm, false)) / 2e-2;
-      EXPECT_NEAR(a[i], fd, 1e-6 * norm(a)) << "component " << i;
+      EXPECT_NEAR(a[i], (field_potential(rp) - field_potential(rm)) / 2e-2, 1e-11) << "component " << i;
+      EXPECT_NEAR(a[i], lib[i], 1e-13 * norm(a)) << "component " << i;
     }
   }
 }
 
-TEST(TruthOrbit, IntegrationKeepsTheEnergyOfTheStaticField) {
-  const State s0 = kepler_state(7086.0, 0.00115, 98.2, 30.0, 90.0, 10.0);
-  const TruthOrbit orbit(s0, 0.0, -3000.0, 6000.0);  // one and a half orbits
-  auto energy = [](const State& s) {
-    const Vec r{s[0], s[1], s[2]}, v{s[3], s[4], s[5]};
-    return 0.5 * dot(v, v) - potential(r);
-  };
-  const double e0 = energy(s0);
-  for (double t : {-2999.0, -1234.5, 2500.25, 5999.0})
-    EXPECT_NEAR(energy(orbit.inertial(t)), e0, 1e-11 * std::fabs(e0)) << "t " << t;
+TEST(TruthOrbit, StatesBetweenNodesAreOneStepFromTheNodeBefore) {
   // A state between the nodes is one step from the node before it, so it
   // agrees with the state reached by the nodes' own steps.
+  const State s0 = kepler_state(7086.0, 0.00115, 98.2, 30.0, 90.0, 10.0);
+  const TruthOrbit orbit(s0, 0.0, -3000.0, 6000.0);
   const State a = orbit.inertial(100.0), b = orbit.inertial(100.0 - 1e-9);
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], 1e-7);
 }

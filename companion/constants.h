@@ -3,10 +3,12 @@
 //
 // Two values of J2 are in use on purpose:
 //   kJ2     1.0826269863173366e-3, the EGM96 second zonal harmonic (C20 =
-//           -4.84165371736e-4 unnormalised: J2 = -sqrt(5) C20), used by the
-//           orbit propagator and the definition of the stored mean elements
-//           (state_to_mean_elements); changing it changes every stored
-//           element set's meaning.
+//           -4.84165371736e-4 unnormalised: J2 = -sqrt(5) C20), used with
+//           kGm by the definition of the stored mean elements
+//           (state_to_mean_elements, mean_elements_to_state); changing
+//           either changes every stored element set's meaning. The
+//           propagator's field is EGM2008 with its own GM and radius,
+//           compiled in from data/EGM2008_90.gfc.
 //   kTleJ2  1.08263e-3, the rounded value of the two-line-element mean
 //           motion definition (the un-Kozai recovery of the semi-major axis
 //           and the nodal period of getorbit); element sets are generated

@@ -37,13 +37,14 @@
 
 #include "base/array.h"
 #include "companion/companion.h"
+#include "companion/constants.h"
 #include "src/orbit/orbit.h"
 
 namespace scannav {
 
 namespace {
 
-constexpr double kSecondsPerDay = 86400.0;
+constexpr double kSecondsPerDay = constants::kSecondsPerDay;
 constexpr double kMaxCalendarValue = 1e6;  // |year|, |day| of timref accepted
 
 // The per-line outputs of one call.

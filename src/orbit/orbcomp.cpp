@@ -57,7 +57,9 @@
 //           message); nstp outside 1..16000 (a configuration whose elements
 //           are too old for the step arrays); the first propagation or the
 //           earth-fixed conversion failing. A failing read_element_record
-//           returns its status and leaves the table untouched.
+//           returns its status and leaves the table untouched, as does an
+//           elements file locked by another process beyond the wait of
+//           lock_elements_file (status 1, its message).
 //        6. Write-back (only after a converged fit with at least nmin
 //           vectors): records at the ascending nodes (z of the inertial
 //           state from negative to positive between steps): before the data
@@ -69,19 +71,25 @@
 //           (opening: "PUT_ELEMENTS:  Error opening elements file"; a mean-
 //           element or record failure) leaves the file as it was, status
 //           unchanged.
-// Called: expand_env_path, read_orbctl, echo_orbctl, read_gps, julian_day,
+// Called: env_file_path, read_orbctl, echo_orbctl, read_gps, day_difference,
+//         elements_file_name, lock_elements_file, unlock_elements_file,
 //         read_element_record, append_element_record, propagate_orbit,
 //         propagate_orbit_partials, state_partials, fit_orbit_to_gps,
 //         propagate_orbit_vectors, state_to_mean_elements,
 //         open_elements_file, write_element_record, close_elements_file,
-//         trimmed_length, Line, message
+//         Line, message
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "companion/companion.h"
 #include "base/message.h"
+#include "base/paths.h"
+#include "companion/companion.h"
+#include "companion/constants.h"
+#include "companion/elements_record.h"
+#include "companion/lock_elements_file.h"
+#include "companion/orbit_model.h"
 #include "src/orbit/orbit_determination.h"
 
 namespace scannav {
@@ -89,12 +97,11 @@ namespace scannav {
 namespace {
 
 constexpr int kNameLength = 80;            // file name buffers
-constexpr double kTdifmax = 86400.0;       // s, age beyond which elements are aged
+constexpr double kTdifmax = constants::kSecondsPerDay;  // s, age beyond which elements are aged
 constexpr double kGacSpanLimit = 5940.0;   // s, longest GAC pass that is not fitted
 constexpr int16_t kGacDtype = SCANNAV_DTYPE_GAC;
-constexpr double kSecondsPerDay = 86400.0;
 constexpr double kStepSeconds = kOrbitStepSeconds;  // 60 s between steps
-constexpr double kStepsPerDay = 1440.0;    // one-minute steps
+constexpr double kStepsPerDay = constants::kMinutesPerDay;  // one-minute steps
 constexpr double kMarginSteps = 90.0;      // propagated beyond the data end
 constexpr double kFitTailSteps = 5.0;      // propagated beyond the data end while fitting
 constexpr int kMaxIterations = 10;
@@ -124,20 +131,11 @@ struct Epoch {
   int32_t record = 0;
 };
 
-// A file name "$VARIABLE/file" expanded in a blank-padded buffer of 80
-// characters, NUL-terminated after its last character; false when the
-// variable is not set or the result does not fit (message printed).
+// A file name "$VARIABLE/file" expanded within 80 characters and
+// NUL-terminated; false when the variable is not set or the result does not
+// fit (message printed).
 bool expanded_name(const char* name, char (&buf)[kNameLength + 1]) {
-  std::memset(buf, ' ', kNameLength);
-  buf[kNameLength] = '\0';
-  std::memcpy(buf, name, std::strlen(name));
-  const bool ok = expand_env_path(buf, kNameLength) == 0;
-  buf[trimmed_length(buf, kNameLength)] = '\0';
-  return ok;
-}
-
-int32_t day_difference(int32_t year1, int32_t day1, int32_t year2, int32_t day2) {
-  return julian_day(year1, 1, day1) - julian_day(year2, 1, day2);
+  return env_file_path(name, buf, kNameLength) == 0;
 }
 
 // A no-orbit failure: nvec = 0, status 1.
@@ -186,7 +184,7 @@ void old_elements_banner(int32_t ndmax) {
 
 // Age of the elements at the data start, s.
 double element_age(const Pass& pass, const Epoch& ep) {
-  return kSecondsPerDay * day_difference(pass.year, pass.day, ep.year, ep.day) + pass.start - ep.seconds;
+  return constants::kSecondsPerDay * day_difference(pass.year, pass.day, ep.year, ep.day) + pass.start - ep.seconds;
 }
 
 // The age test: false (banner, no orbit) when the elements are too old;
@@ -422,6 +420,16 @@ void orbcomp(const nav_frame* frames, int nframes, const EarthOrientation& eo, o
   if (nav_frame_dtype(&frames[0]) == kGacDtype && pass.end - pass.start > kGacSpanLimit) ctl.fit = false;
   if (pass.n < ctl.nmin) ctl.fit = true;
 
+  // The elements file stays locked until orbcomp returns (lookup, aging,
+  // write-back): passes navigated side by side lose none of each other's records.
+  char elements_path[kElementsPathCapacity];
+  ElementsLock lock;
+  int32_t locked = 1;  // a name that cannot be made fails as a lookup does (message printed)
+  if (elements_file_name(elements_path)) lock_elements_file(elements_path, lock, locked);
+  if (locked != 0) {
+    status = 1;
+    return;
+  }
   Epoch ep;
   read_element_record(pass.year, pass.day, pass.start, pass.end, ctl.fit, ep.el, ep.cdrg, ep.year, ep.day,
                       ep.seconds, ep.record, status);

@@ -1,0 +1,6 @@
+"""python3 -m scannav.batch: see scannav.batch.driver."""
+import sys
+
+from .driver import main
+
+sys.exit(main())

@@ -1,0 +1,186 @@
+"""The batch driver: command line, cluster, the two phases, progress, the
+summary and the exit status.  See docs/batch.md."""
+
+import argparse
+import contextlib
+import fcntl
+import glob
+import os
+import shutil
+import sys
+import time
+
+from .engine import run_pass
+from .orbit import STATE_DIR, determine_orbits
+from .passes import find_passes, time_order
+from .summary import final_report, write_csv, write_netcdf
+
+EXIT_DONE, EXIT_FAILED, EXIT_USAGE = 0, 1, 2
+
+
+def parse_args(argv):
+    a = argparse.ArgumentParser(prog="scannav-batch", description=(
+        "Navigate every pass of an archive (pass directories as navpass reads them) on a Dask cluster, "
+        "into an output tree mirroring the input, with a summary table (summary.csv)."))
+    a.add_argument("inputs", nargs="+", help="pass directories or trees holding them")
+    a.add_argument("-o", "--output", required=True, help="output tree (summary.csv at its top)")
+    a.add_argument("--scheduler", help="address of a running Dask scheduler (default: a local cluster)")
+    a.add_argument("--workers", type=int, default=os.cpu_count(), help="worker processes of the local cluster")
+    a.add_argument("--threads-per-worker", type=int, default=1, help="threads per worker of the local cluster")
+    a.add_argument("--retries", type=int, default=2, help="retries of a failing pass before it counts as failed")
+    a.add_argument("--force", action="store_true", help="navigate passes whose outputs are complete again")
+    a.add_argument("--elements", help="directory of the mission's elements file shared by all passes "
+                   "(default: $ELEMENTS, else each pass directory)")
+    a.add_argument("--navpass", default=os.environ.get("SCANNAV_NAVPASS", "navpass"),
+                   help="the navpass program (default $SCANNAV_NAVPASS, else navpass on PATH)")
+    a.add_argument("--library", default=os.environ.get("SCANNAV_LIBRARY", "libscannav.so.0"),
+                   help="the shared library for the orbit phase (default $SCANNAV_LIBRARY, else libscannav.so.0)")
+    a.add_argument("--pixels", type=int, metavar="N",
+                   help="per-pixel outputs: geolocate N pixels per scan line (navpass --pixels)")
+    a.add_argument("--no-netcdf", action="store_true", help="no netCDF file per pass (navpass --no-netcdf)")
+    a.add_argument("--progress", choices=("auto", "bar", "lines", "none"), default="auto",
+                   help="progress bar on a terminal (auto), plain lines otherwise")
+    o = a.parse_args(argv)
+    o.navpass_args = ((["--pixels", str(o.pixels)] if o.pixels is not None else []) +
+                      (["--no-netcdf"] if o.no_netcdf else []))
+    if o.workers < 1 or o.threads_per_worker < 1 or o.retries < 0:
+        a.error("--workers and --threads-per-worker must be >= 1, --retries >= 0")
+    return o
+
+
+@contextlib.contextmanager
+def output_lock(output):
+    """One batch at a time per output tree."""
+    os.makedirs(os.path.join(output, STATE_DIR), exist_ok=True)
+    with open(os.path.join(output, STATE_DIR, "run.lock"), "w") as f:
+        try:
+            fcntl.flock(f, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except BlockingIOError:
+            raise RuntimeError(f"{output}: another batch is writing this output tree") from None
+        yield
+
+
+def clean_leftovers(output, passes):
+    """Removes the temporary directories of a run that was killed."""
+    for p in passes:
+        d = os.path.join(output, p.name)
+        for left in glob.glob(os.path.join(os.path.dirname(d), "." + glob.escape(os.path.basename(d)) + ".*-*")):
+            shutil.rmtree(left, ignore_errors=True)
+    shutil.rmtree(os.path.join(output, STATE_DIR, "tmp"), ignore_errors=True)
+
+
+@contextlib.contextmanager
+def client_for(o):
+    import dask
+    from distributed import Client, LocalCluster
+    # A worker that dies during a pass gets the pass rescheduled; after
+    # retries + 1 deaths the pass counts as failed.
+    with dask.config.set({"distributed.scheduler.allowed-failures": o.retries,
+                          "logging.distributed": "error"}):
+        if o.scheduler:
+            with Client(o.scheduler) as client:
+                yield client
+            return
+        # No dashboard; the scheduler's remaining HTTP endpoints (health,
+        # metrics) on a free loopback port rather than the dashboard's.
+        with LocalCluster(n_workers=o.workers, threads_per_worker=o.threads_per_worker, processes=True,
+                          host="127.0.0.1", dashboard_address=None, silence_logs=50,
+                          scheduler_kwargs={"dashboard_address": "127.0.0.1:0"}) as cluster:
+            with Client(cluster) as client:
+                yield client
+
+
+class Progress:
+    """A bar (tqdm) on a terminal, one plain line per pass otherwise."""
+
+    def __init__(self, total, mode):
+        self.total, self.count, self.failed, self.bar = total, 0, 0, None
+        self.mode = ("bar" if sys.stderr.isatty() else "lines") if mode == "auto" else mode
+        if self.mode == "bar":
+            from tqdm import tqdm
+            self.bar = tqdm(total=total, unit="pass", file=sys.stderr)
+
+    def update(self, row):
+        self.count += 1
+        self.failed += row["status"] == "failed"
+        if self.bar is not None:
+            self.bar.set_postfix(failed=self.failed)
+            self.bar.update(1)
+        elif self.mode == "lines":
+            extra = f": {row['error']}" if row["status"] == "failed" else ""
+            print(f"scannav-batch: [{self.count}/{self.total}] {row['name']} {row['status']}{extra}",
+                  file=sys.stderr, flush=True)
+
+    def close(self):
+        if self.bar is not None:
+            self.bar.close()
+
+
+def run(o):
+    """Runs the batch; returns the summary rows and the seconds from the
+    cluster's start to the last pass."""
+    from distributed import as_completed
+    output = os.path.abspath(o.output)
+    passes = find_passes(o.inputs, elements_dir=o.elements)
+    if not passes:
+        raise RuntimeError("no pass directories (holding frames.dat) found under " + " ".join(o.inputs))
+    environ = dict(os.environ)
+    with output_lock(output), client_for(o) as client:
+        clean_leftovers(output, passes)
+        started = time.monotonic()
+        groups = {}
+        for p in time_order(passes):
+            groups.setdefault(p.group, []).append(p)
+        # Phase 1: the orbit chain of each elements file (groups side by side).
+        chains = {g: client.submit(determine_orbits, ps, output, o.library, environ, pure=False,
+                                   retries=o.retries, key=f"orbits-{g}") for g, ps in groups.items()}
+        # Phase 2: one task per pass, each after its chain.
+        futures = {}
+        for g, ps in groups.items():
+            for p in ps:
+                f = client.submit(_task, p, chains[g], output, (o.navpass, *o.navpass_args), environ, o.force,
+                                  pure=False,
+                                  retries=o.retries, key=f"pass-{p.name}-{time.monotonic_ns()}")
+                futures[f] = p
+        progress = Progress(len(futures), o.progress)
+        rows = []
+        try:
+            for f in as_completed(futures):
+                rows.append(_row(f, futures[f]))
+                progress.update(rows[-1])
+        finally:
+            progress.close()
+        working = time.monotonic() - started
+    write_csv(os.path.join(output, "summary.csv"), rows)
+    # The table as netCDF too when the passes' outputs are netCDF.
+    if any(glob.glob(os.path.join(glob.escape(os.path.join(output, r["name"])), "*.nc")) for r in rows):
+        write_netcdf(os.path.join(output, "summary.nc"), rows)
+    return rows, working
+
+
+def _task(p, chain, output, navpass, environ, force):
+    elements_in, finish = chain[p.name]
+    return run_pass(p, elements_in, output, navpass, environ, force, finish)
+
+
+def _row(future, p):
+    try:
+        return dict(future.result(), name=p.name)
+    except Exception as e:  # the pass's failure, after its retries
+        reason = str(e) or type(e).__name__
+        if type(e).__name__ == "KilledWorker":
+            reason = "its worker died on every try"
+        return {"name": p.name, "status": "failed", "error": reason}
+
+
+def main(argv=None):
+    o = parse_args(sys.argv[1:] if argv is None else argv)
+    start = time.monotonic()
+    try:
+        rows, working = run(o)
+    except (RuntimeError, FileNotFoundError, ValueError) as e:
+        print(f"scannav-batch: {e}", file=sys.stderr)
+        return EXIT_FAILED
+    for line in final_report(rows, time.monotonic() - start, working):
+        print(line)
+    return EXIT_FAILED if any(r["status"] == "failed" for r in rows) else EXIT_DONE

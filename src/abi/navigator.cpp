@@ -74,7 +74,8 @@ struct Navigator::Impl {
   zelnav_pieces scene_pieces() {
     return {ws.constants, ws.telemetry, ws.tilt_state, ws.proctim, ws.scene, ws.smoothing, ws.tilt_fit,
             {ws.attitude, ws.sun_sensors, ws.earth_sensors, ws.tilt_fit, ws.smoothing, ws.attdet, ws.calcom,
-             ws.constants}};
+             ws.constants, ws.earth},
+            ws.eop,          ws.earth};
   }
 };
 
@@ -100,7 +101,7 @@ void Navigator::initnav(const nav_frame* frames, int32_t nframes, navctl& ctl, n
   const bool done = guarded("initnav", [&] {
     const DirectoryScope files(impl_->dirs);
     scannav::initnav(frames, nframes, ctl, qc, table, status, impl_->ws.constants, impl_->ws.orbit_determination,
-                     impl_->ws.earth);
+                     impl_->ws.eop, impl_->ws.earth);
   });
   if (!done) {
     status = SCANNAV_INITNAV_INTERNAL_ERROR;

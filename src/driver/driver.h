@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "base/array.h"
+#include "companion/earth_orientation.h"
 #include "src/attitude/attitude_driver.h"
 #include "scannav/records.h"
 #include "src/smoothing/smoothing.h"
@@ -39,13 +40,13 @@ void readctl(navctl& ctl, int& status);
 void readqc(navqc& qc, int& status);
 
 struct orbit_determination_storage;
-struct EarthOrientation;
 
-// Prepares a pass: constants, navctl.dat, navqc.dat, then the orbit of the
-// pass (orbcomp) into table. status 0 success, else that of the first
-// failing step.
+// Prepares a pass: constants, navctl.dat, navqc.dat, the earth orientation
+// (the file of SCANNAV_EOP into eop, the window around the pass), then the
+// orbit of the pass (orbcomp) into table. status 0 success, else that of
+// the first failing step.
 void initnav(const nav_frame* frames, int nframes, navctl& ctl, navqc& qc, orbit_table& table, int& status,
-             gconst& constants, orbit_determination_storage& od, EarthOrientation& earth);
+             gconst& constants, orbit_determination_storage& od, EopTable& eop, EarthOrientation& earth);
 
 // ---- Parameter fields (shared by readctl and readqc) --------------------
 
@@ -116,6 +117,8 @@ struct zelnav_pieces {
   runfit3t_storage& smoothing;   // tiltcomp's running fits
   tiltcomp_storage& tilt_fit;    // tiltcomp
   attcmp_pieces attitude;        // attcmp (sensor attitude)
+  EopTable& eop;                 // earth-orientation data (loaded at the first scene without initnav)
+  EarthOrientation& earth;       // the pass's earth orientation, its window moved to the scene
 };
 
 // Navigates one scene: from nframes frames to nlines navigation blocks

@@ -71,11 +71,17 @@ struct Navigator::Impl {
   Impl() : owned(std::make_unique<Workspace>()), ws(*owned) {}
   explicit Impl(Workspace& shared) : ws(shared) {}
 
+  // The scene stages ask the host's callback between them (zelnav's fraction
+  // of the call: 0.1 time, 0.2 orbit, 0.3 attitude).
+  static bool stage_report(void* self, double fraction, const char* stage) {
+    return static_cast<const Impl*>(self)->report(fraction, stage);
+  }
+
   zelnav_pieces scene_pieces() {
     return {ws.constants, ws.telemetry, ws.tilt_state, ws.proctim, ws.scene, ws.smoothing, ws.tilt_fit,
             {ws.attitude, ws.sun_sensors, ws.earth_sensors, ws.tilt_fit, ws.smoothing, ws.attdet, ws.calcom,
              ws.constants, ws.earth},
-            ws.eop,          ws.earth};
+            ws.eop,          ws.earth, {progress ? &stage_report : nullptr, this}};
   }
 };
 

@@ -108,6 +108,14 @@ struct zelnav_storage {
 };
 
 // The pieces of the working storage a scene uses.
+// The host's progress hook of a long call: report(user, fraction done,
+// stage) between the stages; false asks the call to stop. No hook: go on.
+struct StageProgress {
+  bool (*report)(void* user, double fraction, const char* stage) = nullptr;
+  void* user = nullptr;
+  bool go_on(double fraction, const char* stage) const { return report == nullptr || report(user, fraction, stage); }
+};
+
 struct zelnav_pieces {
   const gconst& constants;
   tlm& telemetry;                // navtlm
@@ -119,13 +127,16 @@ struct zelnav_pieces {
   attcmp_pieces attitude;        // attcmp (sensor attitude)
   EopTable& eop;                 // earth-orientation data (loaded at the first scene without initnav)
   EarthOrientation& earth;       // the pass's earth orientation, its window moved to the scene
+  StageProgress progress{};      // asked between the stages whether to go on
 };
 
 // Navigates one scene: from nframes frames to nlines navigation blocks
 // blk (the host's array of 16000 lines; at most min(nframes x nper, 16000)
 // are written), the tilt of every line and the tilt ranges in tb, and the
 // descending node's longitude (degrees) and time (ms from 00:00 of the
-// reference day). No status: the outcome is in the flag words. See zelnav.cpp.
+// reference day). No status: the outcome is in the flag words; a scene the
+// progress hook stops between two stages ends with nlines = 0 and one
+// message. See zelnav.cpp.
 void zelnav(const zelnav_pieces& ws, const navqc& qc, const navctl& ctl, const nav_frame* frames, int nframes,
             const orbit_table& table, int& nlines, navblk* blk, tiltblk& tb, float& xlon_node, int32_t& tnode_ms);
 

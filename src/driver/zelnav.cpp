@@ -242,7 +242,17 @@ void scene_earth_orientation(const zelnav_pieces& ws, int nlines) {
   prepare_sun_nodes(ws.earth, year, day, first, last);
 }
 
-// Steps 2-11 of a scene; returns early on the refusal, time and orbit exits.
+// True when the host's hook lets the scene go on past stage (fraction done);
+// else nlines = 0 and one message.
+bool go_on(const zelnav_pieces& ws, double fraction, const char* stage, int& nlines) {
+  if (ws.progress.go_on(fraction, stage)) return true;
+  Line().text(" ZELNAV: stopped by the host before the ").text(stage).text(" stage; no lines").put();
+  nlines = 0;
+  return false;
+}
+
+// Steps 2-11 of a scene; returns early on the refusal, time and orbit exits
+// and when the host's progress hook stops it.
 void navigate(const zelnav_pieces& ws, const navqc& qc, const navctl& ctl, const nav_frame* frames, int nframes,
               const orbit_table& table, int& nlines, navblk* blk, tiltblk& tb, float& xlon_node, int32_t& tnode_ms,
               const DiagnosticFile& out) {
@@ -256,12 +266,14 @@ void navigate(const zelnav_pieces& ws, const navqc& qc, const navctl& ctl, const
   const int ntim = ws.telemetry.ntlm;
 
   int iret = 0;
+  if (!go_on(ws, 0.1, "time", nlines)) return;
   proctim2(frames, nframes, qc, ws.proctim, sc.time.data(), sc.timref, nlines, iret);
   if (iret != 0) {
     flag_lines(b, nlines, &navblk::flag_time);
     return;
   }
   scene_header(gaclac, ntim, nlines, sc, out);
+  if (!go_on(ws, 0.2, "orbit", nlines)) return;
 
   orb_interp(table, nlines, sc.timref, sc.time.data(), sc.pos.data(), sc.vel.data(), sc.orbfl.data());
   if (sc.orbfl(1) != 0 || sc.orbfl(nlines) != 0) {
@@ -280,6 +292,7 @@ void navigate(const zelnav_pieces& ws, const navqc& qc, const navctl& ctl, const
   cmpaxm(ws.constants, nlines, sc.pos.data(), sc.vel.data(), sc.attxfm.data());
 
   scene_earth_orientation(ws, nlines);
+  if (!go_on(ws, 0.3, "attitude", nlines)) return;
   if (ctl.attsrc != 0) {
     sensor_attitude(ws, qc, ctl, gaclac, nlines, b);
   } else {

@@ -67,11 +67,8 @@ void init_constants(gconst& c);
 // UTC. Earth-fixed X = cos(angle) x + sin(angle) y for inertial (x, y).
 void greenwich_hour_angle(int32_t year, double day, double& angle);
 
-// Unit vector toward the sun in the earth-fixed frame (rotated from true of
-// date by greenwich_hour_angle) at a year, day of year and seconds of day,
-// and the earth-sun distance in astronomical units. Low-precision solar
-// ephemeris, good to about 0.01 degree over 1950-2050.
-void sun_position(int32_t year, int32_t day, double seconds, float sun[3], double& distance);
+// sun_position (the apparent sun in the terrestrial frame) is declared in
+// companion/earth_orientation.h with the earth orientation it needs.
 
 // Paths and strings (expand_env_path, trimmed_length, env_file_path):
 // base/paths.h, included above.

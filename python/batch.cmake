@@ -19,6 +19,13 @@ add_custom_target(scannav_python_batch ALL DEPENDS ${scannav_batch_copies})
 install(FILES ${SCANNAV_BATCH_FILES} DESTINATION ${SCANNAV_PYTHON_INSTALL_DIR}/scannav/batch)
 install(PROGRAMS ${CMAKE_CURRENT_LIST_DIR}/scannav-batch DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+# The batch tests run navpass on clusters of worker processes: under the
+# sanitizers every pass is several times slower.
 if(TEST python.test_batch)
-  set_tests_properties(python.test_batch PROPERTIES PROCESSORS 4 TIMEOUT 300)
+  if(SCANNAV_SANITIZE)
+    set(scannav_batch_timeout 1200)
+  else()
+    set(scannav_batch_timeout 300)
+  endif()
+  set_tests_properties(python.test_batch PROPERTIES PROCESSORS 4 TIMEOUT ${scannav_batch_timeout})
 endif()

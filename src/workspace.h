@@ -39,6 +39,7 @@ struct Workspace {
   navtlm_storage tilt_state{};      // tilt states and ranges of the current scene (navtlm)
   proctim2_storage proctim{};       // tag flags and seconds of the scene's frames (proctim2)
   orbit_determination_storage orbit_determination{};  // orbit control values and GPS/step arrays (orbcomp)
+  EopTable eop{};                   // daily earth-orientation data of SCANNAV_EOP (initnav)
   EarthOrientation earth{};         // earth-orientation values of the pass (orbit and sun)
   runfit3t_storage smoothing{};     // running cubic fit windows (runfit3t)
   tiltcomp_storage tilt_fit{};      // tilt fit buffers (tiltcomp)

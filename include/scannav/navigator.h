@@ -62,11 +62,15 @@ class SCANNAV_API Navigator {
   void set_message_sink(scannav_message_sink sink, void* user) noexcept;
 
   // Progress of the long calls. When set, initnav and zelnav call it with
-  // the fraction done (0 when the call starts, 1 when it ends) and the
-  // call's name ("initnav", "zelnav"). Returning false when the call starts
-  // cancels it cleanly: nothing is computed, a message says so, and the
-  // outputs are in their "nothing done" state (initnav: status -1, ctl, qc
-  // and table untouched; zelnav: nlines 0, nothing else written). A
+  // the fraction done and the stage: 0 and the call's name ("initnav",
+  // "zelnav") when the call starts, 1 and the name when it ends, and zelnav
+  // also between its stages (0.1 "time", 0.2 "orbit", 0.3 "attitude", the
+  // stage about to start). Returning false when the call starts cancels it
+  // cleanly: nothing is computed, a message says so, and the outputs are in
+  // their "nothing done" state (initnav: status -1, ctl, qc and table
+  // untouched; zelnav: nlines 0, nothing else written). Returning false
+  // between zelnav's stages stops the scene there with nlines 0 and a
+  // message (blocks the earlier stages wrote are not to be read). A
   // callback that throws cancels likewise. What it returns when the call
   // ends is ignored. The callback runs on the calling thread and must not
   // call this navigator. An empty function removes it.

@@ -71,10 +71,17 @@ struct Navigator::Impl {
   Impl() : owned(std::make_unique<Workspace>()), ws(*owned) {}
   explicit Impl(Workspace& shared) : ws(shared) {}
 
+  // The scene stages ask the host's callback between them (zelnav's fraction
+  // of the call: 0.1 time, 0.2 orbit, 0.3 attitude).
+  static bool stage_report(void* self, double fraction, const char* stage) {
+    return static_cast<const Impl*>(self)->report(fraction, stage);
+  }
+
   zelnav_pieces scene_pieces() {
     return {ws.constants, ws.telemetry, ws.tilt_state, ws.proctim, ws.scene, ws.smoothing, ws.tilt_fit,
             {ws.attitude, ws.sun_sensors, ws.earth_sensors, ws.tilt_fit, ws.smoothing, ws.attdet, ws.calcom,
-             ws.constants}};
+             ws.constants, ws.earth},
+            ws.eop,          ws.earth, {progress ? &stage_report : nullptr, this}};
   }
 };
 
@@ -100,7 +107,7 @@ void Navigator::initnav(const nav_frame* frames, int32_t nframes, navctl& ctl, n
   const bool done = guarded("initnav", [&] {
     const DirectoryScope files(impl_->dirs);
     scannav::initnav(frames, nframes, ctl, qc, table, status, impl_->ws.constants, impl_->ws.orbit_determination,
-                     impl_->ws.earth);
+                     impl_->ws.eop, impl_->ws.earth);
   });
   if (!done) {
     status = SCANNAV_INITNAV_INTERNAL_ERROR;

@@ -15,7 +15,8 @@
 //                      att_ang, sensor_mat, ell_coef written; flag_sun,
 //                      flag_earth, flag_att, flag_qual, flag_nav only set to
 //                      1, flag_tilt overwritten with the tilt flag
-//           w          the stage's storage (attcmp_pieces)
+//           w          the stage's storage (attcmp_pieces; its earth
+//                      orientation gives the sun vectors)
 // Returned: tiltpr     float(nlines): tilt angle, degrees
 //           tiltfl     int32(nlines): tilt flag (0 static, 1 none, 2 moving)
 // Notes: 1. Forward pass l = 1..nlines, then backward pass l = nlines-1..1
@@ -49,6 +50,7 @@
 #include "src/attitude/attitude.h"
 #include "src/attitude/attitude_driver.h"
 #include "companion/companion.h"
+#include "companion/earth_orientation.h"
 #include "base/message.h"
 #include "src/orbit/orbit.h"
 #include "src/time/time.h"
@@ -111,7 +113,7 @@ void forward_line(const Scene& s, int l, const attcmp_pieces& w) {
   a.day = static_cast<int32_t>(s.timref[1]);
   a.sec = s.timref[2];
   ydsadd(a.year, a.day, a.sec, a.delday, s.time(l));
-  sun_position(a.year, a.day, a.sec, b.sun_unit, a.rs);
+  sun_position(w.earth, a.year, a.day, a.sec, b.sun_unit, a.rs);
   for (int j = 1; j <= 3; ++j) b.nadir[j - 1] = s.attxfm(1, j, l);
   if (a.widphfl(l, 1) != 0 && a.widphfl(l, 2) != 0) b.flag_earth = 1;
   if (a.sunbodfl(l) != 0) b.flag_sun = 1;

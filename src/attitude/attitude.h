@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "companion/earth_orientation.h"
 #include "scannav/records.h"
 #include "src/tlm.h"
 
@@ -73,10 +74,10 @@ void sc_att(int gaclac, tlm& t, const navqc& qc, float* att_ang, int32_t* attang
 // blocks of lines 1..nlines from the orbital frames attxfm (3, 3, nlines),
 // the attitude att_ang (3, nlines) and its flags, the line times (timref,
 // time), positions pos (3, nlines) km and the tilt tiltpr (degrees) and
-// tiltfl of every line.
+// tiltfl of every line; the sun vector from the pass's earth orientation eo.
 void scpar(int nlines, const float* attxfm, const float* att_ang, const int32_t* attangfl, const double timref[3],
            const double* time, const float* pos, const float* tiltpr, const int32_t* tiltfl, const navctl& ctl,
-           const gconst& c, navblk* blk);
+           const gconst& c, const EarthOrientation& eo, navblk* blk);
 
 }  // namespace scannav
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "base/array.h"
+#include "companion/earth_orientation.h"
 #include "src/attitude/estimator.h"
 #include "src/attitude/horizon.h"
 #include "src/attitude/sensors.h"
@@ -54,6 +55,7 @@ struct attcmp_pieces {
   attdet_storage& filter;   // attitude filter state (covariance)
   calcom_storage& calcom;   // horizon-scanner calibration table
   const gconst& constants;  // radeg, re, omfsq, earth_rate
+  const EarthOrientation& earth;  // the pass's earth orientation (sun_position)
 };
 
 // Yaw magnitude above which a line's attitude is of degraded quality, degrees.

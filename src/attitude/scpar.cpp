@@ -13,6 +13,7 @@
 //           tiltfl    int32(nlines), 0 static, 1 no usable tilt, 2 moving
 //           ctl       navctl: sen_align, tilt_axis (through ellxfm)
 //           c         gconst: re, omfsq, radeg (through ellxfm)
+//           eo        EarthOrientation of the pass (sun_position)
 // Given and returned:
 //           blk       navblk(nlines): written per line: nadir (row 1 of
 //                     attxfm), sun_unit (earth-fixed unit vector to the sun
@@ -34,13 +35,14 @@
 #include "base/array.h"
 #include "src/attitude/attitude.h"
 #include "companion/companion.h"
+#include "companion/earth_orientation.h"
 #include "src/time/time.h"
 
 namespace scannav {
 
 void scpar(int nlines, const float* attxfm, const float* att_ang, const int32_t* attangfl, const double timref[3],
            const double* time, const float* pos, const float* tiltpr, const int32_t* tiltfl, const navctl& ctl,
-           const gconst& c, navblk* blk) {
+           const gconst& c, const EarthOrientation& eo, navblk* blk) {
   if (nlines < 1 || nlines > kMaxLines) return;
   const int n = nlines;
   const View3<const float> xfm(attxfm, 3, 3, n);
@@ -64,7 +66,7 @@ void scpar(int nlines, const float* attxfm, const float* att_ang, const int32_t*
     for (int j = 1; j <= 3; ++j) bl.nadir[j - 1] = xfm(1, j, l);
     ydsadd(iyr, iday, sec, 0, tm(l));
     double rs = 0.0;  // earth-sun distance, not used
-    sun_position(iyr, iday, sec, bl.sun_unit, rs);
+    sun_position(eo, iyr, iday, sec, bl.sun_unit, rs);
     bl.flag_tilt = tiltflag(l);
     bl.flag_att = angfl(l);
     if (angfl(l) == 1 || tiltflag(l) == 1) bl.flag_nav = 1;

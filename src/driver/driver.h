@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "base/array.h"
+#include "companion/earth_orientation.h"
 #include "src/attitude/attitude_driver.h"
 #include "scannav/records.h"
 #include "src/smoothing/smoothing.h"
@@ -39,13 +40,13 @@ void readctl(navctl& ctl, int& status);
 void readqc(navqc& qc, int& status);
 
 struct orbit_determination_storage;
-struct EarthOrientation;
 
-// Prepares a pass: constants, navctl.dat, navqc.dat, then the orbit of the
-// pass (orbcomp) into table. status 0 success, else that of the first
-// failing step.
+// Prepares a pass: constants, navctl.dat, navqc.dat, the earth orientation
+// (the file of SCANNAV_EOP into eop, the window around the pass), then the
+// orbit of the pass (orbcomp) into table. status 0 success, else that of
+// the first failing step.
 void initnav(const nav_frame* frames, int nframes, navctl& ctl, navqc& qc, orbit_table& table, int& status,
-             gconst& constants, orbit_determination_storage& od, EarthOrientation& earth);
+             gconst& constants, orbit_determination_storage& od, EopTable& eop, EarthOrientation& earth);
 
 // ---- Parameter fields (shared by readctl and readqc) --------------------
 
@@ -107,6 +108,14 @@ struct zelnav_storage {
 };
 
 // The pieces of the working storage a scene uses.
+// The host's progress hook of a long call: report(user, fraction done,
+// stage) between the stages; false asks the call to stop. No hook: go on.
+struct StageProgress {
+  bool (*report)(void* user, double fraction, const char* stage) = nullptr;
+  void* user = nullptr;
+  bool go_on(double fraction, const char* stage) const { return report == nullptr || report(user, fraction, stage); }
+};
+
 struct zelnav_pieces {
   const gconst& constants;
   tlm& telemetry;                // navtlm
@@ -116,13 +125,18 @@ struct zelnav_pieces {
   runfit3t_storage& smoothing;   // tiltcomp's running fits
   tiltcomp_storage& tilt_fit;    // tiltcomp
   attcmp_pieces attitude;        // attcmp (sensor attitude)
+  EopTable& eop;                 // earth-orientation data (loaded at the first scene without initnav)
+  EarthOrientation& earth;       // the pass's earth orientation, its window moved to the scene
+  StageProgress progress{};      // asked between the stages whether to go on
 };
 
 // Navigates one scene: from nframes frames to nlines navigation blocks
 // blk (the host's array of 16000 lines; at most min(nframes x nper, 16000)
 // are written), the tilt of every line and the tilt ranges in tb, and the
 // descending node's longitude (degrees) and time (ms from 00:00 of the
-// reference day). No status: the outcome is in the flag words. See zelnav.cpp.
+// reference day). No status: the outcome is in the flag words; a scene the
+// progress hook stops between two stages ends with nlines = 0 and one
+// message. See zelnav.cpp.
 void zelnav(const zelnav_pieces& ws, const navqc& qc, const navctl& ctl, const nav_frame* frames, int nframes,
             const orbit_table& table, int& nlines, navblk* blk, tiltblk& tb, float& xlon_node, int32_t& tnode_ms);
 

@@ -52,13 +52,20 @@
 //            replaced, also after a failure or a refusal. A file that cannot
 //            be opened is reported (" ZELNAV: unable to open the file NAME")
 //            and skipped.
+//         7. Earth orientation (the sun vectors of either path): a navigator
+//            that never ran initnav reads the file of SCANNAV_EOP at its
+//            first scene (load_earth_orientation); a scene outside the
+//            prepared window moves it to the scene's date (one day before
+//            to two after); the nodes of the scene get the sun.
 // Called: navtlm, proctim2, orb_interp, get_node, cmpaxm, attcmp, sc_att,
-//         tiltcomp, scpar, message, Line
+//         tiltcomp, scpar, load_earth_orientation, earth_orientation_covers,
+//         prepare_earth_orientation, prepare_sun_nodes, message, Line
 #include <cmath>
 #include <cstdio>
 #include <limits>
 
 #include "base/array.h"
+#include "companion/earth_orientation.h"
 #include "src/attitude/attitude.h"
 #include "src/attitude/attitude_driver.h"
 #include "src/driver/driver.h"
@@ -75,6 +82,8 @@ constexpr int32_t navblk::*kFlagWord[kFlagWords] = {&navblk::flag_nav,  &navblk:
                                                     &navblk::flag_earth, &navblk::flag_att, &navblk::flag_time,
                                                     &navblk::flag_tilt, &navblk::flag_qual};
 constexpr double kMsecPerSec = 1000.0;
+constexpr int32_t kSceneDaysBefore = 1;  // window of the earth orientation around a scene
+constexpr int32_t kSceneDaysAfter = 2;
 
 // A diagnostic text file, created or replaced on open; writes to a file
 // that could not be opened do nothing.
@@ -207,7 +216,7 @@ void spacecraft_attitude(const zelnav_pieces& ws, const navqc& qc, const navctl&
   tiltcomp(nlines, ws.telemetry, sc.timref, sc.time.data(), gaclac, qc, sc.tiltpr.data(), sc.tiltfl.data(),
            ws.tilt_fit, ws.smoothing);
   scpar(nlines, sc.attxfm.data(), sc.att_ang.data(), sc.attangfl.data(), sc.timref, sc.time.data(), sc.pos.data(),
-        sc.tiltpr.data(), sc.tiltfl.data(), ctl, ws.constants, b.data());
+        sc.tiltpr.data(), sc.tiltfl.data(), ctl, ws.constants, ws.earth, b.data());
 }
 
 // Attitude from the earth and sun sensors: attcmp preprocesses the sensors,
@@ -221,7 +230,29 @@ void sensor_attitude(const zelnav_pieces& ws, const navqc& qc, const navctl& ctl
          sc.attxfm.data(), b.data(), sc.tiltpr.data(), sc.tiltfl.data(), ws.attitude);
 }
 
-// Steps 2-11 of a scene; returns early on the refusal, time and orbit exits.
+// The earth orientation of the scene (note 7).
+void scene_earth_orientation(const zelnav_pieces& ws, int nlines) {
+  const zelnav_storage& sc = ws.scene;
+  if (!ws.earth.loaded) load_earth_orientation(ws.eop, ws.earth);
+  const int32_t year = static_cast<int32_t>(sc.timref[0]);  // truncation
+  const int32_t day = static_cast<int32_t>(sc.timref[1]);
+  const double first = sc.timref[2] + sc.time(1), last = sc.timref[2] + sc.time(nlines);
+  if (!earth_orientation_covers(ws.earth, year, day, first, last))
+    prepare_earth_orientation(ws.earth, year, day, kSceneDaysBefore, kSceneDaysAfter);
+  prepare_sun_nodes(ws.earth, year, day, first, last);
+}
+
+// True when the host's hook lets the scene go on past stage (fraction done);
+// else nlines = 0 and one message.
+bool go_on(const zelnav_pieces& ws, double fraction, const char* stage, int& nlines) {
+  if (ws.progress.go_on(fraction, stage)) return true;
+  Line().text(" ZELNAV: stopped by the host before the ").text(stage).text(" stage; no lines").put();
+  nlines = 0;
+  return false;
+}
+
+// Steps 2-11 of a scene; returns early on the refusal, time and orbit exits
+// and when the host's progress hook stops it.
 void navigate(const zelnav_pieces& ws, const navqc& qc, const navctl& ctl, const nav_frame* frames, int nframes,
               const orbit_table& table, int& nlines, navblk* blk, tiltblk& tb, float& xlon_node, int32_t& tnode_ms,
               const DiagnosticFile& out) {
@@ -235,12 +266,14 @@ void navigate(const zelnav_pieces& ws, const navqc& qc, const navctl& ctl, const
   const int ntim = ws.telemetry.ntlm;
 
   int iret = 0;
+  if (!go_on(ws, 0.1, "time", nlines)) return;
   proctim2(frames, nframes, qc, ws.proctim, sc.time.data(), sc.timref, nlines, iret);
   if (iret != 0) {
     flag_lines(b, nlines, &navblk::flag_time);
     return;
   }
   scene_header(gaclac, ntim, nlines, sc, out);
+  if (!go_on(ws, 0.2, "orbit", nlines)) return;
 
   orb_interp(table, nlines, sc.timref, sc.time.data(), sc.pos.data(), sc.vel.data(), sc.orbfl.data());
   if (sc.orbfl(1) != 0 || sc.orbfl(nlines) != 0) {
@@ -258,6 +291,8 @@ void navigate(const zelnav_pieces& ws, const navqc& qc, const navctl& ctl, const
   tnode_ms = node_milliseconds(tnode);
   cmpaxm(ws.constants, nlines, sc.pos.data(), sc.vel.data(), sc.attxfm.data());
 
+  scene_earth_orientation(ws, nlines);
+  if (!go_on(ws, 0.3, "attitude", nlines)) return;
   if (ctl.attsrc != 0) {
     sensor_attitude(ws, qc, ctl, gaclac, nlines, b);
   } else {

@@ -373,7 +373,7 @@ TEST(Attcmp, SceneBeyondCapacityIsRefused) {
   navctl ctl{};
   navqc qc{};
   attcmp_pieces w{ws->attitude, ws->sun_sensors, ws->earth_sensors, ws->tilt_fit,
-                  ws->smoothing, ws->attdet,     ws->calcom,        ws->constants};
+                  ws->smoothing, ws->attdet,     ws->calcom,        ws->constants, ws->earth};
   MessageCapture cap;
   attcmp(kMaxLines + 1, 1, ws->telemetry, vec3.data(), vec3.data(), timref, time.data(), ctl, qc, mat.data(),
          blk.data(), tiltpr.data(), tiltfl.data(), w);

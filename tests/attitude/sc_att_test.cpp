@@ -174,7 +174,7 @@ class ScparFixture : public ::testing::Test {
     std::memset(blk_, 0, sizeof blk_);
   }
   void run() {
-    scpar(kLines, attxfm_, att_ang_, attangfl_, timref_, time_, pos_, tiltpr_, tiltfl_, ctl_, c_, blk_);
+    scpar(kLines, attxfm_, att_ang_, attangfl_, timref_, time_, pos_, tiltpr_, tiltfl_, ctl_, c_, EarthOrientation{}, blk_);
   }
 
   gconst c_{};

@@ -130,7 +130,9 @@ TEST(OrbitForce, FieldTurnsWithTheEarthAndDegreeCap) {
   EXPECT_EQ(field_only(21, 30).order, 21);
   orbit_derivative(field_only(1, 1), t, y, d);
   const double r = std::sqrt(50.0e6);
-  for (int c = 0; c < 3; ++c) EXPECT_NEAR(d[c + 3], -kGeopotentialGm * y[c] / (r * r * r), 1e-18);
+  // Turned into the earth-fixed frame and back (polar motion and sidereal
+  // angle: a full rotation, rounded twice): a few units in the last place.
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(d[c + 3], -kGeopotentialGm * y[c] / (r * r * r), 1e-17);
 }
 
 TEST(OrbitForce, DragByHand) {

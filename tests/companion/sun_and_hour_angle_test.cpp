@@ -1,5 +1,6 @@
-// Greenwich mean sidereal angle and the earth-fixed sun vector against
-// published almanac values and an independent computation.
+// Greenwich mean sidereal angle (greenwich_hour_angle, the host entry
+// eci2ecef's rotation) against published almanac values and an
+// independent computation.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -73,85 +74,6 @@ TEST(GreenwichHourAngle, NonFiniteDayGivesNaN) {
   EXPECT_TRUE(std::isnan(angle));
   greenwich_hour_angle(2000, INFINITY, angle);
   EXPECT_TRUE(std::isnan(angle));
-}
-
-struct SunCase {
-  const char* source;
-  int32_t year;
-  int32_t day;
-  double seconds;
-  double ra;        // apparent right ascension, degrees
-  double dec;       // apparent declination, degrees
-  double distance;  // AU; 0 = not checked
-};
-
-// Right ascension and declination recovered from the earth-fixed vector by
-// turning it back through the hour angle: x = cos(g) X - sin(g) Y,
-// y = sin(g) X + cos(g) Y.
-void sun_ra_dec(const SunCase& c, double& ra, double& dec, double& distance, double& norm) {
-  float sun[3] = {0.0f, 0.0f, 0.0f};
-  sun_position(c.year, c.day, c.seconds, sun, distance);
-  double g = 0.0;
-  greenwich_hour_angle(c.year, c.day + c.seconds / 86400.0, g);
-  const double cg = std::cos(g * kRad), sg = std::sin(g * kRad);
-  const double x = cg * sun[0] - sg * sun[1];
-  const double y = sg * sun[0] + cg * sun[1];
-  ra = std::atan2(y, x) / kRad;
-  dec = std::asin(sun[2]) / kRad;
-  norm = std::sqrt(double{sun[0]} * sun[0] + double{sun[1]} * sun[1] + double{sun[2]} * sun[2]);
-}
-
-// Meeus, Astronomical Algorithms (2nd ed.), example 25.b: 1992 October 13.0
-// TD (day 287; 0h UT is 59 s earlier, which moves the sun by 0.001 deg):
-// apparent RA 13h13m30.749s, dec -7 47' 01.74", distance 0.99760775 AU.
-// Equinoxes and solstices of 2000 (US Naval Observatory, Earth's seasons):
-// March 20 07:35, June 21 01:48, September 22 17:27, December 21 13:37 UT,
-// where the apparent longitude is 0, 90, 180, 270 deg: RA 0, 90, 180, 270 and
-// dec 0 or +-23.4380 (true obliquity of date; checked independently).
-// Perihelion 2000 January 3 05h, aphelion 2000 July 4 00h (US Naval
-// Observatory): distances and directions there, and at 1955 August 5 6h
-// and 2045 February 17 15h UT, computed independently from
-// a full planetary theory with aberration and IAU 2006/2000A precession-
-// nutation (a standard astronomy library).
-const SunCase kSuns[] = {
-    {"Meeus 25.b", 1992, 287, 0.0, 15.0 * sexagesimal(13, 13, 30.749), -sexagesimal(7, 47, 1.74), 0.99760775},
-    {"2000 March equinox", 2000, 80, 7 * 3600.0 + 35 * 60.0, 0.0, 0.0, 0.0},
-    {"2000 June solstice", 2000, 173, 1 * 3600.0 + 48 * 60.0, 90.0, 23.4380, 0.0},
-    {"2000 September equinox", 2000, 266, 17 * 3600.0 + 27 * 60.0, 180.0, 0.0, 0.0},
-    {"2000 December solstice", 2000, 356, 13 * 3600.0 + 37 * 60.0, 270.0, -23.4380, 0.0},
-    {"2000 perihelion", 2000, 3, 5 * 3600.0, 283.16318, -22.88580, 0.98332},
-    {"2000 aphelion", 2000, 186, 0.0, 103.39881, 22.86642, 1.01674},
-    {"1955 August 5 6h", 1955, 217, 6 * 3600.0, 134.51676, 17.18300, 1.01441},
-    {"2045 February 17 15h", 2045, 48, 15 * 3600.0, 331.47072, -11.69684, 0.98822},
-};
-
-TEST(SunPosition, MatchesPublishedDirectionsAndDistances) {
-  constexpr double kTolAngle = 0.01;      // deg
-  constexpr double kTolDistance = 1e-4;   // AU
-  for (const auto& c : kSuns) {
-    double ra = 0.0, dec = 0.0, distance = 0.0, norm = 0.0;
-    sun_ra_dec(c, ra, dec, distance, norm);
-    EXPECT_NEAR(angle_diff(ra, c.ra), 0.0, kTolAngle) << c.source << " ra " << ra;
-    EXPECT_NEAR(dec, c.dec, kTolAngle) << c.source;
-    if (c.distance != 0.0) {
-      EXPECT_NEAR(distance, c.distance, kTolDistance) << c.source;
-    }
-    EXPECT_NEAR(norm, 1.0, 2e-7) << c.source;
-  }
-}
-
-TEST(SunPosition, CountsDaysAndSecondsOnLinearly) {
-  // 1999 has 365 days: day 366 of 1999 is 2000 January 1; 86400 + 3600 s of
-  // day 79 of 2000 is day 80 at 1h.
-  float a[3], b[3];
-  double ra = 0.0, rb = 0.0;
-  sun_position(1999, 366, 43200.0, a, ra);
-  sun_position(2000, 1, 43200.0, b, rb);
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], 1e-6f) << i;
-  EXPECT_NEAR(ra, rb, 1e-12);
-  sun_position(2000, 79, 86400.0 + 3600.0, a, ra);
-  sun_position(2000, 80, 3600.0, b, rb);
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], 1e-6f) << i;
 }
 
 }  // namespace

@@ -17,7 +17,15 @@
 // when the scenes' sun-sensor and horizon-scanner readings came to be made
 // by navsim's sensor models in place of a third model of the test support
 // (other inputs, not other code: the spacecraft-path scenes, the tilt, the
-// node and the messages kept their digests). They hold for x86-64 with glibc's libm; a different maths library may
+// node and the messages kept their digests). The navigation blocks of all
+// eight scenes, and navblk.out and nad_bod.out of the sensor scene, were
+// taken again when the sun vector became the apparent sun of a rigorous
+// reduction (ERFA: IAU 2000B precession-nutation, apparent sidereal time,
+// light time and aberration) in place of the low-precision series turned
+// by the mean sidereal angle: a change of behaviour (0.0024 deg in the sun
+// vector), not of speed; the scenes run without earth-orientation data
+// (SCANNAV_EOP cleared). They hold for x86-64 with glibc's libm; a
+// different maths library may
 // legitimately round a transcendental function otherwise.
 //
 // Beside the digests, tests/driver/golden/<scene>.txt holds every 500th
@@ -113,6 +121,7 @@ std::string golden_path(const SceneCase& c) {
 // Runs one scene through a fresh navigator from zeroed outputs; the golden
 // text of its outputs into golden when not null.
 Digests run_scene(const SceneCase& c, int prtlvl = 0, std::string* golden = nullptr) {
+  ::unsetenv("SCANNAV_EOP");
   navctl ctl{};
   navqc qc{};
   EXPECT_TRUE(bench::load_parameters(data_dir(), c.attsrc, ctl, qc));
@@ -142,21 +151,21 @@ Digests run_scene(const SceneCase& c, int prtlvl = 0, std::string* golden = null
 // Digests from the code before tuning (see the header comment).
 const SceneCase kScenes[] = {
     {"LAC_spacecraft", false, false, 0,
-     {0x594f581523dedb2f, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0xa45dfbb652121120}},
+     {0x0611bc49557047b5, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0xa45dfbb652121120}},
     {"GAC_spacecraft", true, false, 0,
-     {0x309c6bc1c0c88b52, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0xb94074be99c37be7}},
+     {0x53502257f8d8c095, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0xb94074be99c37be7}},
     {"LAC_spacecraft_rough", false, true, 0,
-     {0x51b72c1fb81d1b71, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0x85d5e09073207a6a}},
+     {0x0d20e24f931cb9b8, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0x85d5e09073207a6a}},
     {"GAC_spacecraft_rough", true, true, 0,
-     {0xab33f3aa45df5f9c, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0xdad5304f84efbc75}},
+     {0xb44dff19306bb5f8, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0xdad5304f84efbc75}},
     {"LAC_sensor", false, false, 1,
-     {0x1a8a76d574f5276f, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0xee4907f4cbb626ee}},
+     {0xe345d048acfd91c7, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0xee4907f4cbb626ee}},
     {"GAC_sensor", true, false, 1,
-     {0xf95f8d21e84ac046, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0x91d318ee1d1e180d}},
+     {0x71c8097e99457985, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0x91d318ee1d1e180d}},
     {"LAC_sensor_rough", false, true, 1,
-     {0xa89faa2b4b3a4d4a, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0x9c73fa8513a8251c}},
+     {0x64409680325b8194, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0x9c73fa8513a8251c}},
     {"GAC_sensor_rough", true, true, 1,
-     {0x1e63b439aae6358d, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0xe94d63d84ef3cd57}},
+     {0xd39f0131b506734e, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0xe94d63d84ef3cd57}},
 };
 
 TEST(BitIdentity, FullScenesGiveThePinnedOutputs) {
@@ -218,10 +227,10 @@ TEST(BitIdentity, DiagnosticFilesGiveThePinnedText) {
        {{"zelnav.out", 0x6776d9f18f9dae18}, {"navblk.out", 0xf82c166d0f33cd8c}, {"tilt.out", 0xdd732f7cf8575e94}}},
       {kScenes[6], 2,
        {{"zelnav.out", 0x6f544e0494c69310},
-        {"navblk.out", 0xa0edb4a601a540c2},
+        {"navblk.out", 0x7734534791d543a2},
         {"tilt.out", 0xdd732f7cf8575e94},
         {"sun_bod.out", 0x3d53b1cda25cc7a9},
-        {"nad_bod.out", 0x01cc8bf0471bf677}}},
+        {"nad_bod.out", 0xba7d1bb2ebb6c782}}},
   };
   const auto here = std::filesystem::current_path();
   for (const FileCase& c : cases) {

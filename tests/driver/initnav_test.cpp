@@ -115,8 +115,9 @@ TEST_F(Initnav, FillsTheConstantsFirst) {
   auto od = std::make_unique<orbit_determination_storage>();
   int s = 0;
   MessageCapture capture;
-  EarthOrientation earth;
-  initnav(nullptr, 0, ctl, qc, *table, s, constants, *od, earth);  // fails at navctl.dat
+  auto eop = std::make_unique<EopTable>();
+  auto earth = std::make_unique<EarthOrientation>();
+  initnav(nullptr, 0, ctl, qc, *table, s, constants, *od, *eop, *earth);  // fails at navctl.dat
   EXPECT_EQ(s, -1);
   EXPECT_EQ(constants.pi, M_PI);
   EXPECT_EQ(constants.re, 6378.137);

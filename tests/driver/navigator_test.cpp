@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -98,6 +99,46 @@ TEST(ZelnavEntry, ProcessWideNavigatorMatchesANavigatorOfItsOwn) {
            &none.xlon_node, &none.tnode_ms);
   EXPECT_EQ(none.nlines, -1);  // a null pointer: nothing written
   EXPECT_EQ(none.line(1).flag_nav, -7);
+}
+
+// The progress callback sees zelnav's stages in order, and a scene it stops
+// between two stages ends with no lines and one message; going on gives the
+// scene of a navigator without a callback.
+TEST(Navigator, ProgressBetweenSceneStagesAndAStopThere) {
+  const auto table = make_table(TruthOrbit{}, 42900.0, 43800.0);
+  const Scene lac = scene(false);
+  HostOutputs plain;
+  {
+    Navigator nav;
+    MessageCapture quiet;
+    navigate(nav, lac, *table, plain);
+  }
+  Navigator nav;
+  std::vector<std::string> seen;
+  nav.set_progress([&](double f, const char* stage) {
+    seen.push_back(std::to_string(f).substr(0, 3) + " " + stage);
+    return true;
+  });
+  HostOutputs out;
+  {
+    MessageCapture quiet;
+    navigate(nav, lac, *table, out);
+  }
+  const std::vector<std::string> want = {"0.0 zelnav", "0.1 time", "0.2 orbit", "0.3 attitude", "1.0 zelnav"};
+  EXPECT_EQ(seen, want);
+  expect_same(out, plain);
+
+  for (const char* stop : {"time", "orbit", "attitude"}) {
+    nav.set_progress([stop](double, const char* stage) { return std::string(stage) != stop; });
+    HostOutputs stopped;
+    MessageCapture capture;
+    navigate(nav, lac, *table, stopped);
+    EXPECT_EQ(stopped.nlines, 0) << stop;
+    const std::string line = std::string(" ZELNAV: stopped by the host before the ") + stop + " stage; no lines\n";
+    const std::string text = capture.text();
+    EXPECT_TRUE(text.size() >= line.size() && text.compare(text.size() - line.size(), line.size(), line) == 0)
+        << text;  // the last message (the scene header may come before it)
+  }
 }
 
 }  // namespace

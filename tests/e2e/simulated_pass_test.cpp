@@ -9,8 +9,10 @@
 //     differences (the truth has its own force model and integrator).
 //   - sensor-path attitude 0.02 deg RMS per axis: horizon crossings carry
 //     0.02 deg and sun angles 0.005 deg of noise per sample; after the
-//     smoothing and the forward-backward filter the error is dominated by
-//     the sun ephemeris (0.01 deg) and the horizon model.
+//     smoothing and the forward-backward filter a few thousandths of a
+//     degree remain (the horizon model, the filter's lag); the day-side
+//     LAC pass is held to 0.002 deg in yaw and 0.0015 deg in roll and
+//     pitch, its sun vector to 0.0003 deg.
 //   - spacecraft-path attitude 0.01 deg RMS per axis: the spacecraft's own
 //     angles carry 0.002 deg of noise (5 standard deviations).
 //   - centre-pixel geolocation 250 m at the 95th percentile over the usable
@@ -27,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -119,6 +122,28 @@ void expect_faults_handled(std::map<std::string, double>& faulty, std::map<std::
 TEST_F(SimulatedPass, LacSensorAttitude) {
   auto r = run("lac", "--lac --lines 1500 --seed 11");
   expect_accurate(r, kSensorPath);
+}
+
+TEST_F(SimulatedPass, LacDaySideSensorAttitudeToTheLimitOfTheSun) {
+  // A day-side LAC scene of 8000 lines (22 minutes) in June 2003 with the
+  // default noise and the IERS earth-orientation values of its dates
+  // (eop.txt, read through SCANNAV_EOP): the sun vector within 0.0003 deg of
+  // the truth's rigorous apparent sun, and the sensor attitude within
+  // 0.002 deg RMS in yaw and 0.0015 deg in roll and pitch. (Yaw on other
+  // navsim passes runs to 0.005 deg: the filter lags the truth's slow
+  // wobble by that much even without sensor noise; the sun's share is now
+  // below 1e-5 deg.)
+  auto r = run("lac", "--lac --lines 8000 --seed 2");
+  expect_accurate(r, kSensorPath);
+  ASSERT_TRUE(r.count("sun_max_deg"));
+  EXPECT_LE(r["sun_max_deg"], 0.0003);
+  EXPECT_LE(r["yaw_rms_deg"], 0.002);
+  EXPECT_LE(r["roll_rms_deg"], 0.0015);
+  EXPECT_LE(r["pitch_rms_deg"], 0.0015);
+  std::ifstream log(work_ / "lac" / "navpass" / "library.log");
+  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.find("SCANNAV_EOP"), std::string::npos) << "the earth-orientation file was refused";
+  EXPECT_TRUE(fs::exists(work_ / "lac" / "eop.txt"));
 }
 
 TEST_F(SimulatedPass, GacSensorAttitude) {

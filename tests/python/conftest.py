@@ -32,8 +32,11 @@ def run_tool(*command):
 
 
 def simulate(out, *args):
-    """A pass simulated by navsim into the directory out."""
-    run_tool(NAVSIM, "--out", out, "--seed", "1", *args)
+    """A pass simulated by navsim into the directory out, on the date the
+    tests are written for (2008 June 15 10:00 UTC: outside the span of
+    navsim's earth-orientation file, so the pass has no eop.txt and navpass
+    and the Python navigator both navigate without earth-orientation data)."""
+    run_tool(NAVSIM, "--out", out, "--seed", "1", "--start", "2008-06-15T10:00:00", *args)
     return Path(out)
 
 

@@ -136,7 +136,8 @@ class AttitudeScene {
 
   void run() {
     attcmp_pieces w{ws_->attitude,   ws_->sun_sensors, ws_->earth_sensors, ws_->tilt_fit,
-                    ws_->smoothing,  ws_->attdet,      ws_->calcom,        ws_->constants};
+                    ws_->smoothing,  ws_->attdet,      ws_->calcom,        ws_->constants,
+                    ws_->earth};
     attcmp(nlines, setup_.gaclac, ws_->telemetry, pos.data(), vel.data(), timref, time.data(), ctl, qc,
            attxfm.data(), blk.data(), tiltpr.data(), tiltfl.data(), w);
   }
@@ -316,7 +317,7 @@ class AttitudeScene {
     ydsadd(year, day, sec, 0, t);
     float s[3];
     double rs = 0.0;
-    sun_position(year, day, sec, s, rs);
+    sun_position(ws_->earth, year, day, sec, s, rs);
     return unit(Vec{s[0], s[1], s[2]});
   }
 

@@ -9,9 +9,11 @@
 // from a truth orbit.
 //
 // The truth runs on 5 s steps in the inertial frame of the orbit layer
-// (its error stays below a few cm over a few hours). Earth-fixed states use
-// the hour angle of the companion layer: X = cos(h) x + sin(h) y, velocity
-// rotated minus omega x r.
+// (its error stays below a few cm over a few hours). Its earth-fixed states
+// come from the rigorous rotation of the true equator of date into the ITRS
+// (tests/support/rigorous_earth.h: IAU 2006/2000A, UT1 = UTC, no pole);
+// truth_earth_fixed, for the checks of the propagation, is the library's
+// own conversion.
 #ifndef SCANNAV_TEST_ORBIT_TRUTH_H
 #define SCANNAV_TEST_ORBIT_TRUTH_H
 
@@ -24,8 +26,10 @@
 #include <vector>
 
 #include "companion/companion.h"
+#include "companion/earth_orientation.h"
 #include "companion/orbit_model.h"
 #include "tests/support/frame_builder.h"
+#include "tests/support/rigorous_earth.h"
 #include "scannav/records.h"
 
 namespace scannav::test {
@@ -82,18 +86,12 @@ inline void kepler_state(const double el[6], double mu, double y[6]) {
   }
 }
 
-// Earth-fixed state of an inertial one at seconds from 00:00 of (year, day):
-// rotation by the hour angle, velocity less omega x r.
+// Earth-fixed state of an inertial one at seconds from 00:00 of (year, day),
+// by the library's own conversion (earth_rotation_at without data): the
+// tests that use it check the propagation, not the frame, which
+// earth_rotation_test checks against a rigorous reduction.
 inline void truth_earth_fixed(int32_t year, int32_t day, double seconds, const double in[6], double out[6]) {
-  double angle = 0.0;
-  greenwich_hour_angle(year, day + seconds / 86400.0, angle);
-  const double c = std::cos(angle * kDeg), s = std::sin(angle * kDeg);
-  out[0] = c * in[0] + s * in[1];
-  out[1] = -s * in[0] + c * in[1];
-  out[2] = in[2];
-  out[3] = c * in[3] + s * in[4] + kTruthOmega * out[1];
-  out[4] = -s * in[3] + c * in[4] - kTruthOmega * out[0];
-  out[5] = in[5];
+  inertial_to_earth_fixed(earth_rotation_at(EarthOrientation{}, year, day, seconds), in, out);
 }
 
 inline double distance3(const double* a, const double* b) {
@@ -127,7 +125,7 @@ class Truth {
   State earth_fixed(double t) {
     const State s = inertial(t);
     State e;
-    truth_earth_fixed(year_, day_, t, s.data(), e.data());
+    rigorous_tod_state_to_itrs(rigorous_time(year_, day_, t, 0.0), 0.0, 0.0, s.data(), e.data());
     return e;
   }
 

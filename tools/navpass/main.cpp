@@ -10,7 +10,8 @@
 //                    [--pixels N | --scan-angles FILE] [--surface ellipsoid|geoid]
 //
 // The parameter and orbit files are found through NAVCTL, NAVQC, ORBCTL,
-// ELEMENTS and NORAD; each that is not set is set to PASS_DIR. initnav
+// ELEMENTS and NORAD; each that is not set is set to PASS_DIR, and
+// SCANNAV_EOP, when not set, to PASS_DIR/eop.txt if there is one. initnav
 // rewrites $ELEMENTS/elements.dat with the refined elements. The library's
 // own messages go to the log file (default OUT/library.log), the summary,
 // and errors to standard output, progress to standard error (--quiet: none);
@@ -255,6 +256,7 @@ int main(int argc, char** argv) {
   if (!log.ok()) return failure("cannot write " + opt.log);
   const std::string abs = std::filesystem::absolute(opt.dir).string();
   for (const char* v : {"NAVCTL", "NAVQC", "ORBCTL", "ELEMENTS", "NORAD"}) set_unset(v, abs);
+  if (std::filesystem::exists(abs + "/eop.txt")) set_unset("SCANNAV_EOP", abs + "/eop.txt");
 
   // Pass initialisation.
   auto nav = std::make_unique<scannav::Navigator>();

@@ -40,6 +40,8 @@ struct TruthLine {
   int sunlit = 0;
   double centre[3] = {}, first[3] = {}, last[3] = {};
   int faults = 0;
+  bool have_sun = false;  // the truth file has the sun columns (sx, sy, sz)
+  double sun[3] = {};     // apparent geocentric sun, earth-fixed unit vector
 };
 
 struct Truth {

@@ -3,6 +3,8 @@
 // Errors, over the lines of every scene:
 //   orbit position: |orb_pos - truth position| over the lines with an orbit
 //     (flag_orb and flag_time 0), RMS and maximum, m;
+//   sun vector: angle between sun_unit and the truth's apparent sun (when
+//     the truth file has it) over the same lines, RMS and maximum, degrees;
 //   attitude: navigation minus truth yaw, roll, pitch over the usable lines
 //     (flag_nav and flag_att 0), RMS and maximum of the magnitude, degrees;
 //   geolocation: distance between the ground point of the centre pixel (scan
@@ -19,6 +21,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <numbers>
 #include <sstream>
 
 #include "tools/navpass/navpass.h"
@@ -31,6 +34,14 @@ using navsim::say;
 namespace {
 
 constexpr double kKmToM = 1000.0;
+
+// Angle (degrees) between the library's float unit vector and the truth's.
+double angle_deg(const float a[3], const double b[3]) {
+  const double x[3] = {a[0], a[1], a[2]};
+  const double c[3] = {x[1] * b[2] - x[2] * b[1], x[2] * b[0] - x[0] * b[2], x[0] * b[1] - x[1] * b[0]};
+  const double s = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+  return std::atan2(s, x[0] * b[0] + x[1] * b[1] + x[2] * b[2]) * 180.0 / std::numbers::pi;
+}
 
 double distance_m(const double a[3], const double b[3]) {
   return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2])) *
@@ -160,6 +171,12 @@ bool read_truth(const std::string& name, Truth& truth, std::string& why) {
     l.tilt = num("tilt");
     l.sunlit = static_cast<int>(num("sunlit"));
     l.faults = static_cast<int>(num("faults"));
+    l.have_sun = col.count("sx") && col.count("sy") && col.count("sz");
+    if (l.have_sun) {
+      l.sun[0] = num("sx");
+      l.sun[1] = num("sy");
+      l.sun[2] = num("sz");
+    }
     if (l.line != static_cast<int>(truth.lines.size()) + 1) {
       why = name + ": lines are not numbered 1, 2, ... (row " + std::to_string(row) + ")";
       return false;
@@ -196,7 +213,7 @@ void summarize(const PassResult& r, std::vector<ReportItem>& items) {
 }
 
 void report_errors(const PassResult& r, const Truth& truth, std::vector<ReportItem>& items) {
-  Stats pos, yaw, roll, pitch, centre, ends;
+  Stats pos, sun, yaw, roll, pitch, centre, ends;
   long sunlit = 0, sunlit_usable = 0, usable = 0, host = 0, host_nav = 0, lines = 0;
   for (const Scene& s : r.scenes) {
     for (int l = 0; l < s.nlines; ++l) {
@@ -212,6 +229,7 @@ void report_errors(const PassResult& r, const Truth& truth, std::vector<ReportIt
       if (b.flag_orb == 0 && b.flag_time == 0) {
         const double p[3] = {b.orb_pos[0], b.orb_pos[1], b.orb_pos[2]};
         pos.add(distance_m(p, t.pos));
+        if (t.have_sun) sun.add(angle_deg(b.sun_unit, t.sun));
       }
       const bool ok = b.flag_nav == 0 && b.flag_att == 0;
       sunlit += t.sunlit;
@@ -237,6 +255,11 @@ void report_errors(const PassResult& r, const Truth& truth, std::vector<ReportIt
   say("  orbit position          RMS %9.2f m    max %9.2f m", pos.rms(), pos.max());
   add(items, "position_rms_m", pos.rms());
   add(items, "position_max_m", pos.max());
+  if (!sun.v.empty()) {
+    say("  sun vector              RMS %9.6f deg  max %9.6f deg", sun.rms(), sun.max());
+    add(items, "sun_rms_deg", sun.rms());
+    add(items, "sun_max_deg", sun.max());
+  }
   if (usable == 0) {
     say("  no usable lines: no attitude or geolocation errors");
     return;

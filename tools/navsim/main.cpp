@@ -66,7 +66,7 @@ void print_usage() {
       "  --lac | --gac            data form (default LAC)",
       "  --lines N                scan lines (default LAC 4000, GAC one orbit)",
       "  --seed N                 random seed (default 1)",
-      "  --start YYYY-MM-DDTHH:MM:SS  true time of the first line, UTC (default 2008-06-15T10:00:00)",
+      "  --start YYYY-MM-DDTHH:MM:SS  true time of the first line, UTC (default 2003-06-15T10:00:00)",
       "  --node-local-time H      mean local solar time of the descending node, hours (default 10.5)",
       "  --node-offset S          seconds from the start to the descending node (default: mid-pass)",
       "  --elements-age H         hours from the stored elements' epoch to the start (default 6)",
@@ -87,10 +87,13 @@ void print_usage() {
   };
   for (const char* l : kUsage) say("%s", l);
   say("  --params DIR             navctl.dat, navqc.dat, hs_cal.dat to use (default %s)", NAVSIM_DEFAULT_PARAMS);
+  say("  --eop FILE               IERS finals file (IAU 2000) of the earth orientation; \"\" none (default %s)",
+      NAVSIM_DEFAULT_EOP);
 }
 
 bool parse_options(int argc, char** argv, Options& o, bool& help) {
   o.params = NAVSIM_DEFAULT_PARAMS;
+  o.eop = NAVSIM_DEFAULT_EOP;
   help = false;
   for (int k = 1; k < argc; ++k) {
     const std::string a = argv[k];
@@ -115,6 +118,7 @@ bool parse_options(int argc, char** argv, Options& o, bool& help) {
     ++k;
     if (a == "--out") o.out = v;
     else if (a == "--params") o.params = v;
+    else if (a == "--eop") o.eop = v;
     else if (a == "--lines") {
       if (!int_arg(v, 2, 16000, n)) return bad("--lines", "an integer 2..16000");
       o.lines = static_cast<int>(n);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/navsim/earth_frames.h"
 #include "tools/navsim/geometry.h"
 #include "scannav/records.h"
 #include "tools/navsim/truth_orbit.h"
@@ -20,7 +21,7 @@ struct Options {
   bool lines_given = false;
   uint64_t seed = 1;
   // Start: the first line's true time (UTC).
-  int32_t year = 2008, month = 6, day = 15;
+  int32_t year = 2003, month = 6, day = 15;
   double start_seconds = 36000.0;   // s of day
   double node_local_time = 10.5;    // mean local solar time of the descending node, hours
   double node_offset = -1.0;        // s from the start to the descending node; < 0: the middle of the pass
@@ -41,6 +42,7 @@ struct Options {
   int attsrc = 1;                   // written into navctl.dat
   double scan_angle = 55.4;         // deg: scan angle of the line ends in the truth
   std::string params;               // directory of navctl.dat, navqc.dat, hs_cal.dat
+  std::string eop;                  // IERS finals file of the truth's earth orientation ("" none)
   std::string out;                  // pass directory
 };
 
@@ -58,6 +60,7 @@ struct TruthLine {
   Vec pos{}, vel{};           // earth-fixed, km, km/s
   double yaw = 0, roll = 0, pitch = 0, tilt = 0;  // deg
   int sunlit = 0;             // 1 when the spacecraft sees the sun
+  Vec sun{};                  // apparent geocentric sun, earth-fixed unit vector
   Vec centre{}, first{}, last{};  // ground points of the centre pixel and the scan ends, km
   int faults = 0;
 };
@@ -70,6 +73,7 @@ struct Pass {
   double node_time = 0.0;     // J2000 s of the descending node
   double epoch = 0.0;         // J2000 s of the stored elements
   State epoch_state{};        // truth inertial state at the epoch
+  EarthData earth;            // earth-orientation data of the pass's dates (none: UT1 = UTC)
   std::vector<nav_frame> frames;
   std::vector<TruthLine> truth;
 };

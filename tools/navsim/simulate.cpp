@@ -28,6 +28,7 @@
 #include "companion/orbit_model.h"
 #include "tools/navsim/pass.h"
 #include "tools/navsim/sensors.h"
+#include "tools/navsim/say.h"
 #include "tools/navsim/sun_ephemeris.h"
 
 namespace navsim {
@@ -121,11 +122,13 @@ class Simulator {
  private:
   void read_parameters();
   void set_times();
+  void read_earth();
   void make_orbit();
   void make_attitude();
   void make_tilt();
   void choose_faults();
   Mat body_matrix(double t, const Vec& pos, const Vec& vel) const;
+  void earth_fixed(double t, Vec& pos, Vec& vel) const;
   Tilt tilt_at(double t) const;
   Vec ground(const Mat& body, double tilt, const Vec& pos, double scan) const;
   void make_frame(int i);
@@ -182,6 +185,22 @@ void Simulator::set_times() {
   const double duration = frame_dt_ * nframes_;
   p_.node_time = p_.start + (opt_.node_offset < 0.0 ? 0.5 * duration : opt_.node_offset);
   p_.epoch = std::round(p_.start - 3600.0 * opt_.elements_age);
+}
+
+// The truth's earth-fixed state at t: its inertial state (GCRS) turned by
+// the rigorous rotation with the pass's earth-orientation data.
+void Simulator::earth_fixed(double t, Vec& pos, Vec& vel) const {
+  const State s = orbit_->inertial(t);
+  gcrs_to_itrs(p_.earth, t, Vec{s[0], s[1], s[2]}, Vec{s[3], s[4], s[5]}, pos, vel);
+}
+
+// The earth-orientation data of the pass's dates (--eop); without them the
+// truth takes UT1 = UTC and no polar motion, and says so.
+void Simulator::read_earth() {
+  if (opt_.eop.empty()) return;
+  std::string why;
+  p_.earth = read_earth_data(opt_.eop, std::min(p_.epoch, p_.start), p_.start + frame_dt_ * nframes_, why);
+  if (p_.earth.days.empty()) say("navsim: %s; the truth takes UT1 = UTC and no polar motion", why.c_str());
 }
 
 void Simulator::make_orbit() {
@@ -317,7 +336,7 @@ void Simulator::put_tag(nav_frame& f, double t, int32_t& msec_true, CivilTime& d
 void Simulator::put_gps(nav_frame& f, double t_tag) {
   const double tg = std::floor(t_tag - kGpsLatency);  // whole-second solution time
   Vec p{}, v{};
-  orbit_->earth_fixed(tg, p, v);
+  earth_fixed(tg, p, v);
   for (int c = 0; c < 3; ++c) {
     put_r4(f, NAV_FRAME_GPS_POS(c + 1), static_cast<float>(p[c] + noise_.gauss(opt_.gps_pos_noise * 1e-3)));
     put_r4(f, NAV_FRAME_GPS_VEL(c + 1), static_cast<float>(v[c] + noise_.gauss(opt_.gps_vel_noise * 1e-3)));
@@ -347,8 +366,8 @@ void Simulator::put_sensors(nav_frame& f, const CivilTime& date, int32_t tag_ms,
   for (int k = 1; k <= 3; ++k) {
     const double t = sample_time(kSunSampleLeadMs, k);
     Vec pos{}, vel{};
-    orbit_->earth_fixed(t, pos, vel);
-    const Vec sun = sun_earth_fixed(t);
+    earth_fixed(t, pos, vel);
+    const Vec sun = sun_earth_fixed(p_.earth, t);
     const Vec to_sun = unit(sun - pos);
     Vec blocked{};
     const bool lit = !ray_ellipsoid(pos, to_sun, kEllRe + kShadowMargin, kEllOmfsq, blocked);
@@ -364,8 +383,8 @@ void Simulator::put_sensors(nav_frame& f, const CivilTime& date, int32_t tag_ms,
   for (int k = 1; k <= 2; ++k) {
     const double t = sample_time(kEarthSampleLeadMs, 3 + k);
     Vec pos{}, vel{};
-    orbit_->earth_fixed(t, pos, vel);
-    const double q = unit(sun_earth_fixed(t))[2];
+    earth_fixed(t, pos, vel);
+    const double q = unit(sun_earth_fixed(p_.earth, t))[2];
     HorizonReading h;
     double width = 0.0, phase = 0.0;
     if (horizon_crossings(p_.ctl, k, pos, body_matrix(t, pos, vel), q, kEllRe, h)) {
@@ -427,14 +446,16 @@ void Simulator::make_frame(int i) {
     l.frame = frame;
     l.line = (frame - 1) * nper_ + j;
     l.t = tf + (j - 1) * line_dt_;
-    orbit_->earth_fixed(l.t, l.pos, l.vel);
+    earth_fixed(l.t, l.pos, l.vel);
     const Vec a = att_.at(l.t - p_.start);
     l.yaw = a[0];
     l.roll = a[1];
     l.pitch = a[2];
     l.tilt = tilt_at(l.t).angle;
     Vec blocked{};
-    l.sunlit = ray_ellipsoid(l.pos, unit(sun_earth_fixed(l.t) - l.pos), kEllRe + kShadowMargin, kEllOmfsq, blocked)
+    const Vec sun = sun_earth_fixed(p_.earth, l.t);
+    l.sun = unit(sun);
+    l.sunlit = ray_ellipsoid(l.pos, unit(sun - l.pos), kEllRe + kShadowMargin, kEllOmfsq, blocked)
                    ? 0
                    : 1;
     const Mat body = body_matrix(l.t, l.pos, l.vel);
@@ -449,6 +470,7 @@ void Simulator::make_frame(int i) {
 void Simulator::run() {
   read_parameters();
   set_times();
+  read_earth();
   make_orbit();
   make_attitude();
   make_tilt();

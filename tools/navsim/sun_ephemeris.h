@@ -1,27 +1,22 @@
 // navsim sun ephemeris: the apparent geocentric sun in the earth-fixed
-// frame.
-//
-// Solar coordinates of the standard low-accuracy theory with its
-// time-dependent coefficients (geometric mean longitude and anomaly, the
-// equation of the centre to 3M, the orbit's eccentricity), the lunar term
-// of the earth's motion about the earth-moon barycentre (6.4" sin D), the
-// aberration and the main nutation terms; the apparent right ascension and
-// declination on the true equator turn into the earth-fixed frame by the
-// apparent sidereal angle (mean angle plus the equation of the equinoxes).
-// Direction good to about 0.004 degrees in 1990-2020 (checked against a
-// full planetary and nutation theory). Terrestrial time is
-// taken as UTC + 65 s (within about 2 s over 2000-2020).
+// frame, by the rigorous reduction of ERFA evaluated at every instant: the
+// earth's barycentric and heliocentric state (Epv00, 4.6 km RMS), the sun
+// one light time earlier (iterated), the annual aberration (Ab), and the
+// CIO-based rotation from the GCRS to the ITRS (C2t06a: IAU 2006/2000A,
+// the pass's UT1 - UTC and pole). Direction good to about 1e-7 degrees.
 #ifndef NAVSIM_SUN_EPHEMERIS_H
 #define NAVSIM_SUN_EPHEMERIS_H
 
+#include "tools/navsim/earth_frames.h"
 #include "tools/navsim/geometry.h"
 
 namespace navsim {
 
 inline constexpr double kAstronomicalUnit = 149597870.7;  // km
 
-// Earth-fixed position of the sun (km) at a J2000 time (UTC seconds).
-Vec sun_earth_fixed(double t);
+// Earth-fixed position of the sun (km; the direction apparent, the
+// distance geometric) at a J2000 UTC time, with the pass's earth data.
+Vec sun_earth_fixed(const EarthData& e, double t);
 
 }  // namespace navsim
 

@@ -47,7 +47,7 @@ void write_truth(const Pass& p) {
   std::fprintf(f, "# scan_angle_deg %.4f\n", p.opt.scan_angle);
   std::fprintf(f,
                "line,frame,year,day,seconds,x,y,z,vx,vy,vz,yaw,roll,pitch,tilt,sunlit,lat,lon,"
-               "gx,gy,gz,fx,fy,fz,lx,ly,lz,faults\n");
+               "gx,gy,gz,fx,fy,fz,lx,ly,lz,faults,sx,sy,sz\n");
   for (const TruthLine& l : p.truth) {
     const CivilTime c = civil_time(l.t);
     double lat = 0.0, lon = 0.0;
@@ -56,7 +56,7 @@ void write_truth(const Pass& p) {
     std::fprintf(f, ",%.6f,%.6f,%.6f,%.9f,%.9f,%.9f", l.pos[0], l.pos[1], l.pos[2], l.vel[0], l.vel[1], l.vel[2]);
     std::fprintf(f, ",%.9f,%.9f,%.9f,%.9f,%d,%.9f,%.9f", l.yaw, l.roll, l.pitch, l.tilt, l.sunlit, lat, lon);
     for (const Vec* g : {&l.centre, &l.first, &l.last}) std::fprintf(f, ",%.6f,%.6f,%.6f", (*g)[0], (*g)[1], (*g)[2]);
-    std::fprintf(f, ",%d\n", l.faults);
+    std::fprintf(f, ",%d,%.12f,%.12f,%.12f\n", l.faults, l.sun[0], l.sun[1], l.sun[2]);
   }
   if (std::fclose(f) != 0) fail("cannot write " + name);
 }
@@ -106,6 +106,16 @@ void write_orbctl(const Pass& p) {
   if (!o) fail("cannot write " + name);
 }
 
+// The lines of the earth-orientation data the truth used (eop.txt, the IERS
+// finals format), when there are any.
+void write_eop(const Pass& p) {
+  if (p.earth.days.empty()) return;
+  const std::string name = path_in(p, "eop.txt");
+  std::ofstream o(name);
+  for (const EopDay& d : p.earth.days) o << d.line << '\n';
+  if (!o) fail("cannot write " + name);
+}
+
 // Mean elements of the truth at the epoch, in the library's definition,
 // moved off by the offsets of the options.
 scannav::ElementSet stored_elements(const Pass& p) {
@@ -114,12 +124,13 @@ scannav::ElementSet stored_elements(const Pass& p) {
   set.year = c.year;
   set.day = c.yday;
   set.seconds = c.seconds;
-  // The truth's earth-fixed state, into the library's inertial frame.
-  Vec pos{}, vel{};
-  to_earth_fixed(p.epoch, p.epoch_state, pos, vel);
-  const double ecef[6] = {pos[0], pos[1], pos[2], vel[0], vel[1], vel[2]};
-  double inertial[6];
-  scannav::earth_fixed_to_inertial(scannav::earth_rotation_at(scannav::EarthOrientation{}, set.year, set.day, set.seconds), ecef, inertial);
+  // The truth's inertial state (GCRS) in the library's inertial frame, the
+  // true equator and equinox of date (the rate of the rotation, 1e-12 rad/s,
+  // neglected in the velocity).
+  const Mat npb = gcrs_to_tod(p.earth, p.epoch);
+  const Vec r = mul(npb, Vec{p.epoch_state[0], p.epoch_state[1], p.epoch_state[2]});
+  const Vec v = mul(npb, Vec{p.epoch_state[3], p.epoch_state[4], p.epoch_state[5]});
+  const double inertial[6] = {r[0], r[1], r[2], v[0], v[1], v[2]};
   const double current[6] = {};
   int32_t status = 0;
   scannav::state_to_mean_elements(inertial, scannav::kOrbitGe, scannav::kOrbitJ2, current, set.el, status);
@@ -197,6 +208,7 @@ void write_pass(const Pass& p) {
   copy_parameters(p, "navqc.dat", 0, "");
   copy_parameters(p, "hs_cal.dat", 0, "");
   write_orbctl(p);
+  write_eop(p);
   const scannav::ElementSet set = stored_elements(p);
   write_elements(p, set);
   write_tle(p, set);

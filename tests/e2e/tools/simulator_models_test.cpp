@@ -98,8 +98,8 @@ TEST(SunEphemeris, AgreesWithAHighPrecisionEphemeris) {
       {2012, 3, 20, 43200.0, {0.999486211, 0.031992601, 0.001945923}, 0.996041357},
   };
   for (const Case& c : cases) {
-    const Vec s = sun_earth_fixed(j2000_seconds(c.y, c.m, c.d) + c.sec);
-    EXPECT_LT(angle_deg(s, c.want), 0.005) << c.y << "-" << c.m << "-" << c.d;
+    const Vec s = sun_earth_fixed(EarthData{}, j2000_seconds(c.y, c.m, c.d) + c.sec);
+    EXPECT_LT(angle_deg(s, c.want), 1e-5) << c.y << "-" << c.m << "-" << c.d;
     EXPECT_NEAR(norm(s) / kAstronomicalUnit, c.au, 2e-4);
   }
 }

@@ -28,15 +28,16 @@
 //           interpolation does not run across a leap second's step.
 // References: IERS Rapid Service/Prediction Centre, readme.finals2000A
 //           (format of finals2000A.all/.daily/.data).
-// Called: eraJd2cal, eraDat, Line.
+// Called: parse_real, eraJd2cal, eraDat, Line.
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include <erfa.h>
 
 #include "base/message.h"
+#include "base/number_text.h"
 #include "companion/earth_orientation.h"
 
 namespace scannav {
@@ -74,7 +75,6 @@ bool is_flag(char c) { return c == 'I' || c == 'P'; }
 // optionally signed run of digits with at most one decimal point.
 bool decimal_field(const char* line, int length, int col, int len, double& value) {
   if (col + len - 1 > length) return false;
-  char text[kLineBuffer];
   int b = col - 1, e = col - 1 + len;  // [b, e) of the field
   while (b < e && line[b] == ' ') ++b;
   while (e > b && line[e - 1] == ' ') --e;
@@ -90,10 +90,10 @@ bool decimal_field(const char* line, int length, int col, int len, double& value
     }
   }
   if (digits == 0) return false;
-  std::memcpy(text, line + b, static_cast<size_t>(e - b));
-  text[e - b] = '\0';
-  value = std::strtod(text, nullptr);
-  return std::isfinite(value);
+  // The field rule is this file's (fixed decimals, no exponent); the
+  // conversion is the library's one number parser (locale-independent).
+  return parse_real(std::string_view(line + b, static_cast<size_t>(e - b)), NumberForm{}, value) &&
+         std::isfinite(value);
 }
 
 // TAI - UTC (s) at 00:00 UTC of a modified Julian day; 0 before 1960.

@@ -1,9 +1,9 @@
 """The quick-look pictures render from navpass's outputs with the network
 shut off."""
 
-import importlib.util
 import os
 import socket
+import types
 
 import pytest
 
@@ -17,10 +17,11 @@ if not NETCDF_BUILT:
 
 
 def load_quicklook():
-    spec = importlib.util.spec_from_file_location("scannav_quicklook",
-                                                  ROOT / "tools/quicklook/scannav_quicklook.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    """The quick-look script as a module (it is a script, not in a package)."""
+    path = ROOT / "tools/quicklook/scannav_quicklook.py"
+    module = types.ModuleType("scannav_quicklook")
+    module.__file__ = str(path)
+    exec(compile(path.read_text(), str(path), "exec"), module.__dict__)
     return module
 
 

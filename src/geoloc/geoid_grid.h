@@ -12,7 +12,10 @@
 // -180.25 to 180.5 degrees (the heights repeat every 360 degrees), so that
 // the four-by-four stencil of a bicubic interpolation stays inside the grid
 // for every latitude in [-90, 90] and longitude in [-180, 180]. Every node
-// of a pole row holds the pole's height.
+// of a pole row holds the pole's height. Single precision: the geoid's
+// heights stay within 128 m, where a float's spacing is 7.6e-6 m, so the
+// rounding of a node (3.8 micrometres at most) is far below the 0.1 mm to
+// which the rays meet the surface.
 #ifndef SCANNAV_GEOLOC_GEOID_GRID_H
 #define SCANNAV_GEOLOC_GEOID_GRID_H
 

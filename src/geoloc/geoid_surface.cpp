@@ -64,8 +64,8 @@ constexpr double kMaxStep = 100.0;                    // km along the ray, see n
 
 __attribute__((target_clones("avx512f", "avx2", "default"))) void geoid_surface(const GeoEllipsoid& e, double* g,
                                                                                   const double* d, int n) {
-  const double e2 = 1.0 - e.omfsq, iomfsq = 1.0 / e.omfsq;
-  const double ia = 1.0 / e.re, iam = 1.0 / (e.re * (1.0 - e2));  // 1 / a, 1 / (a (1 - e^2))
+  const double iomfsq = 1.0 / e.omfsq;
+  const double a2m = e.re * e.re * iomfsq;  // a^2 / (1 - e^2) = a^2 / (1 - f)^2, km^2
   double* __restrict gx = g;
   double* __restrict gy = g + kGeoChunk;
   double* __restrict gz = g + 2 * kGeoChunk;
@@ -86,20 +86,22 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void geoid_surface(
     const double ux = dx[k], uy = dy[k], uz = dz[k];
     // The local frame at s0: up (the normal), north, east; the curvatures
     // of the meridian (1 / M) and of the prime vertical (1 / nu).
+    // On the ellipsoid |(x, y, z / (1 - e^2))| is nu, the radius of the
+    // prime vertical: 1 / nu and 1 / M = nu^2 / (a^2 (1 - e^2)) / nu
+    // without the square root of W = sqrt(1 - e^2 sin^2 lat).
     const double rho = std::sqrt(x * x + y * y), q = z * iomfsq;
-    const double inn = 1.0 / std::sqrt(rho * rho + q * q);
-    const double slat = q * inn, clat = rho * inn;
+    const double nu = std::sqrt(rho * rho + q * q), knu = 1.0 / nu;
+    const double slat = q * knu, clat = rho * knu;
     const bool axis = rho == 0.0;
     const double irho = 1.0 / (axis ? 1.0 : rho);
     const double clon = axis ? 1.0 : x * irho, slon = axis ? 0.0 : y * irho;
-    const double w = std::sqrt(1.0 - e2 * slat * slat);
-    const double knu = w * ia, km = w * w * w * iam;
+    const double km = knu * knu * knu * a2m;
     const double du = (ux * clon + uy * slon) * clat + uz * slat;
     const double dn = -(ux * clon + uy * slon) * slat + uz * clat;
     const double de = -ux * slon + uy * clon;
     // The geoid and its slope along the ray at s0.
     const GeoidValue n0 = geoid_cubic<true>(lat[k], lon[k]);
-    const double icl = 1.0 / (clat > kMinCosLat ? clat : kMinCosLat);
+    const double icl = clat > kMinCosLat ? nu * irho : 1.0 / kMinCosLat;  // 1 / cos(lat)
     const double slope = (n0.dlat * dn * km + n0.dlon * de * knu * icl) * kDegree * kKm;
     // h(t) = du t + (dn^2 / M + de^2 / nu) t^2 / 2 = N0 + slope t: the root
     // near the ellipsoid point, in the form without cancellation (du < 0).
@@ -111,7 +113,9 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void geoid_surface(
     // The foot point of s0 + t d: the horizontal steps shortened by the
     // height, lowered onto the surface by the curvature.
     const double h = t * du + 0.5 * t * t * curv;
-    const double se = t * de / (1.0 + h * knu), sn = t * dn / (1.0 + h * km);
+    // 1 / (1 + x) = 1 - x + x^2 to 3e-14 (|x| = |h| / R < 2e-5).
+    const double xe = h * knu, xn = h * km;
+    const double se = t * de * (1.0 - xe + xe * xe), sn = t * dn * (1.0 - xn + xn * xn);
     const double down = 0.5 * (se * se * knu + sn * sn * km);
     gx[k] = x + se * -slon + sn * -slat * clon - down * clat * clon;
     gy[k] = y + se * clon + sn * -slat * slon - down * clat * slon;

@@ -156,17 +156,46 @@ SCANNAV_API int32_t geolocate_threads(std::span<const navblk> blocks, std::span<
 // which goes no further.
 using SurfaceHeights = std::function<double(double lat_deg, double lon_deg)>;
 
-// geolocate with the rays meeting the host's surface: heights is called a
-// few times per pixel (about four on smooth terrain), on the calling
-// thread, until the height is met to 0.1 mm along the ray (a root of
-// height - heights along the ray by secant steps from the ellipsoid point;
-// where the ray crosses steep terrain more than once, the root reached
-// from there, hidden ground not being detected). Otherwise as geolocate
-// (same statuses and flags, plus SCANNAV_PIX_NO_SURFACE); an empty heights
-// is SCANNAV_GEO_ERR_NULL.
+// The same surface asked for a batch of points at a time: the function
+// writes heights_m[i] at lat_deg[i], lon_deg[i] for every i (the three
+// spans of one length, 1 to 256; the spans are valid during the call
+// only). A height that is not finite leaves that pixel unlocated with
+// SCANNAV_PIX_NO_SURFACE; an exception thrown by the function, which goes
+// no further, leaves every pixel of the batch so.
+using SurfaceHeightsBatch = std::function<void(std::span<const double> lat_deg, std::span<const double> lon_deg,
+                                               std::span<double> heights_m)>;
+
+// geolocate with the rays meeting the host's surface: a root of height -
+// heights along each ray by secant steps from the ellipsoid point, met to
+// 0.1 mm along the ray (where the ray crosses steep terrain more than once,
+// the root reached from there, hidden ground not being detected). The
+// pixels are taken in runs of up to 256 of one line; each step asks for the
+// heights of the run's pixels still iterating (about three steps on smooth
+// terrain), through one call of a batch form or one call per point of
+// SurfaceHeights, on the calling thread. Otherwise as geolocate (same
+// statuses and flags, plus SCANNAV_PIX_NO_SURFACE); an empty heights is
+// SCANNAV_GEO_ERR_NULL.
 SCANNAV_API int32_t geolocate(std::span<const navblk> blocks, std::span<const double> scan_deg,
                               std::span<const double> pixel_dt, int32_t options, const SurfaceHeights& heights,
                               const GeolocateOutputs& out) noexcept;
+SCANNAV_API int32_t geolocate(std::span<const navblk> blocks, std::span<const double> scan_deg,
+                              std::span<const double> pixel_dt, int32_t options, const SurfaceHeightsBatch& heights,
+                              const GeolocateOutputs& out) noexcept;
+
+// The same over nthreads threads, as geolocate_threads (identical results
+// to those of geolocate with these heights). heights is then called from
+// every thread at once, each call with points of its own: it must be safe
+// to call concurrently (a function that only reads a model loaded before
+// the call is; one that caches, counts or loads tiles on demand needs its
+// own locking).
+SCANNAV_API int32_t geolocate_threads(std::span<const navblk> blocks, std::span<const double> scan_deg,
+                                      std::span<const double> pixel_dt, int32_t options,
+                                      const SurfaceHeights& heights, const GeolocateOutputs& out,
+                                      int nthreads = 0) noexcept;
+SCANNAV_API int32_t geolocate_threads(std::span<const navblk> blocks, std::span<const double> scan_deg,
+                                      std::span<const double> pixel_dt, int32_t options,
+                                      const SurfaceHeightsBatch& heights, const GeolocateOutputs& out,
+                                      int nthreads = 0) noexcept;
 
 // Geoid height (m) above the library's ellipsoid at geodetic latitude and
 // longitude (degrees): as scannav_geoid_height (scannav.h).

@@ -1,6 +1,7 @@
 // The per-pixel geolocation entries (see scannav.h and scannav/geolocate.h):
 // the C entry scannav_geolocate and the C++ forms on std::span, thin shims
 // over the geolocation subsystem that let nothing escape.
+#include <algorithm>
 #include <limits>
 
 #include "scannav/geolocate.h"
@@ -84,14 +85,39 @@ int32_t spans(std::span<const navblk> blocks, std::span<const double> scan_deg, 
                                           heights);
 }
 
-// The host's height function called through GeoHeights; an exception
-// thrown by it becomes a height that is not finite.
-double host_height(const void* context, double lat_deg, double lon_deg) {
-  try {
-    return (*static_cast<const SurfaceHeights*>(context))(lat_deg, lon_deg);
-  } catch (...) {
-    return std::numeric_limits<double>::quiet_NaN();
+// The host's height functions called through GeoHeights; an exception
+// thrown by one becomes heights that are not finite (of that point, or of
+// the whole batch).
+void host_heights(const void* context, const double* lat, const double* lon, double* h, int n) {
+  const auto& f = *static_cast<const SurfaceHeights*>(context);
+  for (int i = 0; i < n; ++i) {
+    try {
+      h[i] = f(lat[i], lon[i]);
+    } catch (...) {
+      h[i] = std::numeric_limits<double>::quiet_NaN();
+    }
   }
+}
+
+void host_batch_heights(const void* context, const double* lat, const double* lon, double* h, int n) {
+  const auto& f = *static_cast<const SurfaceHeightsBatch*>(context);
+  const size_t count = static_cast<size_t>(n);
+  try {
+    f(std::span<const double>(lat, count), std::span<const double>(lon, count), std::span<double>(h, count));
+  } catch (...) {
+    std::fill(h, h + count, std::numeric_limits<double>::quiet_NaN());
+  }
+}
+
+// The lines onto the host's surface f (either form) through the adaptor
+// call, on nthreads threads.
+template <class F>
+int32_t on_surface(std::span<const navblk> blocks, std::span<const double> scan_deg, std::span<const double> pixel_dt,
+                   int32_t options, const F& f, void (*call)(const void*, const double*, const double*, double*, int),
+                   const GeolocateOutputs& out, int nthreads) {
+  if (!f) return int32_t{SCANNAV_GEO_ERR_NULL};
+  const GeoHeights h{call, &f};
+  return spans(blocks, scan_deg, pixel_dt, options, out, nthreads, &h);
 }
 
 }  // namespace
@@ -103,17 +129,36 @@ int32_t geolocate(std::span<const navblk> blocks, std::span<const double> scan_d
 
 int32_t geolocate(std::span<const navblk> blocks, std::span<const double> scan_deg, std::span<const double> pixel_dt,
                   int32_t options, const SurfaceHeights& heights, const GeolocateOutputs& out) noexcept {
-  return shielded("scannav::geolocate", [&] {
-    if (!heights) return int32_t{SCANNAV_GEO_ERR_NULL};
-    const GeoHeights h{host_height, &heights};
-    return spans(blocks, scan_deg, pixel_dt, options, out, 1, &h);
-  });
+  return shielded("scannav::geolocate",
+                  [&] { return on_surface(blocks, scan_deg, pixel_dt, options, heights, host_heights, out, 1); });
+}
+
+int32_t geolocate(std::span<const navblk> blocks, std::span<const double> scan_deg, std::span<const double> pixel_dt,
+                  int32_t options, const SurfaceHeightsBatch& heights, const GeolocateOutputs& out) noexcept {
+  return shielded("scannav::geolocate",
+                  [&] { return on_surface(blocks, scan_deg, pixel_dt, options, heights, host_batch_heights, out, 1); });
 }
 
 int32_t geolocate_threads(std::span<const navblk> blocks, std::span<const double> scan_deg,
                           std::span<const double> pixel_dt, int32_t options, const GeolocateOutputs& out,
                           int nthreads) noexcept {
   return shielded("scannav::geolocate_threads", [&] { return spans(blocks, scan_deg, pixel_dt, options, out, nthreads, nullptr); });
+}
+
+int32_t geolocate_threads(std::span<const navblk> blocks, std::span<const double> scan_deg,
+                          std::span<const double> pixel_dt, int32_t options, const SurfaceHeights& heights,
+                          const GeolocateOutputs& out, int nthreads) noexcept {
+  return shielded("scannav::geolocate_threads", [&] {
+    return on_surface(blocks, scan_deg, pixel_dt, options, heights, host_heights, out, nthreads);
+  });
+}
+
+int32_t geolocate_threads(std::span<const navblk> blocks, std::span<const double> scan_deg,
+                          std::span<const double> pixel_dt, int32_t options, const SurfaceHeightsBatch& heights,
+                          const GeolocateOutputs& out, int nthreads) noexcept {
+  return shielded("scannav::geolocate_threads", [&] {
+    return on_surface(blocks, scan_deg, pixel_dt, options, heights, host_batch_heights, out, nthreads);
+  });
 }
 
 }  // namespace scannav

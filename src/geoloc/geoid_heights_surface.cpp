@@ -1,6 +1,7 @@
 // geoid_heights_surface: moves the ground points of a run of pixels from
 // the ellipsoid onto a surface of heights given by the host (a digital
-// elevation model, say), along their rays.
+// elevation model, say), along their rays, asking the host for the heights
+// of all the run's unconverged pixels at once at each step.
 //
 // Given:    e        GeoEllipsoid          the ellipsoid
 //           g        double[3][kGeoChunk]  ground points on the ellipsoid
@@ -8,9 +9,10 @@
 //                                          for a miss
 //           d        double[3][kGeoChunk]  look directions of the rays
 //           n        int                   1..kGeoChunk
-//           heights  GeoHeights            the host's height (m) at a
-//                                          geodetic latitude and longitude
-//                                          (degrees)
+//           heights  GeoHeights            the host's heights (m) at
+//                                          geodetic latitudes and
+//                                          longitudes (degrees), a batch
+//                                          of points per call
 //           geoid    bool                  the heights are above the geoid
 //                                          (geoid_cubic added), else above
 //                                          the ellipsoid
@@ -24,15 +26,18 @@
 //    exact geodetic coordinates of each q (geoid_foot): a first step with
 //    the derivative d . n (a flat surface), then secant steps, which take
 //    the surface's slope into account; converged when a step is below
-//    1e-7 km along the ray (the ground point then within 0.1 mm of the
-//    root), given up after kMaxSteps steps or at a height that is not
-//    finite (kPixNoSurface, every output of the pixel NaN).
+//    1e-7 km along the ray (the ground point, that of the last step, then
+//    within 0.1 mm of the root), given up after kMaxSteps steps or at a
+//    height that is not finite (kPixNoSurface, every output of the pixel
+//    NaN).
 // 2. Where the ray crosses the surface more than once (steep terrain seen
 //    at a grazing angle), the root found is the one the steps reach from
 //    the ellipsoid point, not necessarily the first along the ray: hidden
 //    ground is not detected.
-// 3. heights is called a few times per pixel (about four for smooth
-//    terrain), on the calling thread.
+// 3. heights is called once per step with the points of the pixels still
+//    iterating (at most n, in the order of the pixels): about three calls
+//    per run for smooth terrain, fewer points in the later ones. A pixel
+//    that converges or fails leaves the batch.
 //
 // Called: geoid_foot, geoid_cubic, std::atan2, std::fabs, std::isfinite.
 #include <cmath>
@@ -51,44 +56,48 @@ constexpr double kKm = 1e-3;                          // km per metre
 constexpr double kConverged = 1e-7;                   // km along the ray
 constexpr int kMaxSteps = 50;
 
-struct Point {
-  GeoFoot foot;
-  double f;  // h - H, km
+// The iteration of one pixel: the last two points on its ray.
+struct Ray {
+  double s0[3], u[3];  // ellipsoid point, km; look direction
+  double len, up;      // |u|; d . n at s0
+  double t0, f0;       // previous point: t (km per unit of u), h - H (km)
+  double t1;           // point whose height is asked
+  GeoFoot foot;        // geodetic coordinates of the point at t1
 };
 
-Point evaluate(const GeoEllipsoid& e, const double s0[3], const double u[3], double t, const GeoHeights& heights,
-               bool geoid) {
-  Point p;
-  p.foot = geoid_foot(e, s0[0] + t * u[0], s0[1] + t * u[1], s0[2] + t * u[2]);
-  const double lat = std::atan2(p.foot.slat, p.foot.clat) * kDegree;
-  const double lon = std::atan2(p.foot.slon, p.foot.clon) * kDegree;
-  const double h = heights.height(heights.context, lat, lon) + (geoid ? geoid_cubic<false>(lat, lon).n : 0.0);
-  p.f = p.foot.h - h * kKm;
-  return p;
+// The point at t on the ray: its foot and its latitude and longitude.
+void place(const GeoEllipsoid& e, Ray& r, double t, double& lat, double& lon) {
+  r.t1 = t;
+  r.foot = geoid_foot(e, r.s0[0] + t * r.u[0], r.s0[1] + t * r.u[1], r.s0[2] + t * r.u[2]);
+  lat = std::atan2(r.foot.slat, r.foot.clat) * kDegree;
+  lon = std::atan2(r.foot.slon, r.foot.clon) * kDegree;
 }
 
-// The foot point of the intersection, or false.
-bool intersect(const GeoEllipsoid& e, const double s0[3], const double u[3], const GeoHeights& heights, bool geoid,
-               double foot[3]) {
-  const double len = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
-  Point p0 = evaluate(e, s0, u, 0.0, heights, geoid);
-  const GeoFoot& f = p0.foot;
-  const double up = u[0] * f.clat * f.clon + u[1] * f.clat * f.slon + u[2] * f.slat;
-  double t0 = 0.0, t1 = -p0.f / up;
-  for (int i = 0; i < kMaxSteps && std::isfinite(p0.f) && std::isfinite(t1); ++i) {
-    const Point p1 = evaluate(e, s0, u, t1, heights, geoid);
-    if (!std::isfinite(p1.f)) return false;
-    const double step = p1.f != p0.f ? -p1.f * (t1 - t0) / (p1.f - p0.f) : -p1.f / up;
-    if (std::fabs(step) * len < kConverged) {
-      const Point last = evaluate(e, s0, u, t1 + step, heights, geoid);
-      for (int c = 0; c < 3; ++c) foot[c] = last.foot.f[c];
-      return std::isfinite(last.f);
+// One step of the pixel from the height H (m) at its point; true while it
+// goes on (then its next point placed), false when done (ok: converged,
+// foot holds the foot point).
+bool step(const GeoEllipsoid& e, Ray& r, double height, bool first, double& lat, double& lon, bool& ok) {
+  const double f1 = r.foot.h - height * kKm;
+  ok = false;
+  if (!std::isfinite(f1)) return false;
+  double next;
+  if (first) {
+    r.up = r.u[0] * r.foot.clat * r.foot.clon + r.u[1] * r.foot.clat * r.foot.slon + r.u[2] * r.foot.slat;
+    next = -f1 / r.up;
+  } else {
+    const double dt = f1 != r.f0 ? -f1 * (r.t1 - r.t0) / (f1 - r.f0) : -f1 / r.up;
+    if (std::fabs(dt) * r.len < kConverged) {
+      ok = true;
+      place(e, r, r.t1 + dt, lat, lon);
+      return false;
     }
-    t0 = t1;
-    p0 = p1;
-    t1 += step;
+    next = r.t1 + dt;
   }
-  return false;
+  if (!std::isfinite(next)) return false;
+  r.t0 = r.t1;
+  r.f0 = f1;
+  place(e, r, next, lat, lon);
+  return true;
 }
 
 }  // namespace
@@ -96,14 +105,45 @@ bool intersect(const GeoEllipsoid& e, const double s0[3], const double u[3], con
 void geoid_heights_surface(const GeoEllipsoid& e, double* g, const double* d, int n, const GeoHeights& heights,
                            bool geoid, uint8_t* miss) {
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  Ray ray[kGeoChunk];
+  int active[kGeoChunk];  // pixels still iterating, in order
+  double lat[kGeoChunk], lon[kGeoChunk], h[kGeoChunk];
+  int m = 0;
   for (int k = 0; k < n; ++k) {
-    const double s0[3] = {g[k], g[kGeoChunk + k], g[2 * kGeoChunk + k]};
-    if (!std::isfinite(s0[0])) continue;
-    const double u[3] = {d[k], d[kGeoChunk + k], d[2 * kGeoChunk + k]};
-    double foot[3];
-    const bool ok = intersect(e, s0, u, heights, geoid, foot);
-    for (int c = 0; c < 3; ++c) g[c * kGeoChunk + k] = ok ? foot[c] : nan;
-    if (!ok) miss[k] |= kPixNoSurface;
+    Ray& r = ray[k];
+    for (int c = 0; c < 3; ++c) {
+      r.s0[c] = g[c * kGeoChunk + k];
+      r.u[c] = d[c * kGeoChunk + k];
+    }
+    if (!std::isfinite(r.s0[0])) continue;  // a miss stays a miss
+    r.len = std::sqrt(r.u[0] * r.u[0] + r.u[1] * r.u[1] + r.u[2] * r.u[2]);
+    place(e, r, 0.0, lat[m], lon[m]);
+    active[m++] = k;
+  }
+  for (int i = 0; m > 0; ++i) {
+    if (i > kMaxSteps) {  // not converged: the pixels left fail
+      for (int j = 0; j < m; ++j) h[j] = nan;
+    } else {
+      heights.height(heights.context, lat, lon, h, m);
+    }
+    int kept = 0;
+    for (int j = 0; j < m; ++j) {
+      const int k = active[j];
+      Ray& r = ray[k];
+      const double height = h[j] + (geoid ? geoid_cubic<false>(lat[j], lon[j]).n : 0.0);
+      bool ok;
+      // The next point goes to the front of the arrays, behind those kept.
+      double la, lo;
+      if (step(e, r, height, i == 0, la, lo, ok)) {
+        lat[kept] = la;
+        lon[kept] = lo;
+        active[kept++] = k;
+        continue;
+      }
+      for (int c = 0; c < 3; ++c) g[c * kGeoChunk + k] = ok ? r.foot.f[c] : nan;
+      if (!ok) miss[k] |= kPixNoSurface;
+    }
+    m = kept;
   }
 }
 

@@ -63,10 +63,11 @@ struct GeoOutputs {
   uint8_t* pix_flags;
 };
 
-// The host's surface: height(context, lat, lon) in metres at a geodetic
-// latitude and longitude in degrees.
+// The host's surface: height(context, lat, lon, h, n) writes h[i], metres,
+// at the geodetic latitude lat[i] and longitude lon[i] (degrees) for i < n
+// (1..kGeoChunk); a height it cannot give is NaN.
 struct GeoHeights {
-  double (*height)(const void* context, double lat_deg, double lon_deg);
+  void (*height)(const void* context, const double* lat_deg, const double* lon_deg, double* height_m, int n);
   const void* context;
 };
 

@@ -7,8 +7,11 @@
 // agreement of the two surface paths and the flags of the host's surface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -120,6 +123,16 @@ Out locate(const std::vector<navblk>& b, const std::vector<double>& scan, int32_
   o.flags.assign(n, 0xff);
   const GeolocateOutputs out{o.lat, o.lon, o.zen, o.azi, {}, {}, o.flags};
   o.status = heights == nullptr ? geolocate(b, scan, {}, options, out) : geolocate(b, scan, {}, options, *heights, out);
+  return o;
+}
+
+Out locate_batch(const std::vector<navblk>& b, const std::vector<double>& scan, const SurfaceHeightsBatch& heights) {
+  Out o;
+  const size_t n = b.size() * scan.size();
+  o.lat.assign(n, -999.0);
+  o.lon = o.zen = o.azi = o.lat;
+  o.flags.assign(n, 0xff);
+  o.status = geolocate(b, scan, {}, 0, heights, GeolocateOutputs{o.lat, o.lon, o.zen, o.azi, {}, {}, o.flags});
   return o;
 }
 
@@ -284,6 +297,122 @@ TEST(GeoidSurface, HostHeightFlags) {
   const Out none = locate(b, scan, 0, &empty);
   EXPECT_EQ(none.status, SCANNAV_GEO_ERR_NULL);
   EXPECT_EQ(none.lat[0], -999.0);
+}
+
+}  // namespace
+}  // namespace scannav::test
+
+namespace scannav::test {
+namespace {
+
+double hills_m(double lat, double lon) {
+  return 1500.0 + 1500.0 * std::sin(lat * 40.0 * M_PI / 180.0) * std::cos(lon * 30.0 * M_PI / 180.0);
+}
+
+// What a batch function was asked (it may be called from several threads).
+struct Calls {
+  std::mutex lock;
+  int calls = 0, points = 0, largest = 0;
+  void add(size_t n) {
+    const std::lock_guard<std::mutex> hold(lock);
+    ++calls;
+    points += static_cast<int>(n);
+    largest = std::max(largest, static_cast<int>(n));
+  }
+};
+
+// The batch form against the per-point one and the brute-force root, and
+// both forms over several threads against one: a scene of 300 pixels a
+// line (two runs, of 256 and 44), the heights asked in batches of a run's
+// unconverged pixels (a few calls per run, never more than 256 points),
+// the same ground points bit for bit.
+TEST(GeoidSurface, BatchAndThreadedHeights) {
+  std::vector<navblk> b;
+  for (int l = 0; l < 6; ++l) b.push_back(geoloc::block_of(geoloc::state_at(300.0 * l)));
+  const std::vector<double> scan = geoloc::scan_angles(300);
+  Calls c;
+  const SurfaceHeightsBatch batch = [&c](std::span<const double> lat, std::span<const double> lon,
+                                         std::span<double> h) {
+    EXPECT_TRUE(lat.size() == lon.size() && lat.size() == h.size());
+    c.add(h.size());
+    for (size_t i = 0; i < h.size(); ++i) h[i] = hills_m(lat[i], lon[i]);
+  };
+  const SurfaceHeights point = [](double lat, double lon) { return hills_m(lat, lon); };
+  const size_t n = b.size() * scan.size();
+  auto run = [&](auto&& call) {
+    Out o;
+    o.lat.assign(n, -999.0);
+    o.lon = o.zen = o.azi = o.lat;
+    o.flags.assign(n, 0xff);
+    o.status = call(GeolocateOutputs{o.lat, o.lon, o.zen, o.azi, {}, {}, o.flags});
+    return o;
+  };
+  const Out one = run([&](const GeolocateOutputs& out) { return geolocate(b, scan, {}, SCANNAV_GEO_GEOID, batch, out); });
+  ASSERT_EQ(one.status, 0);
+  const int runs = static_cast<int>(b.size()) * 2;
+  EXPECT_GE(c.calls, 2 * runs);
+  EXPECT_LE(c.calls, 6 * runs);
+  EXPECT_EQ(c.largest, 256);
+  EXPECT_LT(c.points, 5 * static_cast<int>(n));
+  const Out forms[] = {
+      run([&](const GeolocateOutputs& out) { return geolocate(b, scan, {}, SCANNAV_GEO_GEOID, point, out); }),
+      run([&](const GeolocateOutputs& out) { return geolocate_threads(b, scan, {}, SCANNAV_GEO_GEOID, batch, out, 3); }),
+      run([&](const GeolocateOutputs& out) { return geolocate_threads(b, scan, {}, SCANNAV_GEO_GEOID, point, out, 4); })};
+  for (const Out& f : forms) {
+    ASSERT_EQ(f.status, 0);
+    for (size_t i = 0; i < n; ++i) {
+      ASSERT_EQ(f.lat[i], one.lat[i]) << i;
+      ASSERT_EQ(f.lon[i], one.lon[i]) << i;
+      ASSERT_EQ(f.zen[i], one.zen[i]) << i;
+    }
+  }
+  const Surface total = [](double lat, double lon) { return hills_m(lat, lon) + scannav_geoid_height(lat, lon); };
+  for (size_t l = 0; l < b.size(); l += 5)
+    for (size_t k = 0; k < scan.size(); k += 37) {
+      LD p[3], d[3], want[3], got[3];
+      ray(b[l], scan[k], p, d);
+      brute_root(p, d, total, want);
+      surface_point(one, l * scan.size() + k, total, got);
+      EXPECT_LT(dist(want, got), 1e-6L) << "line " << l << " pixel " << k;
+    }
+}
+
+// A batch function that throws, or gives NaN for some of its points: the
+// pixels of the batch (of those points) unlocated with
+// SCANNAV_PIX_NO_SURFACE, the rest located as without the failures.
+TEST(GeoidSurface, BatchHeightFailures) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<navblk> b = geoloc::scene(2);
+  const std::vector<double> scan{-50.0, 0.0, 50.0, 120.0};  // the last misses the earth
+  const SurfaceHeightsBatch throws = [](std::span<const double>, std::span<const double>, std::span<double>) {
+    throw std::runtime_error("no tile");
+  };
+  const SurfaceHeightsBatch west_unknown = [nan](std::span<const double>, std::span<const double> lon,
+                                                 std::span<double> h) {
+    for (size_t i = 0; i < h.size(); ++i) h[i] = lon[i] < -5.0 ? nan : 100.0;
+  };
+  const SurfaceHeights level = [](double, double) { return 100.0; };
+  const Out x = locate_batch(b, scan, throws), o = locate_batch(b, scan, west_unknown), ref = locate(b, scan, 0, &level);
+  EXPECT_EQ(x.status, 8);
+  for (size_t i = 0; i < x.flags.size(); ++i) {
+    const bool missed = i % 4 == 3;
+    EXPECT_EQ(x.flags[i], missed ? SCANNAV_PIX_NO_EARTH : SCANNAV_PIX_NO_SURFACE) << i;
+    EXPECT_TRUE(std::isnan(x.lat[i])) << i;
+    if (missed) continue;
+    const bool west = ref.lon[i] < -5.01;
+    EXPECT_EQ(o.flags[i], west ? SCANNAV_PIX_NO_SURFACE : 0) << i;
+    if (!west) {
+      EXPECT_EQ(o.lat[i], ref.lat[i]) << i;
+      EXPECT_EQ(o.lon[i], ref.lon[i]) << i;
+    }
+  }
+  const SurfaceHeightsBatch empty;
+  EXPECT_EQ(locate_batch(b, scan, empty).status, SCANNAV_GEO_ERR_NULL);
+  Out t;
+  t.lat.assign(8, -999.0);
+  t.lon = t.lat;
+  EXPECT_EQ(geolocate_threads(b, scan, {}, 0, SurfaceHeights{}, GeolocateOutputs{t.lat, t.lon, {}, {}, {}, {}, {}}, 2), SCANNAV_GEO_ERR_NULL);
+  EXPECT_EQ(t.lat[0], -999.0);
 }
 
 }  // namespace

@@ -27,9 +27,11 @@
 //    the derivative d . n (a flat surface), then secant steps, which take
 //    the surface's slope into account; converged when a step is below
 //    1e-7 km along the ray (the ground point, that of the last step, then
-//    within 0.1 mm of the root), given up after kMaxSteps steps or at a
-//    height that is not finite (kPixNoSurface, every output of the pixel
-//    NaN).
+//    within 0.1 mm of the root), given up after kMaxSteps steps, at a
+//    height that is not finite or at a point whose geodetic coordinates are
+//    not (near the earth's centre, from a position beyond all orbits):
+//    kPixNoSurface, every output of the pixel NaN. The host is asked only
+//    at latitudes in [-90, 90] and longitudes in (-180, 180].
 // 2. Where the ray crosses the surface more than once (steep terrain seen
 //    at a grazing angle), the root found is the one the steps reach from
 //    the ellipsoid point, not necessarily the first along the ray: hidden
@@ -65,12 +67,17 @@ struct Ray {
   GeoFoot foot;        // geodetic coordinates of the point at t1
 };
 
-// The point at t on the ray: its foot and its latitude and longitude.
-void place(const GeoEllipsoid& e, Ray& r, double t, double& lat, double& lon) {
+// The point at t on the ray: its foot and its latitude in [-90, 90] and
+// longitude in (-180, 180]; false when they are not finite or the
+// latitude is beyond the poles (a point near the earth's centre, far from
+// any surface).
+bool place(const GeoEllipsoid& e, Ray& r, double t, double& lat, double& lon) {
   r.t1 = t;
   r.foot = geoid_foot(e, r.s0[0] + t * r.u[0], r.s0[1] + t * r.u[1], r.s0[2] + t * r.u[2]);
   lat = std::atan2(r.foot.slat, r.foot.clat) * kDegree;
   lon = std::atan2(r.foot.slon, r.foot.clon) * kDegree;
+  lon = lon <= -180.0 ? lon + 360.0 : lon;
+  return lat >= -90.0 && lat <= 90.0 && std::isfinite(lon) && std::isfinite(r.foot.h);
 }
 
 // One step of the pixel from the height H (m) at its point; true while it
@@ -87,17 +94,14 @@ bool step(const GeoEllipsoid& e, Ray& r, double height, bool first, double& lat,
   } else {
     const double dt = f1 != r.f0 ? -f1 * (r.t1 - r.t0) / (f1 - r.f0) : -f1 / r.up;
     if (std::fabs(dt) * r.len < kConverged) {
-      ok = true;
-      place(e, r, r.t1 + dt, lat, lon);
+      ok = place(e, r, r.t1 + dt, lat, lon);
       return false;
     }
     next = r.t1 + dt;
   }
-  if (!std::isfinite(next)) return false;
   r.t0 = r.t1;
   r.f0 = f1;
-  place(e, r, next, lat, lon);
-  return true;
+  return std::isfinite(next) && place(e, r, next, lat, lon);
 }
 
 }  // namespace
@@ -117,8 +121,12 @@ void geoid_heights_surface(const GeoEllipsoid& e, double* g, const double* d, in
     }
     if (!std::isfinite(r.s0[0])) continue;  // a miss stays a miss
     r.len = std::sqrt(r.u[0] * r.u[0] + r.u[1] * r.u[1] + r.u[2] * r.u[2]);
-    place(e, r, 0.0, lat[m], lon[m]);
-    active[m++] = k;
+    if (place(e, r, 0.0, lat[m], lon[m])) {
+      active[m++] = k;
+      continue;
+    }
+    for (int c = 0; c < 3; ++c) g[c * kGeoChunk + k] = nan;
+    miss[k] |= kPixNoSurface;
   }
   for (int i = 0; m > 0; ++i) {
     if (i > kMaxSteps) {  // not converged: the pixels left fail

@@ -36,7 +36,9 @@
 //    steepest slopes). A ray that grazes the ellipsoid where the geoid lies
 //    below it may have no intersection and is then placed at its point of
 //    closest approach; a step that is not finite or longer than kMaxStep
-//    (such a ray at the tangent) leaves the point on the ellipsoid.
+//    (such a ray at the tangent) leaves the point on the ellipsoid, and so
+//    does a frame that is not finite (a ground point at the earth's centre,
+//    where the rounding of a position beyond 1e15 km puts it).
 // 3. Built for AVX-512, AVX2 and the baseline by function multi-versioning,
 //    like geoloc_pixels; no branches (selects only), the arc tangents in a
 //    loop of their own (GCC vectorises the two loops, not their union).
@@ -46,6 +48,7 @@
 //
 // Called: geoid_cubic, vector_atan2, std::sqrt, std::fabs.
 #include <cmath>
+#include <limits>
 
 #include "src/geoloc/geoid_cubic.h"
 #include "src/geoloc/geoloc.h"
@@ -59,6 +62,7 @@ constexpr double kDegree = 57.295779513082320876798;  // degrees per radian
 constexpr double kKm = 1e-3;                          // km per metre
 constexpr double kMinCosLat = 1e-9;                   // bounds 1 / cos(lat) at the poles
 constexpr double kMaxStep = 100.0;                    // km along the ray, see note 2
+constexpr double kFinite = std::numeric_limits<double>::max();
 
 }  // namespace
 
@@ -117,9 +121,16 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void geoid_surface(
     const double xe = h * knu, xn = h * km;
     const double se = t * de * (1.0 - xe + xe * xe), sn = t * dn * (1.0 - xn + xn * xn);
     const double down = 0.5 * (se * se * knu + sn * sn * km);
-    gx[k] = x + se * -slon + sn * -slat * clon - down * clat * clon;
-    gy[k] = y + se * clon + sn * -slat * slon - down * clat * slon;
-    gz[k] = z + sn * clat - down * slat;
+    const double fx = x + se * -slon + sn * -slat * clon - down * clat * clon;
+    const double fy = y + se * clon + sn * -slat * slon - down * clat * slon;
+    const double fz = z + sn * clat - down * slat;
+    // A frame that is not finite (a ground point at the earth's centre, from
+    // a position so far that the intersection's rounding exceeds the
+    // earth) leaves the point where it is.
+    const bool moved = std::fabs(fx) + std::fabs(fy) + std::fabs(fz) <= kFinite;
+    gx[k] = moved ? fx : x;
+    gy[k] = moved ? fy : y;
+    gz[k] = moved ? fz : z;
   }
 }
 

@@ -79,7 +79,8 @@
 #define SCANNAV_PIX_NO_EARTH 1
 /* The line is not usable: its flag_nav is set (without
  * SCANNAV_GEO_ALL_LINES), or its position or sensor matrix is not finite,
- * or its position is not outside the ellipsoid. Every output is NaN; no
+ * or its position is not outside the ellipsoid or lies beyond 1e6 km from
+ * the earth's centre. Every output is NaN; no
  * other bit is set. */
 #define SCANNAV_PIX_LINE_UNUSABLE 2
 /* The line is degraded: flag_qual set or the tilt moving (flag_tilt 2), or

@@ -13,7 +13,10 @@
 //
 // Notes:
 // 1. Not usable: flag_nav set without kGeoAllLines; a word of 1-3 or 13-21
-//    not finite; a position not outside the ellipsoid.
+//    not finite; a position not outside the ellipsoid, or beyond kMaxRange
+//    from the earth's centre (far beyond any orbit of the earth, where the
+//    rounding of a ray's intersection, 1e-16 of the distance, would exceed
+//    the earth).
 // 2. Degraded (kPixLineDegraded in flags): flag_qual set, flag_tilt 2
 //    (tilt moving), or flag_nav set on a line used through kGeoAllLines.
 // 3. Sun unusable (kPixSunUnusable in flags, sun_ok false): a word of 7-9
@@ -30,6 +33,7 @@ namespace {
 
 constexpr int32_t kTiltMoving = 2;       // flag_tilt: tilt moving
 constexpr double kSunLengthTolerance = 0.1;  // accepted |length - 1| of the sun vector
+constexpr double kMaxRange = 1e6;            // km, farthest position used (note 1)
 
 bool finite3(const double v[3]) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
 
@@ -46,7 +50,8 @@ GeoLine geoloc_line_state(const navblk& b, int32_t options, const GeoEllipsoid& 
   bool finite = finite3(s.p);
   for (int j = 0; j < 9; ++j) finite = finite && std::isfinite(b.sensor_mat[j]);
   const double zs = s.p[2] * e.zs;
-  const bool outside = s.p[0] * s.p[0] + s.p[1] * s.p[1] + zs * zs > e.re * e.re;
+  const double r2 = s.p[0] * s.p[0] + s.p[1] * s.p[1] + zs * zs;
+  const bool outside = r2 > e.re * e.re && r2 < kMaxRange * kMaxRange;
   const bool nav_ok = b.flag_nav == 0 || (options & kGeoAllLines) != 0;
   s.usable = finite && outside && nav_ok;
   if (b.flag_qual != 0 || b.flag_tilt == kTiltMoving || b.flag_nav != 0) s.flags |= kPixLineDegraded;

@@ -279,6 +279,9 @@ TEST(Geolocate, LineFlags) {
       {"position NaN, all lines", [](navblk& b) { b.orb_pos[1] = NAN; }, SCANNAV_GEO_ALL_LINES, SCANNAV_PIX_LINE_UNUSABLE, false, false},
       {"sensor matrix infinite", [](navblk& b) { b.sensor_mat[4] = INFINITY; }, 0, SCANNAV_PIX_LINE_UNUSABLE, false, false},
       {"position inside the earth", [](navblk& b) { for (float& c : b.orb_pos) c *= 0.5f; }, 0, SCANNAV_PIX_LINE_UNUSABLE, false, false},
+      // Regression: a position of 1e19 km rounded the ground points to
+      // the earth's centre, where the geoid step gave NaN without a flag.
+      {"position beyond 1e6 km", [](navblk& b) { for (float& c : b.orb_pos) c *= 150.0f; }, 0, SCANNAV_PIX_LINE_UNUSABLE, false, false},
       {"flag_qual", [](navblk& b) { b.flag_qual = 1; }, 0, SCANNAV_PIX_LINE_DEGRADED, true, true},
       {"tilt moving", [](navblk& b) { b.flag_tilt = 2; }, 0, SCANNAV_PIX_LINE_DEGRADED, true, true},
       {"other flags only", [](navblk& b) { b.flag_sun = b.flag_earth = b.flag_att = 1; b.flag_tilt = 0; }, 0, 0, true, true},

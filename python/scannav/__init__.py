@@ -26,7 +26,8 @@ NAV_FRAME_DTYPE, NAVBLK_DTYPE, NAVCTL_DTYPE, NAVQC_DTYPE, FLAG_NAMES
     The boundary records as numpy dtypes.
 geolocate, PIXEL_FLAGS
     Latitude, longitude and angles of every pixel of a scene (on the
-    ellipsoid or, with surface="geoid", on the geoid).
+    ellipsoid or, with surface="geoid", on the geoid; heights= for the
+    host's own surface).
 geoid_height
     Geoid height above the library's ellipsoid (EGM2008 to degree 90).
 getorbit

@@ -9,7 +9,8 @@ matrix. The look direction at scan angle theta is cos(theta) (row 1 of the
 sensor matrix) + sin(theta) (row 3). The library defines no pixel sampling:
 the scan angles are the host's instrument definition. With
 ``surface="geoid"`` the rays meet the geoid (EGM2008 to degree 90, see
-``geoid_height``) instead of the ellipsoid.
+``geoid_height``) instead of the ellipsoid; with ``heights=`` they meet the
+host's own surface (a digital elevation model, say) above either.
 """
 
 import numpy as np
@@ -32,7 +33,7 @@ MAX_PIXELS = _scannav.MAX_PIXELS
 #: or flag_nav with all_lines (outputs computed); ``sun_unusable`` the sun
 #: vector not usable (the solar angles NaN); ``no_motion`` pixel_dt given but
 #: no usable neighbour line (located at the line's time); ``no_surface``
-#: the host's surface not met (C++ form with the host's heights only).
+#: the host's surface not met (with ``heights=`` only).
 PIXEL_FLAGS = dict(sorted(_scannav.PIX_FLAGS.items(), key=lambda kv: kv[1]))
 PIXEL_FLAG_MASKS = tuple(PIXEL_FLAGS.values())
 PIXEL_FLAG_MEANINGS = tuple(PIXEL_FLAGS)
@@ -51,7 +52,7 @@ def geoid_height(lat_deg, lon_deg):
     return _scannav._geoid_height(np.asarray(lat_deg, dtype=np.float64), np.asarray(lon_deg, dtype=np.float64))
 
 
-def geolocate(scene, scan_deg, pixel_dt=None, angles=True, all_lines=False, surface="ellipsoid"):
+def geolocate(scene, scan_deg, pixel_dt=None, angles=True, all_lines=False, surface="ellipsoid", heights=None):
     """Latitude, longitude and the viewing and solar angles of every pixel.
 
     Parameters
@@ -74,6 +75,18 @@ def geolocate(scene, scan_deg, pixel_dt=None, angles=True, all_lines=False, surf
         (latitude and longitude stay geodetic on the ellipsoid, the angles
         are those at the surface point; ground points within 1 mm of the
         exact intersection up to viewing zeniths of 80 degrees).
+    heights : callable, optional
+        The host's surface: ``heights(lat, lon)`` takes two float64 arrays of
+        the same length (geodetic latitude in [-90, 90] and longitude in
+        (-180, 180], degrees) and returns the heights there in metres (an
+        array of that length), above ``surface`` (above the geoid for
+        orthometric heights with ``surface="geoid"``). It is called on
+        batches of up to 256 points (a run of one scan line's pixels) a few
+        times per run while the rays' intersections are refined (secant
+        steps along each ray, met to 0.1 mm), never per pixel. A height that
+        is NaN (or infinite: no data there) leaves that pixel unlocated
+        (every output NaN, the ``no_surface`` flag); an exception raised by
+        the callable stops the geolocation and is raised by this call.
 
     Returns
     -------
@@ -83,14 +96,20 @@ def geolocate(scene, scan_deg, pixel_dt=None, angles=True, all_lines=False, surf
         (degrees; zenith angles in [0, 180], azimuths clockwise from north in
         [0, 360)), ``pix_flags`` ((nlines, npix) uint8, bits of
         ``PIXEL_FLAGS``), ``flagged`` (pixels with a flag), ``scan_deg``,
-        ``pixel_dt``, ``surface``. NaN marks what could not be computed. The result is
+        ``pixel_dt``, ``surface``, ``heights`` (True when the host's heights
+        were used). NaN marks what could not be computed. The result is
         also kept as ``scene.geolocation`` (``Scene.to_xarray`` uses it).
 
     Raises
     ------
     ValueError
         Scan angles or pixel times not finite, of a wrong shape or count;
-        a surface not in ``SURFACES``.
+        a surface not in ``SURFACES``; a result of ``heights`` of another
+        length than its arguments.
+    TypeError
+        ``heights`` not callable, or its result not numbers.
+    Exception
+        Whatever ``heights`` raises.
     """
     if surface not in SURFACES:
         raise ValueError(f"surface: one of {', '.join(SURFACES)}, not {surface!r}")
@@ -118,9 +137,9 @@ def geolocate(scene, scan_deg, pixel_dt=None, angles=True, all_lines=False, surf
     options = (_scannav.GEO_ALL_LINES if all_lines else 0) | SURFACES[surface]
     status = _scannav._geolocate(scene._result.blocks_bytes, scan, dt, options,
                                  out["lat"], out["lon"], out["sat_zen"], out["sat_azi"], out["sun_zen"],
-                                 out["sun_azi"], out["pix_flags"])
+                                 out["sun_azi"], out["pix_flags"], heights)
     if status < 0:
         raise ValueError(f"geolocate: {_scannav.GEO_ERRORS.get(status, 'argument error')} (status {status})")
-    out.update(flagged=int(status), scan_deg=scan, pixel_dt=dt, surface=surface)
+    out.update(flagged=int(status), scan_deg=scan, pixel_dt=dt, surface=surface, heights=heights is not None)
     scene.geolocation = out
     return out

@@ -1,7 +1,14 @@
 // geolocate: the per-pixel geolocation entry scannav_geolocate over the
 // blocks of a scene, into numpy arrays the caller allocated, with the GIL
-// released; the bits, options and statuses of scannav/geolocate.h.
+// released; the same onto the heights of a Python callable (the batch form
+// of scannav::geolocate, the GIL held); the bits, options and statuses of
+// scannav/geolocate.h.
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <span>
 #include <string>
+#include <utility>
 
 #include "python/src/binding.h"
 #include "scannav/geolocate.h"
@@ -25,9 +32,47 @@ T* output(const py::object& o, py::ssize_t n, const char* what) {
   return a.mutable_data();
 }
 
+// The host's heights from a Python callable: heights(lat, lon) with two
+// new float64 arrays of a batch's points (degrees) returns their heights
+// (metres, anything numpy takes as float64 of that length). The first
+// exception (the callable's, or a result of another length) is kept and
+// every later batch is NaN without a call: the caller raises it after the
+// geolocation.
+class PythonHeights {
+ public:
+  explicit PythonHeights(py::object f) : f_(std::move(f)) {}
+
+  void operator()(std::span<const double> lat, std::span<const double> lon, std::span<double> h) {
+    std::fill(h.begin(), h.end(), std::numeric_limits<double>::quiet_NaN());
+    if (failed_) return;
+    try {
+      const auto n = static_cast<py::ssize_t>(h.size());
+      const Doubles la(n, lat.data()), lo(n, lon.data());  // copies: the callable may keep them
+      const auto got = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(f_(la, lo));
+      if (!got) throw py::type_error("heights: the callable's result is not an array of numbers");
+      if (got.size() != n)
+        throw py::value_error("heights: " + std::to_string(got.size()) + " heights returned for " +
+                              std::to_string(n) + " points");
+      std::copy(got.data(), got.data() + n, h.begin());
+    } catch (...) {
+      failed_ = std::current_exception();
+      // A Python error keeps its own type and traceback when rethrown.
+    }
+  }
+
+  void raise_failure() const {
+    if (failed_) std::rethrow_exception(failed_);
+  }
+
+ private:
+  py::object f_;
+  std::exception_ptr failed_;
+};
+
 int32_t geolocate(const py::buffer& blocks, const Doubles& scan_deg, const py::object& pixel_dt, int32_t options,
                   const py::object& lat, const py::object& lon, const py::object& sat_zen, const py::object& sat_azi,
-                  const py::object& sun_zen, const py::object& sun_azi, const py::object& pix_flags) {
+                  const py::object& sun_zen, const py::object& sun_azi, const py::object& pix_flags,
+                  const py::object& heights) {
   const py::buffer_info b = blocks.request();
   const py::ssize_t bytes = contiguous_bytes(b, "blocks");
   if (bytes % static_cast<py::ssize_t>(sizeof(navblk)) != 0) throw py::value_error("blocks: not whole navigation blocks");
@@ -47,9 +92,27 @@ int32_t geolocate(const py::buffer& blocks, const Doubles& scan_deg, const py::o
   uint8_t* flags = output<uint8_t>(pix_flags, n, "pix_flags");
   const auto* blk = static_cast<const navblk*>(b.ptr);
   const double* scan = scan_deg.data();
-  py::gil_scoped_release released;
-  return scannav_geolocate(blk, nlines, scan, dt, npix, options, out[0], out[1], out[2], out[3], out[4], out[5],
-                           flags);
+  if (heights.is_none()) {
+    py::gil_scoped_release released;
+    return scannav_geolocate(blk, nlines, scan, dt, npix, options, out[0], out[1], out[2], out[3], out[4], out[5],
+                             flags);
+  }
+  if (!PyCallable_Check(heights.ptr())) throw py::type_error("heights: a callable wanted");
+  // The C++ form on spans: the optional outputs empty where not asked for.
+  const auto size = static_cast<size_t>(n);
+  const auto values = [size](double* p) { return p == nullptr ? std::span<double>{} : std::span<double>(p, size); };
+  const std::span<uint8_t> flag_span = flags == nullptr ? std::span<uint8_t>{} : std::span<uint8_t>(flags, size);
+  const GeolocateOutputs o{values(out[0]), values(out[1]), values(out[2]), values(out[3]),
+                           values(out[4]), values(out[5]), flag_span};
+  PythonHeights python(heights);
+  const SurfaceHeightsBatch batch = [&python](std::span<const double> la, std::span<const double> lo,
+                                              std::span<double> h) { python(la, lo, h); };
+  const int32_t status = scannav::geolocate(std::span(blk, static_cast<size_t>(nlines)),
+                                            std::span(scan, static_cast<size_t>(npix)),
+                                            dt == nullptr ? std::span<const double>{} : std::span(dt, static_cast<size_t>(npix)),
+                                            options, batch, o);
+  python.raise_failure();
+  return status;
 }
 
 }  // namespace
@@ -76,8 +139,9 @@ void bind_geolocate(py::module_& m) {
   m.attr("GEO_ERRORS") = errors;
   m.def("_geolocate", &geolocate, py::arg("blocks"), py::arg("scan_deg"), py::arg("pixel_dt"), py::arg("options"),
         py::arg("lat"), py::arg("lon"), py::arg("sat_zen"), py::arg("sat_azi"), py::arg("sun_zen"),
-        py::arg("sun_azi"), py::arg("pix_flags"),
-        "scannav_geolocate into the given arrays; returns its status (flagged pixels, or negative).");
+        py::arg("sun_azi"), py::arg("pix_flags"), py::arg("heights") = py::none(),
+        "scannav_geolocate into the given arrays, onto the heights of a callable when heights is not None; "
+        "returns its status (flagged pixels, or negative); an exception of the callable is raised.");
   m.def("_geoid_height", py::vectorize(scannav_geoid_height), py::arg("lat_deg"), py::arg("lon_deg"),
         "scannav_geoid_height over arrays (broadcast): metres, NaN for bad arguments.");
 }

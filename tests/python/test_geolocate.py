@@ -106,3 +106,95 @@ def test_geoid_height():
     np.testing.assert_allclose(n, [14.899, -30.150, -26.151], atol=2.0)
     assert scannav.geoid_height(np.zeros((2, 3)), 10.0).shape == (2, 3)
     assert np.isnan(scannav.geoid_height([np.nan, 91.0, 0.0], [0.0, 0.0, np.inf])).all()
+
+
+A_KM, F = 6378.137, 1 / 298.257
+E2 = F * (2 - F)
+
+
+def _ecef_km(lat_deg, lon_deg, h_m):
+    """Earth-fixed point (km) of geodetic latitude, longitude and height."""
+    lat, lon, h = np.radians(lat_deg), np.radians(lon_deg), np.asarray(h_m) / 1000
+    nu = A_KM / np.sqrt(1 - E2 * np.sin(lat) ** 2)
+    return np.stack([(nu + h) * np.cos(lat) * np.cos(lon), (nu + h) * np.cos(lat) * np.sin(lon),
+                     (nu * (1 - E2) + h) * np.sin(lat)], axis=-1)
+
+
+def _ray_distance_km(scene, scan_deg, points):
+    """Distance of each point (nlines, npix, 3) from its pixel's ray: from
+    the block's position along cos(a) row 1 + sin(a) row 3 of its sensor
+    matrix (column-major)."""
+    blocks = np.frombuffer(scene._result.blocks_bytes, dtype=scannav.NAVBLK_DTYPE)
+    p = blocks["orb_pos"].astype(np.float64)[:, None, :]
+    m = blocks["sensor_mat"].astype(np.float64).reshape(-1, 3, 3)  # [line, column, row]
+    a = np.radians(scan_deg)[None, :, None]
+    d = np.cos(a) * m[:, None, :, 0] + np.sin(a) * m[:, None, :, 2]
+    d /= np.linalg.norm(d, axis=-1, keepdims=True)
+    v = points - p
+    return np.linalg.norm(v - np.sum(v * d, axis=-1, keepdims=True) * d, axis=-1)
+
+
+def _hills(lat, lon):
+    return 1500.0 + 1500.0 * np.sin(np.radians(lat) * 40) * np.cos(np.radians(lon) * 30)
+
+
+def test_host_heights_on_the_rays(flagged_scene):
+    # The surface point (latitude, longitude, the callable's height there,
+    # above the geoid) lies on the pixel's ray (within 1 mm); the callable
+    # sees float64 arrays in range, in batches of at most 256 points, a few
+    # per run of pixels; zero heights above the geoid are the geoid.
+    s = flagged_scene
+    scan = np.linspace(-55.4, 55.4, 300)
+    calls = []
+
+    def heights(lat, lon):
+        assert lat.dtype == lon.dtype == np.float64 and lat.shape == lon.shape and lat.ndim == 1
+        assert (np.abs(lat) <= 90).all() and (lon > -180).all() and (lon <= 180).all()
+        calls.append(lat.size)
+        return _hills(lat, lon)
+
+    g = scannav.geolocate(s, scan, surface="geoid", heights=heights)
+    assert g["heights"] and g["surface"] == "geoid"
+    ok = g["pix_flags"] == 0
+    assert ok[30:].all() and not ok[10:20].any()
+    h = _hills(g["lat"], g["lon"]) + scannav.geoid_height(g["lat"], g["lon"])
+    dist = _ray_distance_km(s, scan, _ecef_km(g["lat"], g["lon"], h))
+    assert np.nanmax(dist[ok]) < 1e-6
+    runs = 2 * s.nlines
+    assert max(calls) == 256 and 2 * runs <= len(calls) <= 6 * runs
+    flat = scannav.geolocate(s, scan, surface="geoid", heights=lambda lat, lon: np.zeros_like(lat))
+    geoid = scannav.geolocate(s, scan, surface="geoid")
+    np.testing.assert_allclose(flat["lat"][ok], geoid["lat"][ok], atol=1e-10)
+    np.testing.assert_allclose(flat["lon"][ok], geoid["lon"][ok], atol=1e-10)
+
+
+def test_host_heights_unknown_and_errors(flagged_scene):
+    # NaN heights: those pixels unlocated with no_surface, the others on the
+    # surface; the callable's exception is raised (its own type), as is a
+    # result of another length; a heights that is not callable is refused.
+    s = flagged_scene
+    level = scannav.geolocate(s, SCAN, heights=lambda lat, lon: np.full(lat.shape, 200.0))
+    edge = level["lon"][150, 16]
+    g = scannav.geolocate(s, SCAN, heights=lambda lat, lon: np.where(lon < edge, np.nan, 200.0))
+    usable = level["pix_flags"] == 0
+    west = usable & (level["lon"] < edge)
+    no_surface = scannav.PIXEL_FLAGS["no_surface"]
+    assert west.any() and (g["pix_flags"][west] == no_surface).all() and np.isnan(g["lat"][west]).all()
+    # East of the edge by more than the steps' reach (200 m tan(zenith)).
+    east = usable & (level["lon"] > edge + 0.01)
+    assert (g["pix_flags"][east] == 0).all()
+    np.testing.assert_array_equal(g["lat"][east], level["lat"][east])
+    assert g["flagged"] == np.count_nonzero(g["pix_flags"])
+
+    class NoTile(Exception):
+        pass
+
+    def missing(lat, lon):
+        raise NoTile("no elevation tile")
+
+    with pytest.raises(NoTile, match="no elevation tile"):
+        scannav.geolocate(s, SCAN, heights=missing)
+    with pytest.raises(ValueError, match="heights"):
+        scannav.geolocate(s, SCAN, heights=lambda lat, lon: np.zeros(3))
+    with pytest.raises(TypeError, match="heights"):
+        scannav.geolocate(s, SCAN, heights=12.0)

@@ -1,11 +1,15 @@
 // Per-pixel geolocation of a full scene: 16000 lines of 2048 pixels
 // (scan angles evenly over +-55.4 deg), latitude and longitude alone and
 // with the four angles, on one thread and on every processor, on the
-// ellipsoid and on the geoid (options bit SCANNAV_GEO_GEOID). Counters:
-// pixels per second (items).
+// ellipsoid, on the geoid (options bit SCANNAV_GEO_GEOID) and on heights of
+// the host above the geoid (a smooth terrain of hills up to 3 km, in the
+// batch form and in the per-point form). Counters: pixels per second
+// (items).
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "scannav/geolocate.h"
@@ -31,7 +35,21 @@ Scene& scene() {
   return s;
 }
 
-void run(benchmark::State& state, bool with_angles, int threads, int32_t options = 0) {
+// Hills 3 km high, 1.5 degrees across: m at degrees.
+double hills(double lat, double lon) {
+  constexpr double kRadian = 0.017453292519943295769;
+  return 1500.0 + 1500.0 * std::sin(lat * 40.0 * kRadian) * std::cos(lon * 30.0 * kRadian);
+}
+
+const scannav::SurfaceHeightsBatch kBatch = [](std::span<const double> lat, std::span<const double> lon,
+                                               std::span<double> h) {
+  for (size_t i = 0; i < h.size(); ++i) h[i] = hills(lat[i], lon[i]);
+};
+const scannav::SurfaceHeights kPoint = hills;
+
+enum class Heights { kNone, kBatch, kPoint };
+
+void run(benchmark::State& state, bool with_angles, int threads, int32_t options = 0, Heights heights = Heights::kNone) {
   Scene& s = scene();
   scannav::GeolocateOutputs out{s.lat, s.lon, {}, {}, {}, {}, s.flags};
   if (with_angles) {
@@ -42,8 +60,19 @@ void run(benchmark::State& state, bool with_angles, int threads, int32_t options
   }
   int32_t flagged = 0;
   for (auto _ : state) {
-    flagged = threads == 1 ? scannav::geolocate(s.blocks, s.scan, {}, options, out)
-                           : scannav::geolocate_threads(s.blocks, s.scan, {}, options, out, threads);
+    switch (heights) {
+      case Heights::kNone:
+        flagged = threads == 1 ? scannav::geolocate(s.blocks, s.scan, {}, options, out)
+                               : scannav::geolocate_threads(s.blocks, s.scan, {}, options, out, threads);
+        break;
+      case Heights::kBatch:
+        flagged = threads == 1 ? scannav::geolocate(s.blocks, s.scan, {}, options, kBatch, out)
+                               : scannav::geolocate_threads(s.blocks, s.scan, {}, options, kBatch, out, threads);
+        break;
+      case Heights::kPoint:
+        flagged = scannav::geolocate(s.blocks, s.scan, {}, options, kPoint, out);
+        break;
+    }
     benchmark::DoNotOptimize(s.lat.data());
     benchmark::ClobberMemory();
   }
@@ -58,6 +87,13 @@ void BM_GeolocateAnglesThreads(benchmark::State& state) { run(state, true, 0); }
 void BM_GeolocateGeoidLatLon(benchmark::State& state) { run(state, false, 1, SCANNAV_GEO_GEOID); }
 void BM_GeolocateGeoidAngles(benchmark::State& state) { run(state, true, 1, SCANNAV_GEO_GEOID); }
 void BM_GeolocateGeoidLatLonThreads(benchmark::State& state) { run(state, false, 0, SCANNAV_GEO_GEOID); }
+void BM_GeolocateHeightsLatLon(benchmark::State& state) { run(state, false, 1, SCANNAV_GEO_GEOID, Heights::kBatch); }
+void BM_GeolocateHeightsPointLatLon(benchmark::State& state) {
+  run(state, false, 1, SCANNAV_GEO_GEOID, Heights::kPoint);
+}
+void BM_GeolocateHeightsLatLonThreads(benchmark::State& state) {
+  run(state, false, 0, SCANNAV_GEO_GEOID, Heights::kBatch);
+}
 
 BENCHMARK(BM_GeolocateLatLon)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeolocateAngles)->Unit(benchmark::kMillisecond);
@@ -67,5 +103,8 @@ BENCHMARK(BM_GeolocateAnglesThreads)->Unit(benchmark::kMillisecond)->UseRealTime
 BENCHMARK(BM_GeolocateGeoidLatLon)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeolocateGeoidAngles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeolocateGeoidLatLonThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GeolocateHeightsLatLon)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeolocateHeightsPointLatLon)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeolocateHeightsLatLonThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

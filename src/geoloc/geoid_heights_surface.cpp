@@ -41,13 +41,15 @@
 //    per run for smooth terrain, fewer points in the later ones. A pixel
 //    that converges or fails leaves the batch.
 //
-// Called: geoid_foot, geoid_cubic, std::atan2, std::fabs, std::isfinite.
+// Called: geoid_foot, geoid_cubic, vector_atan2, std::fabs, std::isfinite,
+// std::sqrt.
 #include <cmath>
 #include <limits>
 
 #include "src/geoloc/geoid_cubic.h"
 #include "src/geoloc/geoid_foot.h"
 #include "src/geoloc/geoloc.h"
+#include "src/geoloc/vector_atan2.h"
 
 namespace scannav {
 
@@ -74,8 +76,8 @@ struct Ray {
 bool place(const GeoEllipsoid& e, Ray& r, double t, double& lat, double& lon) {
   r.t1 = t;
   r.foot = geoid_foot(e, r.s0[0] + t * r.u[0], r.s0[1] + t * r.u[1], r.s0[2] + t * r.u[2]);
-  lat = std::atan2(r.foot.slat, r.foot.clat) * kDegree;
-  lon = std::atan2(r.foot.slon, r.foot.clon) * kDegree;
+  lat = vector_atan2(r.foot.slat, r.foot.clat) * kDegree;
+  lon = vector_atan2(r.foot.slon, r.foot.clon) * kDegree;
   lon = lon <= -180.0 ? lon + 360.0 : lon;
   return lat >= -90.0 && lat <= 90.0 && std::isfinite(lon) && std::isfinite(r.foot.h);
 }

@@ -19,6 +19,8 @@
 // 3. Arguments outside the ranges above are clamped to the grid's edge
 //    cells (the result is then not meaningful); NaN gives NaN. Callers
 //    reduce longitudes and reject other latitudes (geoid_height).
+// 4. geoid_cell and geoid_bicubic are its two halves, for callers that
+//    fetch the sixteen nodes themselves (geoid_surface, geoid_stencil).
 //
 // References: R. G. Keys, Cubic convolution interpolation for digital
 // image processing, IEEE Transactions on Acoustics, Speech and Signal
@@ -66,35 +68,59 @@ struct GeoidValue {
   double n = 0.0, dlat = 0.0, dlon = 0.0;
 };
 
-template <bool kGradient>
-[[gnu::always_inline]] inline GeoidValue geoid_cubic(double lat, double lon) {
+// The cell of a latitude and longitude (degrees): base, the grid index of
+// the stencil's first node (row iy - 1, column ix - 1; its four rows of
+// four nodes start at base + a kGeoidColumns, a = 0..3), and the fractions
+// fy, fx in the cell.
+struct GeoidCell {
+  int base;
+  double fy, fx;
+};
+
+[[gnu::always_inline]] inline GeoidCell geoid_cell(double lat, double lon) {
   using namespace geoid_detail;
   constexpr double k = kGeoidPerDegree;
-  double fy, fx;
-  const int iy = cell((lat + 90.0) * k + 1.0, 1, kGeoidRows - 3, fy);
-  const int ix = cell((lon + 180.0) * k + 1.0, 1, kGeoidColumns - 3, fx);
+  GeoidCell r;
+  const int iy = cell((lat + 90.0) * k + 1.0, 1, kGeoidRows - 3, r.fy);
+  const int ix = cell((lon + 180.0) * k + 1.0, 1, kGeoidColumns - 3, r.fx);
+  r.base = (iy - 1) * kGeoidColumns + (ix - 1);
+  return r;
+}
+
+// The interpolant in the cell c from its sixteen nodes, node(a, j) the
+// value of row a, column j of the stencil (m).
+template <bool kGradient, class Node>
+[[gnu::always_inline]] inline GeoidValue geoid_bicubic(const GeoidCell& c, Node node) {
+  using namespace geoid_detail;
+  constexpr double k = kGeoidPerDegree;
   double wy[4], wx[4];
-  keys_weights(fy, wy);
-  keys_weights(fx, wx);
-  // Node indices as plain subscripts of the grid (a form GCC gathers).
-  const int base = (iy - 1) * kGeoidColumns + (ix - 1);
+  keys_weights(c.fy, wy);
+  keys_weights(c.fx, wx);
   double v[4][4];
   for (int a = 0; a < 4; ++a)
-    for (int c = 0; c < 4; ++c) v[a][c] = kGeoidGrid[base + a * kGeoidColumns + c];
+    for (int j = 0; j < 4; ++j) v[a][j] = node(a, j);
   double rows[4];
   for (int a = 0; a < 4; ++a) rows[a] = wx[0] * v[a][0] + wx[1] * v[a][1] + wx[2] * v[a][2] + wx[3] * v[a][3];
   GeoidValue r;
   r.n = wy[0] * rows[0] + wy[1] * rows[1] + wy[2] * rows[2] + wy[3] * rows[3];
   if constexpr (kGradient) {
     double sy[4], sx[4];
-    keys_slopes(fy, sy);
-    keys_slopes(fx, sx);
+    keys_slopes(c.fy, sy);
+    keys_slopes(c.fx, sx);
     double across = 0.0;
     for (int a = 0; a < 4; ++a) across += wy[a] * (sx[0] * v[a][0] + sx[1] * v[a][1] + sx[2] * v[a][2] + sx[3] * v[a][3]);
     r.dlat = (sy[0] * rows[0] + sy[1] * rows[1] + sy[2] * rows[2] + sy[3] * rows[3]) * k;
     r.dlon = across * k;
   }
   return r;
+}
+
+template <bool kGradient>
+[[gnu::always_inline]] inline GeoidValue geoid_cubic(double lat, double lon) {
+  const GeoidCell c = geoid_cell(lat, lon);
+  // Node indices as plain subscripts of the grid (a form GCC gathers).
+  return geoid_bicubic<kGradient>(
+      c, [&](int a, int j) -> double { return kGeoidGrid[c.base + a * kGeoidColumns + j]; });
 }
 
 }  // namespace scannav

@@ -46,7 +46,7 @@
 // References: W. Torge and J. Mueller, Geodesy, 4th ed. (2012), 4.1.2 (the
 // radii of curvature and Euler's formula for the normal sections).
 //
-// Called: geoid_cubic, vector_atan2, std::sqrt, std::fabs.
+// Called: geoid_cell, geoid_stencil, geoid_bicubic, vector_atan2, std::sqrt, std::fabs.
 #include <cmath>
 #include <limits>
 
@@ -79,10 +79,16 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void geoid_surface(
   // Latitude and longitude of s0 (degrees), exactly (a loop of their own:
   // GCC vectorises the arc tangents and the gathers of the grid apart).
   double lat[kGeoChunk], lon[kGeoChunk];
+  int base[kGeoChunk] = {};  // all set below; initialised for the compiler's flow analysis
   for (int k = 0; k < n; ++k) {
     lat[k] = vector_atan2(gz[k], e.omfsq * std::sqrt(gx[k] * gx[k] + gy[k] * gy[k])) * kDegree;
     lon[k] = vector_atan2(gy[k], gx[k]) * kDegree;
+    base[k] = geoid_cell(lat[k], lon[k]).base;
   }
+  // The grid's nodes around s0, fetched apart (geoid_stencil: row loads,
+  // not gathers).
+  float v[16][kGeoChunk];
+  geoid_stencil(base, n, v);
   // Reciprocals rather than quotients where one serves several terms: the
   // loop is bound by its divisions.
   for (int k = 0; k < n; ++k) {
@@ -104,7 +110,8 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void geoid_surface(
     const double dn = -(ux * clon + uy * slon) * slat + uz * clat;
     const double de = -ux * slon + uy * clon;
     // The geoid and its slope along the ray at s0.
-    const GeoidValue n0 = geoid_cubic<true>(lat[k], lon[k]);
+    const GeoidValue n0 =
+        geoid_bicubic<true>(geoid_cell(lat[k], lon[k]), [&](int a, int j) -> double { return v[4 * a + j][k]; });
     const double icl = clat > kMinCosLat ? nu * irho : 1.0 / kMinCosLat;  // 1 / cos(lat)
     const double slope = (n0.dlat * dn * km + n0.dlon * de * knu * icl) * kDegree * kKm;
     // h(t) = du t + (dn^2 / M + de^2 / nu) t^2 / 2 = N0 + slope t: the root

@@ -146,6 +146,10 @@ double geoid_model_height(double lat_deg, double lon_deg);
 // geoid.
 void geoid_surface(const GeoEllipsoid& e, double* g, const double* d, int n);
 
+// The sixteen nodes of the geoid grid's stencils of n pixels, from the
+// stencils' first nodes base: v[4 a + j][k] is row a, column j of pixel k.
+void geoid_stencil(const int* base, int n, float (*v)[kGeoChunk]);
+
 // The same onto the host's heights (above the geoid when geoid is true);
 // kPixNoSurface added to miss where the surface is not met.
 void geoid_heights_surface(const GeoEllipsoid& e, double* g, const double* d, int n, const GeoHeights& heights,

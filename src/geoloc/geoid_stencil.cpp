@@ -1,0 +1,78 @@
+// geoid_stencil: the sixteen grid nodes of the bicubic stencils of a run of
+// pixels, laid out as a structure of arrays for the vectorised kernel.
+//
+// Given:    base  int[n]   the stencils' first nodes (GeoidCell::base of
+//                          geoid_cell), each a valid stencil of the grid
+//           n     int      1..kGeoChunk
+// Returned: v     float[16][kGeoChunk]  v[4 a + j][k] = kGeoidGrid[base[k] +
+//                          a kGeoidColumns + j] (row a, column j of the
+//                          stencil of pixel k), m; the grid's floats as they
+//                          are
+//
+// Notes:
+// 1. The four nodes of a stencil row are contiguous. The AVX-512 version
+//    loads each row with one 128-bit load (four per pixel), packs four
+//    pixels into a 512-bit register and transposes eight pixels at a time
+//    with two-source permutes: 32 loads and 8 permutes for eight pixels
+//    where the vectorised interpolation would gather 128 single elements
+//    (the processors at hand gather about one element a cycle). The
+//    portable version (the other processors) copies node by node. Both
+//    copy the same values.
+// 2. The version is chosen by the processor at each call (one test of
+//    the CPU model that libgcc reads at start-up).
+// 3. No bounds are checked: geoid_cell keeps every stencil inside the grid.
+//
+// Called: __builtin_cpu_supports, AVX-512 intrinsics (the AVX-512 version).
+#include <immintrin.h>
+
+#include "src/geoloc/geoid_grid.h"
+#include "src/geoloc/geoloc.h"
+
+namespace scannav {
+
+namespace {
+
+// Node by node, pixels k0..n-1.
+void copy_nodes(const int* base, int k0, int n, float (*v)[kGeoChunk]) {
+  for (int a = 0; a < 4; ++a)
+    for (int j = 0; j < 4; ++j)
+      for (int k = k0; k < n; ++k) v[4 * a + j][k] = kGeoidGrid[base[k] + a * kGeoidColumns + j];
+}
+
+// Row by row, eight pixels at a time (note 1).
+__attribute__((target("avx512f"))) void load_rows(const int* base, int n, float (*v)[kGeoChunk]) {
+  // Lane i < 8 of permute j: column j of pixel i, pixels 0..3 from the
+  // first register (lanes 4 i + j), 4..7 from the second (16 + 4 (i - 4) + j).
+  __m512i column[4];
+  for (int j = 0; j < 4; ++j)
+    column[j] = _mm512_add_epi32(_mm512_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28, 0, 0, 0, 0, 0, 0, 0, 0),
+                                 _mm512_set1_epi32(j));
+  int k = 0;
+  for (; k + 8 <= n; k += 8) {
+    for (int a = 0; a < 4; ++a) {
+      const float* r = kGeoidGrid + a * kGeoidColumns;
+      __m512 lo = _mm512_zextps128_ps512(_mm_loadu_ps(r + base[k]));
+      lo = _mm512_insertf32x4(lo, _mm_loadu_ps(r + base[k + 1]), 1);
+      lo = _mm512_insertf32x4(lo, _mm_loadu_ps(r + base[k + 2]), 2);
+      lo = _mm512_insertf32x4(lo, _mm_loadu_ps(r + base[k + 3]), 3);
+      __m512 hi = _mm512_zextps128_ps512(_mm_loadu_ps(r + base[k + 4]));
+      hi = _mm512_insertf32x4(hi, _mm_loadu_ps(r + base[k + 5]), 1);
+      hi = _mm512_insertf32x4(hi, _mm_loadu_ps(r + base[k + 6]), 2);
+      hi = _mm512_insertf32x4(hi, _mm_loadu_ps(r + base[k + 7]), 3);
+      for (int j = 0; j < 4; ++j)
+        _mm512_mask_storeu_ps(v[4 * a + j] + k, 0x00ff, _mm512_permutex2var_ps(lo, column[j], hi));
+    }
+  }
+  copy_nodes(base, k, n, v);
+}
+
+}  // namespace
+
+void geoid_stencil(const int* base, int n, float (*v)[kGeoChunk]) {
+  if (__builtin_cpu_supports("avx512f"))
+    load_rows(base, n, v);
+  else
+    copy_nodes(base, 0, n, v);
+}
+
+}  // namespace scannav

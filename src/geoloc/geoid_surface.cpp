@@ -16,8 +16,8 @@
 // Notes:
 // 1. The intersection q on the ray is where the geodetic height of q equals
 //    N at q's own latitude and longitude. In the frame of the ellipsoid
-//    point s0 (its exact latitude and longitude, normal, north, east, radii
-//    of curvature M and nu), along q = s0 + t d the height is to second
+//    point s0 (its normal, north, east, radii of curvature M and nu, from
+//    its coordinates exactly), along q = s0 + t d the height is to second
 //    order h(t) = (d . up) t + ((d . north)^2 / M + (d . east)^2 / nu) t^2 / 2
 //    (Euler's curvature of the normal sections), and the geoid N(s0) +
 //    (dN/dt) t with the slope of the interpolant at s0 (geoid_cubic's
@@ -29,8 +29,10 @@
 //    ellipsoid.
 // 2. Accuracy against the exact intersection with that surface: the
 //    omitted terms are the geoid's curvature over the horizontal distance
-//    N tan(zenith) (at most a few 1e-9 per metre) and the third order of
-//    the earth's, 0.5 mm at most up to viewing zeniths of 80 degrees (a few
+//    N tan(zenith) (at most a few 1e-9 per metre), the grid position of
+//    s0 taken to 6e-9 rad (4 cm, which moves N and its extrapolation by
+//    about 4 micrometres: the geoid's slopes stay below 1e-4) and the third
+//    order of the earth's, 0.5 mm at most up to viewing zeniths of 80 degrees (a few
 //    micrometres at the zeniths of a scanner's swath, up to 70 degrees);
 //    nearer the limb the error grows (about 4 mm at 85 degrees on the
 //    steepest slopes). A ray that grazes the ellipsoid where the geoid lies
@@ -41,12 +43,15 @@
 //    where the rounding of a position beyond 1e15 km puts it).
 // 3. Built for AVX-512, AVX2 and the baseline by function multi-versioning,
 //    like geoloc_pixels; no branches (selects only), the arc tangents in a
-//    loop of their own (GCC vectorises the two loops, not their union).
+//    loop of their own (GCC vectorises the two loops, not their union); the
+//    grid's nodes fetched between them by geoid_stencil (row loads on
+//    AVX-512, not gathers), the same values on every processor.
 //
 // References: W. Torge and J. Mueller, Geodesy, 4th ed. (2012), 4.1.2 (the
 // radii of curvature and Euler's formula for the normal sections).
 //
-// Called: geoid_cell, geoid_stencil, geoid_bicubic, vector_atan2, std::sqrt, std::fabs.
+// Called: geoid_cell, geoid_stencil, geoid_bicubic, coarse_atan2, std::sqrt,
+// std::fabs.
 #include <cmath>
 #include <limits>
 
@@ -76,13 +81,15 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void geoid_surface(
   const double* __restrict dx = d;
   const double* __restrict dy = d + kGeoChunk;
   const double* __restrict dz = d + 2 * kGeoChunk;
-  // Latitude and longitude of s0 (degrees), exactly (a loop of their own:
-  // GCC vectorises the arc tangents and the gathers of the grid apart).
-  double lat[kGeoChunk], lon[kGeoChunk];
+  // Latitude and longitude of s0 (degrees) for the grid, to 6e-9 rad
+  // (coarse_atan2, note 2), and the stencils' cells (a loop of its own:
+  // GCC vectorises the arc tangents and the interpolation apart).
+  double lat[kGeoChunk], lon[kGeoChunk], rhos[kGeoChunk];
   int base[kGeoChunk] = {};  // all set below; initialised for the compiler's flow analysis
   for (int k = 0; k < n; ++k) {
-    lat[k] = vector_atan2(gz[k], e.omfsq * std::sqrt(gx[k] * gx[k] + gy[k] * gy[k])) * kDegree;
-    lon[k] = vector_atan2(gy[k], gx[k]) * kDegree;
+    rhos[k] = std::sqrt(gx[k] * gx[k] + gy[k] * gy[k]);
+    lat[k] = coarse_atan2(gz[k], e.omfsq * rhos[k]) * kDegree;
+    lon[k] = coarse_atan2(gy[k], gx[k]) * kDegree;
     base[k] = geoid_cell(lat[k], lon[k]).base;
   }
   // The grid's nodes around s0, fetched apart (geoid_stencil: row loads,
@@ -99,7 +106,7 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void geoid_surface(
     // On the ellipsoid |(x, y, z / (1 - e^2))| is nu, the radius of the
     // prime vertical: 1 / nu and 1 / M = nu^2 / (a^2 (1 - e^2)) / nu
     // without the square root of W = sqrt(1 - e^2 sin^2 lat).
-    const double rho = std::sqrt(x * x + y * y), q = z * iomfsq;
+    const double rho = rhos[k], q = z * iomfsq;
     const double nu = std::sqrt(rho * rho + q * q), knu = 1.0 / nu;
     const double slat = q * knu, clat = rho * knu;
     const bool axis = rho == 0.0;

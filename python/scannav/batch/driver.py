@@ -131,16 +131,22 @@ def run(o):
         groups = {}
         for p in time_order(passes):
             groups.setdefault(p.group, []).append(p)
-        # Phase 1: the orbit chain of each elements file (groups side by side).
+        navpass = (o.navpass, *o.navpass_args)
+        stamp = time.monotonic_ns()
+        # Phase 1: the orbit chain of each elements file shared by several
+        # passes (groups side by side).  A pass with an elements file of its
+        # own is its whole chain: no initnav ahead of it, so its chain step
+        # runs in its own task (no task, and no wait, before it).
         chains = {g: client.submit(determine_orbits, ps, output, o.library, environ, pure=False,
-                                   retries=o.retries, key=f"orbits-{g}") for g, ps in groups.items()}
+                                   retries=o.retries, key=f"orbits-{g}-{stamp}")
+                  for g, ps in groups.items() if len(ps) > 1}
         # Phase 2: one task per pass, each after its chain.
         futures = {}
         for g, ps in groups.items():
             for p in ps:
-                f = client.submit(_task, p, chains[g], output, (o.navpass, *o.navpass_args), environ, o.force,
-                                  pure=False,
-                                  retries=o.retries, key=f"pass-{p.name}-{time.monotonic_ns()}")
+                args = (_task, p, chains[g]) if g in chains else (_lone_task, p, o.library)
+                f = client.submit(*args, output, navpass, environ, o.force, pure=False, retries=o.retries,
+                                  key=f"pass-{p.name}-{stamp}")
                 futures[f] = p
         progress = Progress(len(futures), o.progress)
         rows = []
@@ -161,6 +167,11 @@ def run(o):
 def _task(p, chain, output, navpass, environ, force):
     elements_in, finish = chain[p.name]
     return run_pass(p, elements_in, output, navpass, environ, force, finish)
+
+
+def _lone_task(p, library, output, navpass, environ, force):
+    """The task of a pass alone on its elements file: its chain, then it."""
+    return _task(p, determine_orbits([p], output, library, environ), output, navpass, environ, force)
 
 
 def _row(future, p):

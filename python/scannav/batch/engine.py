@@ -12,6 +12,7 @@ the process runs; navpass itself runs as a process per pass, so no state of
 the library carries over from one pass to the next.
 """
 
+import errno
 import json
 import os
 import re
@@ -62,7 +63,10 @@ class Engine:
             env.update(p.environment)
             env["ELEMENTS"] = elements_dir
             started = time.monotonic()
-            run = subprocess.run([self.navpass[0], p.directory, "--out", tmp, *self.navpass[1:]], env=env,
+            # navpass writes every file under a temporary name and renames it;
+            # its syncs are left to the task, which makes the whole pass
+            # directory durable once (_make_durable).
+            run = subprocess.run([self.navpass[0], p.directory, "--out", tmp, "--no-sync", *self.navpass[1:]], env=env,
                                  cwd=elements_dir, capture_output=True, text=True, check=False)
             seconds = time.monotonic() - started
             if finish is not None:
@@ -199,12 +203,42 @@ def run_pass(p, elements_in, output, navpass, environ, force=False, finish=None)
         with open(os.path.join(tmp, SUMMARY_NAME), "w") as f:
             json.dump(summary, f, sort_keys=True)  # a torn summary reads as incomplete
         os.chmod(tmp, 0o755)
+        _make_durable(tmp)
         _replace_directory(tmp, destination)
+        _sync_directory(parent)
         tmp = None
         return summary
     finally:
         if tmp is not None:
             shutil.rmtree(tmp, ignore_errors=True)
+
+
+def _sync_directory(path):
+    """Syncs a directory's entries; a file system that refuses (EINVAL)
+    does not fail the pass."""
+    fd = os.open(path, os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        os.fsync(fd)
+    except OSError as e:
+        if e.errno != errno.EINVAL:
+            raise
+    finally:
+        os.close(fd)
+
+
+def _make_durable(directory):
+    """Syncs the files of a complete pass directory (written unsynced) and
+    then the directory itself, once each, before it is renamed into place:
+    a crash after the rename cannot leave a complete-looking directory with
+    files whose data never reached the disk."""
+    for entry in os.scandir(directory):
+        if entry.is_file(follow_symlinks=False):
+            fd = os.open(entry.path, os.O_RDONLY)
+            try:
+                os.fsync(fd)
+            finally:
+                os.close(fd)
+    _sync_directory(directory)
 
 
 def _replace_directory(new, destination):

@@ -3,8 +3,10 @@
 The task runs the reference host (navpass) on the pass, with the elements
 file the orbit chain gave the pass (orbit.py), into a temporary directory
 beside the pass's output directory, adds the pass's summary (summary.json),
-and renames the directory into place: an output directory exists only
-complete.  Only the summary (a small dict) goes back to the client.
+syncs the directory's files and the directory once (navpass itself runs
+with --no-sync) and renames the directory into place: an output directory
+exists only complete.  Only the summary (a small dict) goes back to the
+client.
 
 The engine of a worker process (the host program found once, the base
 environment) is kept in a per-process cache and reused for all the passes

@@ -24,9 +24,10 @@
 //           estimate is merged with the forward one by their variances,
 //           in float: V = 1 / (1/F + 1/B), a = (a_f B + a_b F) / (F + B).
 //           The last line keeps its forward estimate.
-//           The filter's sun reference is the direction from the
-//           spacecraft (sun_from_spacecraft with the line's earth-sun
-//           distance), as the sensors see it; sun_unit stays geocentric.
+//           The filter's sun reference is the sun as the sensors see
+//           it (sun_from_spacecraft: from the spacecraft, with the line's
+//           earth-sun distance, and aberrated by the spacecraft's
+//           velocity); sun_unit stays geocentric.
 //        2. Lines with flag_orb set are not estimated and keep the att_ang
 //           they came with; the time step of the next line is still to the
 //           line before it. The first estimated line restarts the filter
@@ -101,11 +102,11 @@ void flag_quality(navblk& b) {
 }
 
 // One filter step for line l into block b (sun_unit in, att_ang out). The
-// sun measurement's reference is the sun seen from the spacecraft.
+// sun measurement's reference is the sun as the spacecraft sees it.
 void estimate_line(const Scene& s, int l, navblk& b, const attcmp_pieces& w) {
   attcmp_storage& a = w.att;
   float sun_sc[3];
-  sun_from_spacecraft(b.sun_unit, a.sun_distance(l), &s.pos(1, l), sun_sc);
+  sun_from_spacecraft(b.sun_unit, a.sun_distance(l), &s.pos(1, l), &s.vel(1, l), w.constants.earth_rate, sun_sc);
   attdet(b, sun_sc, s.ctl, a.nad_bod.col(l), s.attxfm.slice(l), &s.pos(1, l), &s.vel(1, l), &a.widphse(1, l, 1),
          a.widphfl(l, 1), &a.widphse(1, l, 2), a.widphfl(l, 2), a.sun_bod.col(l), a.sunbodfl(l), a.att_prev,
          a.delta_t, a.covar, w.filter, w.constants, w.calcom);

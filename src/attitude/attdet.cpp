@@ -6,8 +6,8 @@
 //   Given:    blk.sun_unit  float[3], geocentric unit sun vector,
 //                           earth-fixed: its third component is the
 //                           season value of the horizon model (earth)
-//             sun_ref       float[3], unit vector from the spacecraft
-//                           toward the sun, earth-fixed (sun_from_spacecraft)
+//             sun_ref       float[3], unit vector toward the sun seen from
+//                           the spacecraft, earth-fixed (sun_from_spacecraft)
 //             ctl           navctl: nyawmax (int32, yaw re-computations
 //                           allowed), yawtol (float, degrees), prtlvl, and
 //                           es_mat, es_cone, es_bias for earth
@@ -39,8 +39,8 @@
 //              attitude matrix identity, p = identity, whatever att_prev.
 //           2. Measurements, body-frame unit-vector components against
 //              apm tv, apm = euler(att_ap): the sun (tv = attxfm sun_ref:
-//              the sensors see the sun from the spacecraft, up to 0.0027
-//              degrees from the geocentric direction) when sunbodfl = 0, noise 1e-6 (1.0001 - sr^2) per component
+//              the sun as the sensors see it, up to 0.004 degrees from the
+//              geocentric direction) when sunbodfl = 0, noise 1e-6 (1.0001 - sr^2) per component
 //              (never 0, even for a component of +-1); the geocentric nadir
 //              (tv = -attxfm pos / |pos|) when earth measured it, noise
 //              3e-6. Vector work in float (matvec), innovations and partial

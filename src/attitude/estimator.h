@@ -30,8 +30,8 @@ struct attdet_storage {
 //             earth-fixed; its polar component is the horizon model's
 //             season value) read; att_ang (yaw, roll, pitch, degrees)
 //             written.
-//   sun_ref   float[3]: unit vector from the spacecraft toward the sun,
-//             earth-fixed: the reference of the sun measurement.
+//   sun_ref   float[3]: unit vector toward the sun seen from the
+//             spacecraft, earth-fixed: the reference of the sun measurement.
 //   ctl       navctl: nyawmax, yawtol (degrees), prtlvl (> 2: four debug
 //             lines), and the horizon-scanner parameters passed to earth.
 //   nad_bod   float[3], out: nadir measured by earth, body frame (flag in

@@ -1,24 +1,29 @@
-// sun_from_spacecraft: unit vector from the spacecraft toward the sun,
-// earth-fixed, from the geocentric direction and distance of the sun.
+// sun_from_spacecraft: unit vector toward the sun as the spacecraft sees
+// it, earth-fixed, from the geocentric direction and distance of the sun.
 //
-// Given:    sun_unit  float[3], unit vector from the earth's centre toward
-//                     the sun, earth-fixed (apparent direction)
-//           distance  double, earth-sun distance, AU
-//           pos       float[3], earth-fixed position of the spacecraft, km
-// Returned: sun_sc    float[3], unit vector from the spacecraft toward the
-//                     sun, earth-fixed: unit(distance sun_unit - pos), in
-//                     double, rounded to float
-// Notes: 1. The sun sensors see the sun from the spacecraft: its direction
-//           differs from the geocentric one by up to |pos| / distance
-//           (4.7e-5 rad, 0.0027 degrees, at 7086 km), the solar parallax
-//           of the orbit. The aberration and light time of the geocentric
-//           direction are kept: the spacecraft's velocity relative to the
-//           earth's centre (7.5 km/s) changes the aberration by 2.5e-5 rad
-//           at most, across the sun direction; it is not applied here.
-//        2. sun_sc may be the same array as sun_unit. A non-positive or
+// Given:    sun_unit   float[3], apparent geocentric unit vector toward the
+//                      sun, earth-fixed (light time and the earth's annual
+//                      aberration included)
+//           distance   double, earth-sun distance, AU
+//           pos        float[3], earth-fixed position of the spacecraft, km
+//           vel        float[3], earth-fixed velocity of the spacecraft, km/s
+//           earth_rate double, earth rotation rate, rad/s
+// Returned: sun_sc     float[3], unit vector toward the sun seen from the
+//                      spacecraft, earth-fixed, in double, rounded to float
+// Notes: 1. Parallax: the direction from the spacecraft, g = unit(distance
+//           sun_unit - pos), differs from the geocentric one by up to
+//           |pos| / distance (4.7e-5 rad, 0.0027 degrees, at 7086 km).
+//        2. Aberration by the spacecraft's velocity relative to the
+//           geocentre, v = vel + w x pos (w = earth_rate about the earth-
+//           fixed z axis): sun_sc = unit(g + v / c), first order in v / c
+//           (up to 2.5e-5 rad, 0.0014 degrees; the second order is below
+//           1e-9 rad, as is the earth's pole offset from the z axis in w).
+//        3. sun_sc may be the same array as sun_unit. A non-positive or
 //           non-finite distance, or non-finite input, gives NaN components
 //           (never a silent geocentric fallback).
-// References: IAU 2012 Resolution B2 (the astronomical unit, exact in m).
+// References: IAU 2012 Resolution B2 (the astronomical unit, exact in m);
+//           Explanatory Supplement to the Astronomical Almanac, 3rd ed.
+//           (2013), 7.2.3 (aberration, first order in v / c).
 // Called: (none)
 #include <cmath>
 
@@ -27,15 +32,25 @@
 namespace scannav {
 
 namespace {
-constexpr double kAuKm = 149597870.700;  // km per astronomical unit
-}
+constexpr double kAuKm = 149597870.700;    // km per astronomical unit
+constexpr double kLightSpeed = 299792.458;  // km/s
 
-void sun_from_spacecraft(const float sun_unit[3], double distance, const float pos[3], float sun_sc[3]) {
+double length(const double v[3]) { return std::sqrt((v[0] * v[0] + v[1] * v[1]) + v[2] * v[2]); }
+}  // namespace
+
+void sun_from_spacecraft(const float sun_unit[3], double distance, const float pos[3], const float vel[3],
+                         double earth_rate, float sun_sc[3]) {
   const double d = distance > 0.0 ? distance * kAuKm : std::nan("");
-  double v[3];
-  for (int i = 0; i < 3; ++i) v[i] = d * static_cast<double>(sun_unit[i]) - static_cast<double>(pos[i]);
-  const double n = std::sqrt((v[0] * v[0] + v[1] * v[1]) + v[2] * v[2]);
-  for (int i = 0; i < 3; ++i) sun_sc[i] = static_cast<float>(v[i] / n);
+  const double r[3] = {pos[0], pos[1], pos[2]};
+  const double w = earth_rate;
+  const double v[3] = {vel[0] - w * r[1], vel[1] + w * r[0], vel[2]};  // vel + w x pos
+  double g[3];
+  for (int i = 0; i < 3; ++i) g[i] = d * static_cast<double>(sun_unit[i]) - r[i];
+  const double gn = length(g);
+  double a[3];
+  for (int i = 0; i < 3; ++i) a[i] = g[i] / gn + v[i] / kLightSpeed;
+  const double an = length(a);
+  for (int i = 0; i < 3; ++i) sun_sc[i] = static_cast<float>(a[i] / an);
 }
 
 }  // namespace scannav

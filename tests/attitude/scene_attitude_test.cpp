@@ -41,13 +41,14 @@ TEST(SceneAttitude, EstimatesFollowTheTruth) {
   }
 }
 
-// The sun sensors see the sun from the spacecraft, 0.0027 degrees (|pos| /
-// distance) from the geocentric direction at this altitude; the filter
-// once took the geocentric sun_unit as the reference of the sun
-// measurement, and that parallax went into roll and pitch (about 0.001
-// degree on these scenes). Without sensor noise and with an attitude the
-// process model follows exactly, the estimates now agree with the truth to
-// a few ten-thousandths of a degree; sun_unit stays the geocentric vector.
+// The sun sensors see the sun from the spacecraft, up to 0.0027 degrees
+// (|pos| / distance) from the geocentric direction at this altitude, and
+// aberrated by the spacecraft's velocity (up to 0.0014 degrees); the
+// filter once took the geocentric sun_unit as the reference of the sun
+// measurement, which put 0.0017 degrees of error into these scenes (0.001
+// degrees with the parallax alone mended). Without sensor noise and with an
+// attitude the process model follows exactly, the estimates now agree with
+// the truth to 0.0002 degrees; sun_unit stays the geocentric vector.
 TEST(SceneAttitude, SunReferenceIsTheSunSeenFromTheSpacecraft) {
   for (const SceneCase c : {SceneCase{"GAC, 1000 lines over 667 s", 1, 200},
                             SceneCase{"LAC, 2400 lines over 400 s", 0, 2400}}) {

@@ -26,10 +26,10 @@
 // vector), not of speed; the scenes run without earth-orientation data
 // (SCANNAV_EOP cleared). The navigation blocks of the four sensor-path
 // scenes, and navblk.out and nad_bod.out of the sensor scene, were taken
-// again when the filter's sun reference became the sun seen from the
-// spacecraft in place of the geocentric sun_unit (the sensors see the sun
-// from the spacecraft: up to 0.0027 deg of solar parallax, which went into
-// roll and pitch); a change of behaviour, not of speed. They hold for x86-64 with glibc's libm; a
+// again when the filter's sun reference became the sun as the sensors see
+// it in place of the geocentric sun_unit (from the spacecraft, up to
+// 0.0027 deg of solar parallax, and aberrated by the spacecraft's velocity,
+// up to 0.0014 deg); a change of behaviour, not of speed. They hold for x86-64 with glibc's libm; a
 // different maths library may
 // legitimately round a transcendental function otherwise.
 //
@@ -164,13 +164,13 @@ const SceneCase kScenes[] = {
     {"GAC_spacecraft_rough", true, true, 0,
      {0xb44dff19306bb5f8, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0xdad5304f84efbc75}},
     {"LAC_sensor", false, false, 1,
-     {0x707fb9049ef2edce, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0xee4907f4cbb626ee}},
+     {0x515777c5fb31d834, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0xee4907f4cbb626ee}},
     {"GAC_sensor", true, false, 1,
-     {0x7a4f729689837e01, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0x91d318ee1d1e180d}},
+     {0x294405261abb7e27, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0x91d318ee1d1e180d}},
     {"LAC_sensor_rough", false, true, 1,
-     {0x81f215a051cabc23, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0x9c73fa8513a8251c}},
+     {0xcebd25062ad99c7a, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0x9c73fa8513a8251c}},
     {"GAC_sensor_rough", true, true, 1,
-     {0x1a54ee9b8e0b0d86, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0xe94d63d84ef3cd57}},
+     {0x9bb885ef545054b7, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0xe94d63d84ef3cd57}},
 };
 
 TEST(BitIdentity, FullScenesGiveThePinnedOutputs) {
@@ -232,10 +232,10 @@ TEST(BitIdentity, DiagnosticFilesGiveThePinnedText) {
        {{"zelnav.out", 0x6776d9f18f9dae18}, {"navblk.out", 0xf82c166d0f33cd8c}, {"tilt.out", 0xdd732f7cf8575e94}}},
       {kScenes[6], 2,
        {{"zelnav.out", 0x6f544e0494c69310},
-        {"navblk.out", 0xf523f2170415f302},
+        {"navblk.out", 0xac84733bfec8e0b9},
         {"tilt.out", 0xdd732f7cf8575e94},
         {"sun_bod.out", 0x3d53b1cda25cc7a9},
-        {"nad_bod.out", 0xc0d4f905ba4ccf33}}},
+        {"nad_bod.out", 0x146a143f6da989e5}}},
   };
   const auto here = std::filesystem::current_path();
   for (const FileCase& c : cases) {

@@ -150,9 +150,15 @@ TEST_F(SimulatedPass, LacDaySideSensorAttitudeToTheLimitOfTheSun) {
 }
 
 TEST_F(SimulatedPass, GacSensorAttitude) {
-  // One orbit, through the eclipse.
+  // One orbit, through the eclipse: roll and pitch within 0.003 deg RMS
+  // (the sun seen from the spacecraft, parallax and aberration, as the
+  // sensors see it). Yaw runs to 0.007 deg on such passes: the filter's
+  // fixed noises smooth the truth's wobble where the sun stands near the
+  // zenith (see the day-side LAC test).
   auto r = run("gac", "--gac --seed 12");
   expect_accurate(r, kSensorPath);
+  EXPECT_LE(r["roll_rms_deg"], 0.003);
+  EXPECT_LE(r["pitch_rms_deg"], 0.003);
 }
 
 TEST_F(SimulatedPass, GacSensorAttitudeFullCapacity) {

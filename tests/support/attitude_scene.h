@@ -44,6 +44,8 @@ inline constexpr double kNoFieldLimit = 1e30;
 
 // The astronomical unit, km (IAU 2012 Resolution B2).
 inline constexpr double kAuKm = 149597870.700;
+// The speed of light, km/s.
+inline constexpr double kLightSpeedKm = 299792.458;
 
 // The orbital rate of the filter's process model, rad/s.
 inline constexpr double kFilterOrbitalRate = 0.00106;
@@ -153,10 +155,14 @@ class AttitudeScene {
   // True directions of line l in body components: the sun as the sensors
   // see it, from the spacecraft (the geocentric direction scaled by the
   // earth-sun distance, less the position: up to 0.0027 degrees of solar
-  // parallax), and the geocentric nadir.
+  // parallax) and aberrated by the spacecraft's velocity relative to the
+  // geocentre (to first order in v / c), and the geocentric nadir.
   Vec true_sun_body(int l) const {
     const size_t k = static_cast<size_t>(l - 1);
-    return mul(body(l), unit(add(scale(sun_ef(l), sun_distance[k] * kAuKm), scale(line_pos(l), -1.0))));
+    const Vec p = line_pos(l);
+    const Vec from_sc = unit(add(scale(sun_ef(l), sun_distance[k] * kAuKm), scale(p, -1.0)));
+    const Vec v_geo = add(line_vel(l), crossv(Vec{0.0, 0.0, c_.earth_rate}, p));
+    return mul(body(l), unit(add(from_sc, scale(v_geo, 1.0 / kLightSpeedKm))));
   }
   Vec true_nadir_body(int l) const {
     const Vec p = line_pos(l);

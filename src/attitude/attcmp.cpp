@@ -105,9 +105,7 @@ void flag_quality(navblk& b) {
 // sun measurement's reference is the sun as the spacecraft sees it.
 void estimate_line(const Scene& s, int l, navblk& b, const attcmp_pieces& w) {
   attcmp_storage& a = w.att;
-  float sun_sc[3];
-  sun_from_spacecraft(b.sun_unit, a.sun_distance(l), &s.pos(1, l), &s.vel(1, l), w.constants.earth_rate, sun_sc);
-  attdet(b, sun_sc, s.ctl, a.nad_bod.col(l), s.attxfm.slice(l), &s.pos(1, l), &s.vel(1, l), &a.widphse(1, l, 1),
+  attdet(b, a.sun_seen.col(l), s.ctl, a.nad_bod.col(l), s.attxfm.slice(l), &s.pos(1, l), &s.vel(1, l), &a.widphse(1, l, 1),
          a.widphfl(l, 1), &a.widphse(1, l, 2), a.widphfl(l, 2), a.sun_bod.col(l), a.sunbodfl(l), a.att_prev,
          a.delta_t, a.covar, w.filter, w.constants, w.calcom);
 }
@@ -122,7 +120,7 @@ void forward_line(const Scene& s, int l, const attcmp_pieces& w) {
   a.sec = s.timref[2];
   ydsadd(a.year, a.day, a.sec, a.delday, s.time(l));
   sun_position(w.earth, a.year, a.day, a.sec, b.sun_unit, a.rs);
-  a.sun_distance(l) = a.rs;
+  sun_from_spacecraft(b.sun_unit, a.rs, &s.pos(1, l), &s.vel(1, l), w.constants.earth_rate, a.sun_seen.col(l));
   for (int j = 1; j <= 3; ++j) b.nadir[j - 1] = s.attxfm(1, j, l);
   if (a.widphfl(l, 1) != 0 && a.widphfl(l, 2) != 0) b.flag_earth = 1;
   if (a.sunbodfl(l) != 0) b.flag_sun = 1;

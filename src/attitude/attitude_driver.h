@@ -43,7 +43,7 @@ struct attcmp_storage {
   double sec = 0.0;
   int32_t delday = 0;  // days added to the reference date: always 0
   double rs = 0.0;     // earth-sun distance of the current line from sun_position, AU
-  Array1<double, kMaxLines> sun_distance{};  // (l): earth-sun distance of line l, AU
+  Array2<float, 3, kMaxLines> sun_seen{};  // (c, l): unit sun vector seen from the spacecraft, earth-fixed
 };
 
 // The pieces of the workspace that the attitude stage works with.

@@ -33,7 +33,7 @@ namespace scannav {
 
 namespace {
 constexpr double kAuKm = 149597870.700;    // km per astronomical unit
-constexpr double kLightSpeed = 299792.458;  // km/s
+constexpr double kInverseLightSpeed = 1.0 / 299792.458;  // s/km
 
 double length(const double v[3]) { return std::sqrt((v[0] * v[0] + v[1] * v[1]) + v[2] * v[2]); }
 }  // namespace
@@ -46,11 +46,11 @@ void sun_from_spacecraft(const float sun_unit[3], double distance, const float p
   const double v[3] = {vel[0] - w * r[1], vel[1] + w * r[0], vel[2]};  // vel + w x pos
   double g[3];
   for (int i = 0; i < 3; ++i) g[i] = d * static_cast<double>(sun_unit[i]) - r[i];
-  const double gn = length(g);
+  const double gi = 1.0 / length(g);
   double a[3];
-  for (int i = 0; i < 3; ++i) a[i] = g[i] / gn + v[i] / kLightSpeed;
-  const double an = length(a);
-  for (int i = 0; i < 3; ++i) sun_sc[i] = static_cast<float>(a[i] / an);
+  for (int i = 0; i < 3; ++i) a[i] = g[i] * gi + v[i] * kInverseLightSpeed;
+  const double ai = 1.0 / length(a);
+  for (int i = 0; i < 3; ++i) sun_sc[i] = static_cast<float>(a[i] * ai);
 }
 
 }  // namespace scannav

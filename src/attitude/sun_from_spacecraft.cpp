@@ -18,7 +18,11 @@
 //           fixed z axis): sun_sc = unit(g + v / c), first order in v / c
 //           (up to 2.5e-5 rad, 0.0014 degrees; the second order is below
 //           1e-9 rad, as is the earth's pole offset from the z axis in w).
-//        3. sun_sc may be the same array as sun_unit. A non-positive or
+//        3. Both normalisations are first order, in |pos| / distance and
+//           in v / c: they scale the vector without turning it, and leave
+//           |sun_sc| within 3e-9 of 1 (float resolution is 6e-8), with no
+//           square root.
+//        4. sun_sc may be the same array as sun_unit. A non-positive or
 //           non-finite distance, or non-finite input, gives NaN components
 //           (never a silent geocentric fallback).
 // References: IAU 2012 Resolution B2 (the astronomical unit, exact in m);
@@ -35,7 +39,7 @@ namespace {
 constexpr double kAuKm = 149597870.700;    // km per astronomical unit
 constexpr double kInverseLightSpeed = 1.0 / 299792.458;  // s/km
 
-double length(const double v[3]) { return std::sqrt((v[0] * v[0] + v[1] * v[1]) + v[2] * v[2]); }
+double dot(const double a[3], const double b[3]) { return (a[0] * b[0] + a[1] * b[1]) + a[2] * b[2]; }
 }  // namespace
 
 void sun_from_spacecraft(const float sun_unit[3], double distance, const float pos[3], const float vel[3],
@@ -44,13 +48,15 @@ void sun_from_spacecraft(const float sun_unit[3], double distance, const float p
   const double r[3] = {pos[0], pos[1], pos[2]};
   const double w = earth_rate;
   const double v[3] = {vel[0] - w * r[1], vel[1] + w * r[0], vel[2]};  // vel + w x pos
-  double g[3];
-  for (int i = 0; i < 3; ++i) g[i] = d * static_cast<double>(sun_unit[i]) - r[i];
-  const double gi = 1.0 / length(g);
-  double a[3];
-  for (int i = 0; i < 3; ++i) a[i] = g[i] * gi + v[i] * kInverseLightSpeed;
-  const double ai = 1.0 / length(a);
-  for (int i = 0; i < 3; ++i) sun_sc[i] = static_cast<float>(a[i] * ai);
+  const double s[3] = {sun_unit[0], sun_unit[1], sun_unit[2]};
+  const double di = 1.0 / d;
+  // 1 / |d s - pos| = (1 + s.pos / d) / d to first order (note 3).
+  const double gi = di * (1.0 + dot(s, r) * di);
+  double u[3];
+  for (int i = 0; i < 3; ++i) u[i] = (d * s[i] - r[i]) * gi + v[i] * kInverseLightSpeed;
+  // 1 / |u| = 1 - u.v / c to first order.
+  const double ui = 1.0 - dot(u, v) * kInverseLightSpeed;
+  for (int i = 0; i < 3; ++i) sun_sc[i] = static_cast<float>(u[i] * ui);
 }
 
 }  // namespace scannav

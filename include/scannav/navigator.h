@@ -113,6 +113,17 @@ class SCANNAV_API Navigator {
   // succeeded; after a time failure (every line flag_time) they are stale.
   void line_times(double* time, int32_t n, double timref[3]) const noexcept;
 
+  // Returns the navigator's working storage to the state of a new
+  // navigator, in place (no allocation): everything carried from earlier
+  // passes and scenes is dropped (the orbit control values and their
+  // aging, read again from orbctl.nml by the next initnav; the fit switch;
+  // the horizon-scanner calibration table, loaded again by the next scene;
+  // the attitude filter covariance; the first-call switches), so that the
+  // next pass gives what it gives in a new navigator. The directories, the
+  // message sink and the progress callback are kept. For a host that
+  // navigates unrelated passes one after another with one navigator.
+  void reset_pass_state() noexcept;
+
   // Directories of the files read by later calls. They stand in for the
   // environment variables only within this navigator's calls, on the
   // calling thread: other navigators, the C entries and the process's

@@ -205,6 +205,19 @@ class Navigator:
             raise NavigationError("zelnav: the scene could not be navigated", scene)
         return scene
 
+    def reset(self):
+        """Start afresh: the working storage as in a new navigator, in place.
+
+        Everything the navigator carried from its earlier passes and scenes
+        is dropped (the orbit control values and their aging, read again
+        from orbctl.nml by the next ``initnav``; the horizon-scanner
+        calibration table; the attitude filter covariance), so the next
+        pass gives what it gives in a new navigator. The directories are
+        kept. For navigating unrelated passes one after another with one
+        navigator, which keeps its storage (several megabytes) allocated.
+        """
+        self._nav.reset()
+
     def getorbit(self, year, day, msec):
         """Orbit number from the two-line elements of this navigator's NORAD directory.
 

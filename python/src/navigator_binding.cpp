@@ -187,6 +187,11 @@ void bind_navigator(py::module_& m) {
            py::arg("norad_dir"), "Directories in place of NAVCTL, NAVQC, ORBCTL, ELEMENTS, NORAD ('' = the variable).")
       .def("initnav", &initnav, py::arg("frames"), "initnav over the frames of a pass; returns an _OrbitTable.")
       .def("zelnav", &zelnav, py::arg("frames"), py::arg("orbit"), "zelnav over one scene; returns a _Scene.")
+      .def("reset", [](NavigatorHandle& h) {
+             py::gil_scoped_release released;
+             const std::lock_guard<std::mutex> one_at_a_time(h.busy);
+             h.nav.reset_pass_state();
+           }, "Working storage as in a new navigator (scannav::Navigator::reset_pass_state).")
       .def("getorbit", &getorbit, py::arg("year"), py::arg("day"), py::arg("msec"),
            "(orbit, status, line1, line2, messages) from the navigator's NORAD directory.");
 

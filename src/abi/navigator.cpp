@@ -13,11 +13,12 @@
 // navigator's directories in a ScopedDirectories of the calling thread,
 // which the path expansion consults before the environment, so navigators
 // on other threads and the process's environment are not affected.
-// Called: initnav, zelnav, getorbit, guarded, message
+// Called: initnav, zelnav, getorbit, guarded, message, Workspace()
 #include "scannav/navigator.h"
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "base/message.h"
@@ -93,6 +94,18 @@ Navigator::Navigator(Navigator&&) noexcept = default;
 Navigator& Navigator::operator=(Navigator&&) noexcept = default;
 
 void Navigator::set_message_sink(scannav_message_sink sink, void* user) noexcept { impl_->sink = {sink, user}; }
+
+// reset_pass_state neither frees nor allocates: the workspace owns no heap
+// storage.
+static_assert(std::is_trivially_destructible_v<Workspace>);
+
+void Navigator::reset_pass_state() noexcept {
+  // The workspace holds fixed-size arrays only: destroyed and constructed
+  // again in the same storage it is exactly the workspace of a new
+  // navigator (constants loaded, every other member value-initialised).
+  std::destroy_at(&impl_->ws);
+  std::construct_at(&impl_->ws);
+}
 
 void Navigator::set_progress(Progress progress) { impl_->progress = std::move(progress); }
 

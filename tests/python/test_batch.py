@@ -4,10 +4,12 @@ complete, a run killed halfway, a worker killed during a pass, and passes
 sharing one elements file navigated alike on 4 workers and on 1."""
 
 import csv
+import json
 import os
 import signal
 import stat
 import subprocess
+import sys
 import time
 
 import shutil
@@ -208,3 +210,39 @@ def test_shared_elements_file_same_on_any_number_of_workers(shared_archive, shor
     r = run_batch(work / "arch", out, "--workers", workers, "--elements", work / "elements")
     assert r.returncode == 0 and "0 navigated, 4 already complete, 0 failed" in r.stdout, r.stdout + r.stderr
     assert (work / "elements" / "elements.dat").read_bytes() == final
+
+
+def test_two_worker_processes_on_a_running_scheduler(archive, short_tmp):
+    # Two "nodes" on this machine: a scheduler and two dask worker
+    # processes, as docs/batch.md starts them on a cluster.
+    env = clean_environment()
+    info = short_tmp / "scheduler.json"
+    dask = [sys.executable, "-m", "dask"]
+    procs = [subprocess.Popen(dask + ["scheduler", "--host", "127.0.0.1", "--port", "0", "--dashboard-address",
+                                      "127.0.0.1:0", "--scheduler-file", str(info)],
+                              env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)]
+    try:
+        deadline = time.monotonic() + 60
+        while not info.exists() and time.monotonic() < deadline:
+            time.sleep(0.1)
+        address = json.loads(info.read_text())["address"]
+        for node in ("node1", "node2"):
+            procs.append(subprocess.Popen(dask + ["worker", address, "--nworkers", "1", "--nthreads", "1", "--name",
+                                                  node, "--host", "127.0.0.1", "--dashboard-address", "127.0.0.1:0",
+                                                  "--local-directory", str(short_tmp / node)],
+                                          env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        work = copy_tree(archive, short_tmp / "in")
+        out = short_tmp / "out"
+        r = run_batch(work, out, "--scheduler", address)
+        assert r.returncode == 1 and "5 navigated, 0 already complete, 1 failed" in r.stdout, r.stdout + r.stderr
+        reference = copy_tree(archive, short_tmp / "ref")
+        navpass_reference(reference / "2008", PASSES)
+        for n in PASSES:
+            assert outputs(out / "2008" / n) == outputs(reference / "2008" / n / "navpass"), n
+        r = run_batch(work, out, "--scheduler", address)
+        assert "0 navigated, 5 already complete, 1 failed" in r.stdout, r.stdout + r.stderr
+    finally:
+        for p in reversed(procs):
+            p.terminate()
+        for p in procs:
+            p.wait(timeout=30)

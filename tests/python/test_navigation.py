@@ -4,6 +4,7 @@ bit for bit; line times against the simulator's truth; outputs as views on
 the library's memory; messages; navigators on threads."""
 
 import threading
+import warnings
 
 import numpy as np
 import pytest
@@ -121,3 +122,37 @@ def test_one_navigator_shared_by_threads_serves_them_in_turn(gac_pass, tmp_path)
     for t in threads:
         t.join()
     assert got == [want] * 4
+
+
+def test_reset_gives_what_a_new_navigator_gives_after_another_pass(lac_pass, tmp_path):
+    # The pass's orbctl.nml names no s0, so the aged s0 of an earlier pass
+    # (elements more than a day old) would carry into the next initnav.
+    from conftest import NAVSIM, run_tool
+    older = tmp_path / "older"
+    run_tool(NAVSIM, "--out", older, "--seed", "7", "--start", "2008-06-16T20:00:00", "--lac", "--lines", "300")
+    base = copy_pass(lac_pass, tmp_path / "base")
+    control = base / "orbctl.nml"
+    control.write_text("".join(l for l in control.read_text().splitlines(True) if not l.lstrip().startswith("s0")))
+    pristine = (base / "elements.dat").read_bytes()
+
+    def run(nav, pass_dir):
+        frames = scannav.read_frames(pass_dir / "frames.dat")
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore", scannav.ScannavWarning)
+            orbit = nav.initnav(frames)
+        scene = nav.zelnav(frames[:400], orbit)
+        return (orbit.status, orbit._table.table_bytes.tobytes(), orbit.messages, scene_bytes(scene), scene.messages)
+
+    want = run(navigator_for(copy_pass(base, tmp_path / "fresh")), tmp_path / "fresh")
+    for reset in (False, True):
+        reused = copy_pass(base, tmp_path / f"reused-{reset}")
+        nav = navigator_for(reused)
+        run(nav, older)  # another pass first, 40 h after the elements: s0 is aged
+        (reused / "elements.dat").write_bytes(pristine)  # the same elements file as the new navigator's
+        if reset:
+            nav.reset()
+        got = run(nav, reused)
+        if reset:
+            assert got == want
+        else:  # the fixture carries state: without reset the orbit differs
+            assert got[1] != want[1] and got[2] != want[2]

@@ -14,6 +14,8 @@ namespace navpass {
 
 namespace {
 
+bool sync_files = true;  // set_sync_files
+
 std::string directory_of(const std::string& name) {
   const std::filesystem::path p(name);
   return p.has_parent_path() ? p.parent_path().string() : std::string(".");
@@ -25,6 +27,8 @@ std::string error_text(const std::string& what, const std::string& name, int err
 
 }  // namespace
 
+void set_sync_files(bool sync) { sync_files = sync; }
+
 std::string temporary_name(const std::string& final_name) {
   const std::filesystem::path p(final_name);
   const std::string leaf = "." + p.filename().string() + ".part" + std::to_string(::getpid());
@@ -35,7 +39,7 @@ bool publish_file(const std::string& tmp, const std::string& final_name, std::st
   const int fd = ::open(tmp.c_str(), O_RDONLY | O_CLOEXEC);
   bool ok = fd >= 0;
   if (!ok) why = error_text("cannot reopen", tmp, errno);
-  if (ok && ::fsync(fd) != 0) {
+  if (ok && sync_files && ::fsync(fd) != 0) {
     why = error_text("cannot sync", tmp, errno);
     ok = false;
   }
@@ -50,6 +54,7 @@ bool publish_file(const std::string& tmp, const std::string& final_name, std::st
   }
   // The rename is durable once the directory entry is on disk; a directory
   // that cannot be synced (some file systems refuse) does not undo it.
+  if (!sync_files) return true;
   const int dfd = ::open(directory_of(final_name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);

@@ -2,7 +2,11 @@
 // temporary name in its own directory, flushed to disk (fsync) and renamed
 // over the final name; the directory is synced after the rename. A failed
 // or interrupted run leaves no file under the final name (a temporary file
-// of a killed run may remain: ".NAME.partPID").
+// of a killed run may remain: ".NAME.partPID"). With set_sync_files(false)
+// the files are still written under temporary names and renamed, but not
+// synced: for a caller that makes a whole output directory durable at once
+// (the batch driver, which writes the pass into a temporary directory and
+// renames it into place when complete).
 #ifndef NAVPASS_ATOMIC_FILE_H
 #define NAVPASS_ATOMIC_FILE_H
 
@@ -14,8 +18,12 @@ namespace navpass {
 // The temporary name of final_name: ".NAME.partPID" in the same directory.
 std::string temporary_name(const std::string& final_name);
 
+// Whether publish_file syncs files and directories (true unless set; set
+// once, before the outputs are written).
+void set_sync_files(bool sync);
+
 // Syncs the file tmp to disk and renames it to final_name, then syncs the
-// directory. On failure tmp is removed and why holds the reason.
+// directory (no syncs after set_sync_files(false)). On failure tmp is removed and why holds the reason.
 bool publish_file(const std::string& tmp, const std::string& final_name, std::string& why);
 
 // A stdio stream on the temporary name of a final file. commit() publishes

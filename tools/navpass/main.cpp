@@ -6,7 +6,7 @@
 //   navpass PASS_DIR [--frames FILE] [--truth FILE | --no-truth]
 //                    [--scene-lines N] [--out DIR] [--log FILE]
 //                    [--netcdf | --no-netcdf] [--platform NAME] [--sensor NAME]
-//                    [--object-id ID] [--quiet]
+//                    [--object-id ID] [--quiet] [--no-sync]
 //                    [--pixels N | --scan-angles FILE] [--surface ellipsoid|geoid]
 //
 // The parameter and orbit files are found through NAVCTL, NAVQC, ORBCTL,
@@ -20,7 +20,9 @@
 // against the truth reported; --surface geoid puts the pixels on the geoid
 // instead of the ellipsoid. The standard outputs (a CF netCDF file when
 // built with netCDF, the orbit and attitude messages) are named
-// {platform}-{sensor}-{start}-{end}.
+// {platform}-{sensor}-{start}-{end}. Every output file is written under a
+// temporary name, synced and renamed; --no-sync leaves out the syncs (for a
+// caller that makes the whole output directory durable itself).
 //
 // Exit status: 0 done; 1 a file cannot be read or written, or the pass has
 // no orbit; 2 usage.
@@ -73,7 +75,7 @@ struct Options {
   std::string dir, frames, truth, out, log;
   bool no_truth = false;
   int scene_lines = SCANNAV_MAX_LINES;
-  bool netcdf = kHaveNetcdf, quiet = false;
+  bool netcdf = kHaveNetcdf, quiet = false, sync = true;
   std::string platform = "spacecraft", sensor = "radiometer", object_id;
   int pixels = 0;          // --pixels N
   std::string scan_file;   // --scan-angles FILE
@@ -85,7 +87,7 @@ int usage() {
                "usage: navpass PASS_DIR [--frames FILE] [--truth FILE | --no-truth] [--scene-lines N]\n"
                "                        [--out DIR] [--log FILE] [--pixels N | --scan-angles FILE]\n"
                "                        [--surface ellipsoid|geoid] [--netcdf | --no-netcdf] [--platform NAME]\n"
-               "                        [--sensor NAME] [--object-id ID] [--quiet]\n%s",
+               "                        [--sensor NAME] [--object-id ID] [--quiet] [--no-sync]\n%s",
                kHaveNetcdf ? "" : "navpass: built without netCDF (libnetcdf-dev not found): no --netcdf\n");
   return 2;
 }
@@ -98,11 +100,12 @@ int failure(const std::string& why) {
 bool parse(int argc, char** argv, Options& o) {
   for (int k = 1; k < argc; ++k) {
     const std::string a = argv[k];
-    if (a == "--no-truth" || a == "--netcdf" || a == "--no-netcdf" || a == "--quiet") {
+    if (a == "--no-truth" || a == "--netcdf" || a == "--no-netcdf" || a == "--quiet" || a == "--no-sync") {
       if (a == "--netcdf" && !kHaveNetcdf) return false;
       o.no_truth = o.no_truth || a == "--no-truth";
       o.netcdf = a == "--netcdf" || (o.netcdf && a != "--no-netcdf");
       o.quiet = o.quiet || a == "--quiet";
+      o.sync = o.sync && a != "--no-sync";
       continue;
     }
     if (a.rfind("--", 0) != 0) {
@@ -236,6 +239,7 @@ int main(int argc, char** argv) {
   // A file-size limit makes writes fail (EFBIG) instead of killing the
   // program, so that its message is printed and no partial file is left.
   std::signal(SIGXFSZ, SIG_IGN);
+  navpass::set_sync_files(opt.sync);
   navpass::Progress progress = navpass::Progress::for_stderr(opt.quiet);
   std::vector<nav_frame> frames;
   navpass::PassResult result;

@@ -119,7 +119,7 @@ class Progress:
 def run(o):
     """Runs the batch; returns the summary rows and the seconds from the
     cluster's start to the last pass."""
-    from distributed import as_completed
+    from distributed import Queue, as_completed
     output = os.path.abspath(o.output)
     passes = find_passes(o.inputs, elements_dir=o.elements)
     if not passes:
@@ -131,23 +131,64 @@ def run(o):
         groups = {}
         for p in time_order(passes):
             groups.setdefault(p.group, []).append(p)
-        # Phase 1: the orbit chain of each elements file (groups side by side).
-        chains = {g: client.submit(determine_orbits, ps, output, o.library, environ, pure=False,
-                                   retries=o.retries, key=f"orbits-{g}") for g, ps in groups.items()}
-        # Phase 2: one task per pass, each after its chain.
-        futures = {}
+        navpass = (o.navpass, *o.navpass_args)
+        stamp = time.monotonic_ns()
+        futures, rows = {}, []
+        pending = as_completed()
+
+        def submit(p, *task):
+            f = client.submit(*task, output, navpass, environ, o.force, pure=False, retries=o.retries,
+                              key=f"pass-{p.name}-{stamp}")
+            futures[f] = p
+            pending.add(f)
+
+        # The orbit chain of each elements file shared by several passes
+        # (groups side by side), in time order; each pass's navigation is
+        # submitted as soon as its chain announces the elements it reads
+        # (through the queue), while the chain goes on.  A pass with an
+        # elements file of its own is its whole chain (no initnav ahead of
+        # it): its task takes its chain step itself.
+        announced = Queue(f"orbits-{stamp}", client=client)
+        chains, waiting = {}, {}  # chain futures and their passes; passes not yet announced
         for g, ps in groups.items():
-            for p in ps:
-                f = client.submit(_task, p, chains[g], output, (o.navpass, *o.navpass_args), environ, o.force,
-                                  pure=False,
-                                  retries=o.retries, key=f"pass-{p.name}-{time.monotonic_ns()}")
-                futures[f] = p
-        progress = Progress(len(futures), o.progress)
-        rows = []
+            if len(ps) > 1:
+                f = client.submit(_chain_task, ps, output, o.library, environ, announced.name, pure=False,
+                                  retries=o.retries, key=f"orbits-{g}-{stamp}")
+                chains[f] = [p.name for p in ps]
+                waiting.update((p.name, p) for p in ps)
+                pending.add(f)
+            else:
+                submit(ps[0], _lone_task, ps[0], o.library)
+        progress = Progress(len(passes), o.progress)
+
+        def record(row):
+            rows.append(row)
+            progress.update(row)
+
+        def start(entries):
+            for name, entry in entries:
+                p = waiting.pop(name, None)
+                if p is not None:
+                    submit(p, _pass_task, p, entry)
+
         try:
-            for f in as_completed(futures):
-                rows.append(_row(f, futures[f]))
-                progress.update(rows[-1])
+            while pending.count() or waiting:
+                items = announced.get(batch=True) if waiting else []
+                start(items)
+                done = pending.next_batch(block=False) if pending.count() else []
+                for f in done:
+                    if f in futures:
+                        record(_row(f, futures[f]))
+                        continue
+                    try:  # a chain that ended: its passes not announced yet
+                        start(f.result().items())
+                    except Exception as e:
+                        reason = _failure(e)
+                        for name in chains[f]:
+                            if waiting.pop(name, None) is not None:
+                                record({"name": name, "status": "failed", "error": reason})
+                if not items and not done:
+                    time.sleep(0.01)
         finally:
             progress.close()
         working = time.monotonic() - started
@@ -158,19 +199,39 @@ def run(o):
     return rows, working
 
 
-def _task(p, chain, output, navpass, environ, force):
-    elements_in, finish = chain[p.name]
+def _pass_task(p, entry, output, navpass, environ, force):
+    """The task of a pass whose chain gave entry (the elements file it
+    reads, what ends the chain)."""
+    elements_in, finish = entry
     return run_pass(p, elements_in, output, navpass, environ, force, finish)
+
+
+def _lone_task(p, library, output, navpass, environ, force):
+    """The task of a pass alone on its elements file: its chain, then it."""
+    entry = determine_orbits([p], output, library, environ)[p.name]
+    return _pass_task(p, entry, output, navpass, environ, force)
+
+
+def _chain_task(passes, output, library, environ, queue):
+    """The chain of one elements file, each pass's entry put on the queue
+    (named queue) as soon as it is final; returns all the entries."""
+    from distributed import Queue
+    announced = Queue(queue)
+    return determine_orbits(passes, output, library, environ, ready=lambda name, entry: announced.put((name, entry)))
+
+
+def _failure(e):
+    """The reason of a task that failed after its retries."""
+    if type(e).__name__ == "KilledWorker":
+        return "its worker died on every try"
+    return str(e) or type(e).__name__
 
 
 def _row(future, p):
     try:
         return dict(future.result(), name=p.name)
     except Exception as e:  # the pass's failure, after its retries
-        reason = str(e) or type(e).__name__
-        if type(e).__name__ == "KilledWorker":
-            reason = "its worker died on every try"
-        return {"name": p.name, "status": "failed", "error": reason}
+        return {"name": p.name, "status": "failed", "error": _failure(e)}
 
 
 def main(argv=None):

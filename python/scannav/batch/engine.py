@@ -3,8 +3,10 @@
 The task runs the reference host (navpass) on the pass, with the elements
 file the orbit chain gave the pass (orbit.py), into a temporary directory
 beside the pass's output directory, adds the pass's summary (summary.json),
-and renames the directory into place: an output directory exists only
-complete.  Only the summary (a small dict) goes back to the client.
+puts the directory on disk with one sync (navpass itself runs with
+--no-sync) and renames the directory into place: an output directory
+exists only complete.  Only the summary (a small dict) goes back to the
+client.
 
 The engine of a worker process (the host program found once, the base
 environment) is kept in a per-process cache and reused for all the passes
@@ -12,6 +14,8 @@ the process runs; navpass itself runs as a process per pass, so no state of
 the library carries over from one pass to the next.
 """
 
+import ctypes
+import errno
 import json
 import os
 import re
@@ -62,7 +66,10 @@ class Engine:
             env.update(p.environment)
             env["ELEMENTS"] = elements_dir
             started = time.monotonic()
-            run = subprocess.run([self.navpass[0], p.directory, "--out", tmp, *self.navpass[1:]], env=env,
+            # navpass writes every file under a temporary name and renames it;
+            # its syncs are left to the task, which makes the whole pass
+            # directory durable once (_make_durable).
+            run = subprocess.run([self.navpass[0], p.directory, "--out", tmp, "--no-sync", *self.navpass[1:]], env=env,
                                  cwd=elements_dir, capture_output=True, text=True, check=False)
             seconds = time.monotonic() - started
             if finish is not None:
@@ -199,12 +206,62 @@ def run_pass(p, elements_in, output, navpass, environ, force=False, finish=None)
         with open(os.path.join(tmp, SUMMARY_NAME), "w") as f:
             json.dump(summary, f, sort_keys=True)  # a torn summary reads as incomplete
         os.chmod(tmp, 0o755)
+        _make_durable(tmp)
         _replace_directory(tmp, destination)
+        _sync_directory(parent)
         tmp = None
         return summary
     finally:
         if tmp is not None:
             shutil.rmtree(tmp, ignore_errors=True)
+
+
+def _sync_directory(path):
+    """Syncs a directory's entries; a file system that refuses (EINVAL)
+    does not fail the pass."""
+    fd = os.open(path, os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        os.fsync(fd)
+    except OSError as e:
+        if e.errno != errno.EINVAL:
+            raise
+    finally:
+        os.close(fd)
+
+
+def _syncfs():
+    """The C library's syncfs (Linux), or None."""
+    try:
+        return ctypes.CDLL(None, use_errno=True).syncfs
+    except (OSError, AttributeError):
+        return None
+
+
+_SYNCFS = _syncfs()
+
+
+def _make_durable(directory):
+    """Puts a complete pass directory (its files written unsynced) on disk
+    with one sync before it is renamed into place, so that a crash after
+    the rename cannot leave a complete-looking directory whose files never
+    reached the disk: syncfs of the directory's file system (one call for
+    all its files and its entries; it also writes out whatever else is
+    pending on that file system), else each file and the directory synced
+    in turn."""
+    fd = os.open(directory, os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        if _SYNCFS is not None:
+            if _SYNCFS(fd) != 0:
+                e = ctypes.get_errno()
+                raise OSError(e, f"cannot sync {directory}: {os.strerror(e)}")
+            return
+        for entry in os.scandir(directory):
+            if entry.is_file(follow_symlinks=False):
+                with open(entry.path, "rb") as f:
+                    os.fsync(f.fileno())
+    finally:
+        os.close(fd)
+    _sync_directory(directory)
 
 
 def _replace_directory(new, destination):

@@ -1,5 +1,5 @@
 """Orbit determination of the passes that share one elements file, in time
-order, before their scenes are navigated in parallel.
+order, ahead of the navigation of their scenes in parallel.
 
 Every pass reads the elements file (lookup, aging) and extends it (the
 refined elements after the fit).  So that a pass's results do not depend on
@@ -98,15 +98,20 @@ def _determine(p, elements, server, work):
         shutil.rmtree(tmp, ignore_errors=True)
 
 
-def determine_orbits(passes, output, library, environ=None):
+def determine_orbits(passes, output, library, environ=None, ready=None):
     """Runs the chain of one elements file over passes (in time order, all
     sharing passes[0].elements_dir) and returns {pass name: (path of the
     elements file it reads, or None when there is no elements file; None,
     or for the last pass when its E(n) is still to come, what finish_chain
-    needs)}."""
+    needs)}.  With ready, ready(name, entry) is called with each pass's
+    entry of that result as soon as it is final (its input written), so
+    that the pass can be navigated while the chain goes on."""
     environ = dict(os.environ if environ is None else environ)
+    ready = ready or (lambda name, entry: None)
     shared = os.path.join(passes[0].elements_dir, ELEMENTS_NAME)
     if read_bytes(shared) is None:
+        for p in passes:
+            ready(p.name, (None, None))
         return {p.name: (None, None) for p in passes}
     group = os.path.join(output, STATE_DIR, "elements", passes[0].group)
     work = os.path.join(output, STATE_DIR, "tmp")
@@ -129,6 +134,7 @@ def determine_orbits(passes, output, library, environ=None):
             left = read_bytes(pout)
             result[p.name] = (pin, None)
             if left is not None and read_bytes(pin) == state:
+                ready(p.name, result[p.name])
                 state = left
                 continue
             if os.path.exists(pout):
@@ -136,8 +142,10 @@ def determine_orbits(passes, output, library, environ=None):
             write_atomic(pin, state)
             if k == len(passes) - 1:  # its navigation gives E(n)
                 result[p.name] = (pin, {"pout": pout, "final": os.path.join(group, "final.dat"), "shared": shared})
+                ready(p.name, result[p.name])
                 pending = True
                 break
+            ready(p.name, result[p.name])
             # A frames file the host refuses changes no elements.
             left = state if p.frames_error else _determine(p, state, server, work)
             if left is None:  # the library removed nothing so far; keep the chain whole

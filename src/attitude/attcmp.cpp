@@ -24,6 +24,10 @@
 //           estimate is merged with the forward one by their variances,
 //           in float: V = 1 / (1/F + 1/B), a = (a_f B + a_b F) / (F + B).
 //           The last line keeps its forward estimate.
+//           The filter's sun reference is the sun as the sensors see
+//           it (sun_from_spacecraft: from the spacecraft, with the line's
+//           earth-sun distance, and aberrated by the spacecraft's
+//           velocity); sun_unit stays geocentric.
 //        2. Lines with flag_orb set are not estimated and keep the att_ang
 //           they came with; the time step of the next line is still to the
 //           line before it. The first estimated line restarts the filter
@@ -42,7 +46,8 @@
 //           set: its words must not pass for a navigated line.
 //        6. nlines < 0 is taken as 0. nlines > 16000: message, and lines
 //           1..16000 get flag_nav and flag_att set, tilt 0 with flag 1.
-// Called: suncomp, earcomp, tiltcomp, ydsadd, sun_position, attdet, ellxfm,
+// Called: suncomp, earcomp, tiltcomp, ydsadd, sun_position,
+//         sun_from_spacecraft, attdet, ellxfm,
 //         lines_beyond_capacity, Line
 #include <cmath>
 #include <cstdio>
@@ -96,10 +101,11 @@ void flag_quality(navblk& b) {
   b.flag_att = 1;
 }
 
-// One filter step for line l into block b (sun_unit in, att_ang out).
+// One filter step for line l into block b (sun_unit in, att_ang out). The
+// sun measurement's reference is the sun as the spacecraft sees it.
 void estimate_line(const Scene& s, int l, navblk& b, const attcmp_pieces& w) {
   attcmp_storage& a = w.att;
-  attdet(b, s.ctl, a.nad_bod.col(l), s.attxfm.slice(l), &s.pos(1, l), &s.vel(1, l), &a.widphse(1, l, 1),
+  attdet(b, a.sun_seen.col(l), s.ctl, a.nad_bod.col(l), s.attxfm.slice(l), &s.pos(1, l), &s.vel(1, l), &a.widphse(1, l, 1),
          a.widphfl(l, 1), &a.widphse(1, l, 2), a.widphfl(l, 2), a.sun_bod.col(l), a.sunbodfl(l), a.att_prev,
          a.delta_t, a.covar, w.filter, w.constants, w.calcom);
 }
@@ -114,6 +120,7 @@ void forward_line(const Scene& s, int l, const attcmp_pieces& w) {
   a.sec = s.timref[2];
   ydsadd(a.year, a.day, a.sec, a.delday, s.time(l));
   sun_position(w.earth, a.year, a.day, a.sec, b.sun_unit, a.rs);
+  sun_from_spacecraft(b.sun_unit, a.rs, &s.pos(1, l), &s.vel(1, l), w.constants.earth_rate, a.sun_seen.col(l));
   for (int j = 1; j <= 3; ++j) b.nadir[j - 1] = s.attxfm(1, j, l);
   if (a.widphfl(l, 1) != 0 && a.widphfl(l, 2) != 0) b.flag_earth = 1;
   if (a.sunbodfl(l) != 0) b.flag_sun = 1;

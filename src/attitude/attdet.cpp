@@ -3,7 +3,11 @@
 // dxpose and dmatmp that it uses share this file.
 //
 // attdet
-//   Given:    blk.sun_unit  float[3], unit sun vector, earth-fixed
+//   Given:    blk.sun_unit  float[3], geocentric unit sun vector,
+//                           earth-fixed: its third component is the
+//                           season value of the horizon model (earth)
+//             sun_ref       float[3], unit vector toward the sun seen from
+//                           the spacecraft, earth-fixed (sun_from_spacecraft)
 //             ctl           navctl: nyawmax (int32, yaw re-computations
 //                           allowed), yawtol (float, degrees), prtlvl, and
 //                           es_mat, es_cone, es_bias for earth
@@ -34,8 +38,9 @@
 //              stored as float), p = D p D' + q. tau = 0: att_ap = 0,
 //              attitude matrix identity, p = identity, whatever att_prev.
 //           2. Measurements, body-frame unit-vector components against
-//              apm tv, apm = euler(att_ap): the sun (tv = attxfm sun_unit)
-//              when sunbodfl = 0, noise 1e-6 (1.0001 - sr^2) per component
+//              apm tv, apm = euler(att_ap): the sun (tv = attxfm sun_ref:
+//              the sun as the sensors see it, up to 0.004 degrees from the
+//              geocentric direction) when sunbodfl = 0, noise 1e-6 (1.0001 - sr^2) per component
 //              (never 0, even for a component of +-1); the geocentric nadir
 //              (tv = -attxfm pos / |pos|) when earth measured it, noise
 //              3e-6. Vector work in float (matvec), innovations and partial
@@ -307,7 +312,7 @@ void debug_lines(const float att_prev[3], const float att_ap[3], const float att
 
 }  // namespace
 
-void attdet(navblk& blk, const navctl& ctl, float nad_bod[3], const float attxfm[9], const float pos[3],
+void attdet(navblk& blk, const float sun_ref[3], const navctl& ctl, float nad_bod[3], const float attxfm[9], const float pos[3],
             const float vel[3], const float wp1[2], int32_t flg1, const float wp2[2], int32_t flg2,
             const float sun_bod[3], int32_t sunbodfl, const float att_prev[3], float delta_t, float covar[3],
             attdet_storage& st, const gconst& c, calcom_storage& cal) {
@@ -316,7 +321,7 @@ void attdet(navblk& blk, const navctl& ctl, float nad_bod[3], const float attxfm
   Prediction pr;
   predict(delta_t, prev, pr.att_ap, pr.apm, p);
   attitude_partials(pr.att_ap, pr.apm, c.radeg, pr.dmda);
-  matvec(attxfm, blk.sun_unit, pr.sun_ref);
+  matvec(attxfm, sun_ref, pr.sun_ref);
   matvec(attxfm, pos, pr.nad_ref);
   const float pmag = vmag(pos);
   for (float& v : pr.nad_ref) v = -v / pmag;

@@ -27,6 +27,14 @@ void xpose(const float a[9], float b[9]);
 // Length of v, single precision.
 float vmag(const float v[3]);
 
+// Unit vector toward the sun seen from the spacecraft at pos (km) moving
+// at vel (km/s), both earth-fixed, from the geocentric unit vector sun_unit
+// and the earth-sun distance (AU): parallax and the aberration of the
+// velocity relative to the geocentre (earth_rate rad/s). Double arithmetic,
+// rounded to float. sun_sc may alias sun_unit.
+void sun_from_spacecraft(const float sun_unit[3], double distance, const float pos[3], const float vel[3],
+                         double earth_rate, float sun_sc[3]);
+
 // b (m x n) = transpose of a (n x m), doubles; nothing is written when
 // n <= 0 or m <= 0. b must not overlap a.
 void dxpose(const double* a, double* b, int n, int m);

@@ -42,7 +42,8 @@ struct attcmp_storage {
   int32_t day = 0;
   double sec = 0.0;
   int32_t delday = 0;  // days added to the reference date: always 0
-  double rs = 0.0;     // earth-sun distance from sun_position, AU (not used)
+  double rs = 0.0;     // earth-sun distance of the current line from sun_position, AU
+  Array2<float, 3, kMaxLines> sun_seen{};  // (c, l): unit sun vector seen from the spacecraft, earth-fixed
 };
 
 // The pieces of the workspace that the attitude stage works with.

@@ -26,8 +26,12 @@ struct attdet_storage {
 };
 
 // attdet: attitude of one scan line, one filter step.
-//   blk       navblk, in/out: sun_unit (unit sun vector, earth-fixed) read;
-//             att_ang (yaw, roll, pitch, degrees) written.
+//   blk       navblk, in/out: sun_unit (geocentric unit sun vector,
+//             earth-fixed; its polar component is the horizon model's
+//             season value) read; att_ang (yaw, roll, pitch, degrees)
+//             written.
+//   sun_ref   float[3]: unit vector toward the sun seen from the
+//             spacecraft, earth-fixed: the reference of the sun measurement.
 //   ctl       navctl: nyawmax, yawtol (degrees), prtlvl (> 2: four debug
 //             lines), and the horizon-scanner parameters passed to earth.
 //   nad_bod   float[3], out: nadir measured by earth, body frame (flag in
@@ -46,7 +50,7 @@ struct attdet_storage {
 //   st        filter state kept between calls.
 //   c         gconst: radeg (and the constants earth uses).
 //   cal       horizon-scanner calibration table (earth, earcal).
-void attdet(navblk& blk, const navctl& ctl, float nad_bod[3], const float attxfm[9], const float pos[3],
+void attdet(navblk& blk, const float sun_ref[3], const navctl& ctl, float nad_bod[3], const float attxfm[9], const float pos[3],
             const float vel[3], const float wp1[2], int32_t flg1, const float wp2[2], int32_t flg2,
             const float sun_bod[3], int32_t sunbodfl, const float att_prev[3], float delta_t, float covar[3],
             attdet_storage& st, const gconst& c, calcom_storage& cal);

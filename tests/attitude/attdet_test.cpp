@@ -117,7 +117,7 @@ struct AttdetFixture : ::testing::Test {
 
   // One attdet call on the fixture's line.
   void step(const Measurements& m, const float att_prev[3], float delta_t, int32_t sunfl, int32_t fl1, int32_t fl2) {
-    attdet(blk, ctl, nad_bod, attxfm, pos, vel, m.wp[0], fl1, m.wp[1], fl2, m.sun_bod, sunfl, att_prev, delta_t,
+    attdet(blk, blk.sun_unit, ctl, nad_bod, attxfm, pos, vel, m.wp[0], fl1, m.wp[1], fl2, m.sun_bod, sunfl, att_prev, delta_t,
            covar, st, c, cal);
   }
 
@@ -318,7 +318,7 @@ struct PitchAxisSun : ::testing::Test {
   }
   void step(const float sun_bod[3], int32_t sunfl, const float att_prev[3], float delta_t) {
     const float wp[2] = {0, 0};
-    attdet(blk, ctl, nad_bod, attxfm, pos, vel, wp, 1, wp, 1, sun_bod, sunfl, att_prev, delta_t, covar, st, c, cal);
+    attdet(blk, blk.sun_unit, ctl, nad_bod, attxfm, pos, vel, wp, 1, wp, 1, sun_bod, sunfl, att_prev, delta_t, covar, st, c, cal);
   }
   gconst c;
   navctl ctl{};

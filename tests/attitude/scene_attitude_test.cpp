@@ -41,6 +41,36 @@ TEST(SceneAttitude, EstimatesFollowTheTruth) {
   }
 }
 
+// The sun sensors see the sun from the spacecraft, up to 0.0027 degrees
+// (|pos| / distance) from the geocentric direction at this altitude, and
+// aberrated by the spacecraft's velocity (up to 0.0014 degrees); the
+// filter once took the geocentric sun_unit as the reference of the sun
+// measurement, which put 0.0017 degrees of error into these scenes (0.001
+// degrees with the parallax alone mended). Without sensor noise and with an
+// attitude the process model follows exactly, the estimates now agree with
+// the truth to 0.0002 degrees; sun_unit stays the geocentric vector.
+TEST(SceneAttitude, SunReferenceIsTheSunSeenFromTheSpacecraft) {
+  for (const SceneCase c : {SceneCase{"GAC, 1000 lines over 667 s", 1, 200},
+                            SceneCase{"LAC, 2400 lines over 400 s", 0, 2400}}) {
+    SCOPED_TRACE(c.name);
+    SceneDirectory dir;
+    SceneSetup setup;
+    setup.gaclac = c.gaclac;
+    setup.nframes = c.nframes;
+    setup.truth = turning_profile(0.3, 60.0, 0.1, 0.0);
+    AttitudeScene s(setup);
+    MessageCapture cap;
+    s.run();
+    const int margin = s.nlines / 10;  // the filter's start and end
+    const AttitudeError e = attitude_error(s, margin, s.nlines - margin);
+    EXPECT_LT(e.worst, 4e-4) << "worst " << e.worst << " deg at line " << e.line << ", angle " << e.angle;
+    for (int l = 1; l <= s.nlines; ++l) {
+      const Vec sun = s.sun_ef(l);
+      for (int j = 0; j < 3; ++j) ASSERT_NEAR(s.blk[static_cast<size_t>(l - 1)].sun_unit[j], sun[j], 1e-7) << "line " << l;
+    }
+  }
+}
+
 // The scene driver on the sensor path: frames and orbit table of a LAC
 // scene whose sensor samples (every third frame, minor frame 1) come from
 // the same forward models; the driver's own times, orbit interpolation and

@@ -24,7 +24,12 @@
 // light time and aberration) in place of the low-precision series turned
 // by the mean sidereal angle: a change of behaviour (0.0024 deg in the sun
 // vector), not of speed; the scenes run without earth-orientation data
-// (SCANNAV_EOP cleared). They hold for x86-64 with glibc's libm; a
+// (SCANNAV_EOP cleared). The navigation blocks of the four sensor-path
+// scenes, and navblk.out and nad_bod.out of the sensor scene, were taken
+// again when the filter's sun reference became the sun as the sensors see
+// it in place of the geocentric sun_unit (from the spacecraft, up to
+// 0.0027 deg of solar parallax, and aberrated by the spacecraft's velocity,
+// up to 0.0014 deg); a change of behaviour, not of speed. They hold for x86-64 with glibc's libm; a
 // different maths library may
 // legitimately round a transcendental function otherwise.
 //
@@ -159,13 +164,13 @@ const SceneCase kScenes[] = {
     {"GAC_spacecraft_rough", true, true, 0,
      {0xb44dff19306bb5f8, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0xdad5304f84efbc75}},
     {"LAC_sensor", false, false, 1,
-     {0xe345d048acfd91c7, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0xee4907f4cbb626ee}},
+     {0xb6aace633a3073ba, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0xee4907f4cbb626ee}},
     {"GAC_sensor", true, false, 1,
-     {0x71c8097e99457985, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0x91d318ee1d1e180d}},
+     {0x266f1a47cad3cf7f, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0x91d318ee1d1e180d}},
     {"LAC_sensor_rough", false, true, 1,
-     {0x64409680325b8194, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0x9c73fa8513a8251c}},
+     {0xe3f288b667d9d123, 0x023ad9e485f844aa, 0x6205e74f546e4449, 0x9c73fa8513a8251c}},
     {"GAC_sensor_rough", true, true, 1,
-     {0xd39f0131b506734e, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0xe94d63d84ef3cd57}},
+     {0x800e3cd0dff4947c, 0xca239fad159c52c1, 0x49acd9f8c498f064, 0xe94d63d84ef3cd57}},
 };
 
 TEST(BitIdentity, FullScenesGiveThePinnedOutputs) {
@@ -227,10 +232,10 @@ TEST(BitIdentity, DiagnosticFilesGiveThePinnedText) {
        {{"zelnav.out", 0x6776d9f18f9dae18}, {"navblk.out", 0xf82c166d0f33cd8c}, {"tilt.out", 0xdd732f7cf8575e94}}},
       {kScenes[6], 2,
        {{"zelnav.out", 0x6f544e0494c69310},
-        {"navblk.out", 0x7734534791d543a2},
+        {"navblk.out", 0xb483cd9e2cc54d28},
         {"tilt.out", 0xdd732f7cf8575e94},
         {"sun_bod.out", 0x3d53b1cda25cc7a9},
-        {"nad_bod.out", 0xba7d1bb2ebb6c782}}},
+        {"nad_bod.out", 0x3d564f77b43f0c0e}}},
   };
   const auto here = std::filesystem::current_path();
   for (const FileCase& c : cases) {

@@ -130,9 +130,12 @@ TEST_F(SimulatedPass, LacDaySideSensorAttitudeToTheLimitOfTheSun) {
   // (eop.txt, read through SCANNAV_EOP): the sun vector within 0.0003 deg of
   // the truth's rigorous apparent sun, and the sensor attitude within
   // 0.002 deg RMS in yaw and 0.0015 deg in roll and pitch. (Yaw on other
-  // navsim passes runs to 0.005 deg: the filter lags the truth's slow
-  // wobble by that much even without sensor noise; the sun's share is now
-  // below 1e-5 deg.)
+  // navsim passes runs to 0.005 deg even without sensor noise: the filter's
+  // fixed measurement and process noises give it a yaw time constant of
+  // about 40 s where the sun stands 20 degrees from the zenith, and the
+  // forward-backward merge leaves about (w tau)^2 of the truth's 400-800 s
+  // wobble; the measured body vectors agree with the truth to 1e-4 deg and
+  // the sun vector to 1e-5 deg.)
   auto r = run("lac", "--lac --lines 8000 --seed 2");
   expect_accurate(r, kSensorPath);
   ASSERT_TRUE(r.count("sun_max_deg"));
@@ -147,9 +150,15 @@ TEST_F(SimulatedPass, LacDaySideSensorAttitudeToTheLimitOfTheSun) {
 }
 
 TEST_F(SimulatedPass, GacSensorAttitude) {
-  // One orbit, through the eclipse.
+  // One orbit, through the eclipse: roll and pitch within 0.003 deg RMS
+  // (the sun seen from the spacecraft, parallax and aberration, as the
+  // sensors see it). Yaw runs to 0.007 deg on such passes: the filter's
+  // fixed noises smooth the truth's wobble where the sun stands near the
+  // zenith (see the day-side LAC test).
   auto r = run("gac", "--gac --seed 12");
   expect_accurate(r, kSensorPath);
+  EXPECT_LE(r["roll_rms_deg"], 0.003);
+  EXPECT_LE(r["pitch_rms_deg"], 0.003);
 }
 
 TEST_F(SimulatedPass, GacSensorAttitudeFullCapacity) {

@@ -42,6 +42,11 @@ namespace scannav::test {
 // No field-of-view limit on the sun sensors' readings.
 inline constexpr double kNoFieldLimit = 1e30;
 
+// The astronomical unit, km (IAU 2012 Resolution B2).
+inline constexpr double kAuKm = 149597870.700;
+// The speed of light, km/s.
+inline constexpr double kLightSpeedKm = 299792.458;
+
 // The orbital rate of the filter's process model, rad/s.
 inline constexpr double kFilterOrbitalRate = 0.00106;
 
@@ -122,6 +127,7 @@ class AttitudeScene {
     tiltpr.assign(n, -1.0f);
     tiltfl.assign(n, -1);
     sun_unit.assign(3 * n, 0.0f);
+    sun_distance.assign(n, 0.0);
     set_parameters();
     if (nlines == 0) return;
     lay_out_lines();
@@ -146,9 +152,18 @@ class AttitudeScene {
   const attcmp_storage& storage() const { return ws_->attitude; }
   const gconst& constants() const { return c_; }
 
-  // True sun (earth-fixed, unit) and nadir directions of line l in body
-  // components.
-  Vec true_sun_body(int l) const { return mul(body(l), sun_ef(l)); }
+  // True directions of line l in body components: the sun as the sensors
+  // see it, from the spacecraft (the geocentric direction scaled by the
+  // earth-sun distance, less the position: up to 0.0027 degrees of solar
+  // parallax) and aberrated by the spacecraft's velocity relative to the
+  // geocentre (to first order in v / c), and the geocentric nadir.
+  Vec true_sun_body(int l) const {
+    const size_t k = static_cast<size_t>(l - 1);
+    const Vec p = line_pos(l);
+    const Vec from_sc = unit(add(scale(sun_ef(l), sun_distance[k] * kAuKm), scale(p, -1.0)));
+    const Vec v_geo = add(line_vel(l), crossv(Vec{0.0, 0.0, c_.earth_rate}, p));
+    return mul(body(l), unit(add(from_sc, scale(v_geo, 1.0 / kLightSpeedKm))));
+  }
   Vec true_nadir_body(int l) const {
     const Vec p = line_pos(l);
     return mul(body(l), scale(unit(p), -1.0));
@@ -273,7 +288,8 @@ class AttitudeScene {
     // Orbit plane placed against the sun at mid-scene: the sun 25 degrees
     // out of the plane, the spacecraft 50 degrees along the plane from the
     // sun's projection.
-    const Vec s = sun_at(tmid_);
+    double dist = 0.0;
+    const Vec s = sun_at(tmid_, dist);
     const Vec w = unit(crossv(Vec{0, 0, 1}, s));
     const Vec h = add(scale(w, std::cos(25 * kDegree)), scale(s, std::sin(25 * kDegree)));
     e1_ = unit(add(s, scale(h, -dotv(s, h))));
@@ -282,7 +298,7 @@ class AttitudeScene {
       Vec p, v;
       orbit_state(time[static_cast<size_t>(l - 1)], p, v);
       const size_t b = 3 * static_cast<size_t>(l - 1);
-      const Vec sl = sun_at(time[static_cast<size_t>(l - 1)]);
+      const Vec sl = sun_at(time[static_cast<size_t>(l - 1)], sun_distance[b / 3]);
       for (int j = 0; j < 3; ++j) {
         pos[b + j] = static_cast<float>(p[j]);
         vel[b + j] = static_cast<float>(v[j]);
@@ -309,8 +325,9 @@ class AttitudeScene {
   }
 
  private:
-  // Unit sun vector, earth-fixed, t seconds after the first line.
-  Vec sun_at(double t) const {
+  // Unit sun vector, earth-fixed, t seconds after the first line; distance
+  // gets the earth-sun distance (AU).
+  Vec sun_at(double t, double& distance) const {
     int32_t year = static_cast<int32_t>(timref[0]);
     int32_t day = static_cast<int32_t>(timref[1]);
     double sec = timref[2];
@@ -318,6 +335,7 @@ class AttitudeScene {
     float s[3];
     double rs = 0.0;
     sun_position(ws_->earth, year, day, sec, s, rs);
+    distance = rs;
     return unit(Vec{s[0], s[1], s[2]});
   }
 
@@ -410,6 +428,7 @@ class AttitudeScene {
   const gconst& c_;
   int nper_ = 1;
   std::vector<float> sun_unit;
+  std::vector<double> sun_distance;  // (l - 1): earth-sun distance of line l, AU
   double tmid_ = 0.0;  // s after the first line: the middle of the scene
   Vec e1_{}, e2_{};    // orbit plane: towards the sun's projection, and 90 degrees on
 };

@@ -5,7 +5,10 @@
 // and roll exchanging at the orbital rate, a slow wobble, pitch on its
 // own), the tilt schedule and the sun (sun_ephemeris.h). Frames: every
 // field the library reads, made from that truth through the sensor models
-// (sensors.h) with the noise and the faults of the options.
+// (sensors.h) with the noise and the faults of the options. The sun sensors
+// see the sun from the spacecraft (up to 0.0027 degrees of parallax from
+// the geocentric direction) and aberrated by the spacecraft's velocity
+// relative to the geocentre (up to 0.0014 degrees).
 //
 // Timing: the library takes a line's time as its frame's tag plus 1 s (plus
 // 2/3 s per further GAC line) and a sensor sample's time as its sample tag
@@ -41,6 +44,7 @@ constexpr double kEllFlat = 1.0 / 298.257;
 constexpr double kEllOmfsq = (1.0 - kEllFlat) * (1.0 - kEllFlat);
 constexpr double kRmean = 6371.0;
 constexpr double kShadowMargin = 30.0;  // km of atmosphere that hides the sun
+constexpr double kLightSpeed = 299792.458;  // km/s
 
 constexpr double kLacLineSpacing = 1.0 / 6.0;   // s
 constexpr double kGacLineSpacing = 4.0 / 6.0;   // s
@@ -368,7 +372,11 @@ void Simulator::put_sensors(nav_frame& f, const CivilTime& date, int32_t tag_ms,
     Vec pos{}, vel{};
     earth_fixed(t, pos, vel);
     const Vec sun = sun_earth_fixed(p_.earth, t);
-    const Vec to_sun = unit(sun - pos);
+    // As the sensors see it: from the spacecraft (parallax), aberrated by
+    // the spacecraft's velocity relative to the geocentre (the apparent
+    // geocentric sun holds the earth's), to first order in v/c.
+    const Vec v_geo = vel + cross(Vec{0.0, 0.0, kEarthRate}, pos);
+    const Vec to_sun = unit(unit(sun - pos) + (1.0 / kLightSpeed) * v_geo);
     Vec blocked{};
     const bool lit = !ray_ellipsoid(pos, to_sun, kEllRe + kShadowMargin, kEllOmfsq, blocked);
     float r1 = 0.0f, r2 = 0.0f;

@@ -137,7 +137,12 @@ void global_attributes(Nc& nc, int root, const PassResult& r, const PassInfo& in
   if (info.orbit_number >= 0) nc.integer(root, NC_GLOBAL, "orbit_number", info.orbit_number);
   nc.text(root, NC_GLOBAL, "scannav_version", info.library_version);
   std::string files;
-  for (const auto& [file, path] : info.parameter_files) files += (files.empty() ? "" : "; ") + file + ": " + path;
+  for (const auto& [file, path] : info.parameter_files) {
+    if (!files.empty()) files += "; ";
+    files += file;
+    files += ": ";
+    files += path;
+  }
   nc.text(root, NC_GLOBAL, "parameter_files", files);
   nc.integer(root, NC_GLOBAL, "lines_per_frame", r.lines_per_frame);
   nc.integer(root, NC_GLOBAL, "scenes", static_cast<int>(r.scenes.size()));
@@ -150,7 +155,10 @@ void quality_attributes(Nc& nc, int grp, int var) {
   nc.check(nc_put_att_ubyte(grp, var, "flag_masks", NC_UBYTE, kFlagWords.size(), masks), "nc_put_att_ubyte");
   nc.text(grp, var, "flag_meanings", flag_meanings());
   std::string words;
-  for (const FlagWord& f : kFlagWords) words += (words.empty() ? "" : " ") + std::string(f.field);
+  for (const FlagWord& f : kFlagWords) {
+    if (!words.empty()) words += ' ';
+    words += f.field;
+  }
   nc.text(grp, var, "flag_words", words);
   nc.text(grp, var, "comment",
           "bit k is set when flag word k of the navigation block (navigation/flag_nav ... flag_qual, in this "
@@ -163,7 +171,8 @@ void pixel_quality_attributes(Nc& nc, int grp, int var) {
   std::string meanings;
   for (size_t k = 0; k < kPixelFlags.size(); ++k) {
     masks[k] = kPixelFlags[k].mask;
-    meanings += (k ? " " : "") + std::string(kPixelFlags[k].meaning);
+    if (k) meanings += ' ';
+    meanings += kPixelFlags[k].meaning;
   }
   nc.check(nc_put_att_ubyte(grp, var, "flag_masks", NC_UBYTE, kPixelFlags.size(), masks), "nc_put_att_ubyte");
   nc.text(grp, var, "flag_meanings", meanings);

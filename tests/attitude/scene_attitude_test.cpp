@@ -21,15 +21,19 @@ struct SceneCase {
   int nframes;
 };
 
+SceneSetup setup_of(const SceneCase& c) {
+  SceneSetup setup;
+  setup.gaclac = c.gaclac;
+  setup.nframes = c.nframes;
+  return setup;
+}
+
 TEST(SceneAttitude, EstimatesFollowTheTruth) {
   for (const SceneCase c : {SceneCase{"GAC, 500 lines over 333 s", 1, 100},
                             SceneCase{"LAC, 400 lines over 67 s", 0, 400}}) {
     SCOPED_TRACE(c.name);
     SceneDirectory dir;
-    SceneSetup setup;
-    setup.gaclac = c.gaclac;
-    setup.nframes = c.nframes;
-    AttitudeScene s(setup);
+    AttitudeScene s(setup_of(c));
     MessageCapture cap;
     s.run();
     const AttitudeError e = attitude_error(s, 1, s.nlines);
@@ -54,9 +58,7 @@ TEST(SceneAttitude, SunReferenceIsTheSunSeenFromTheSpacecraft) {
                             SceneCase{"LAC, 2400 lines over 400 s", 0, 2400}}) {
     SCOPED_TRACE(c.name);
     SceneDirectory dir;
-    SceneSetup setup;
-    setup.gaclac = c.gaclac;
-    setup.nframes = c.nframes;
+    SceneSetup setup = setup_of(c);
     setup.truth = turning_profile(0.3, 60.0, 0.1, 0.0);
     AttitudeScene s(setup);
     MessageCapture cap;

@@ -15,7 +15,6 @@ the library carries over from one pass to the next.
 """
 
 import ctypes
-import errno
 import json
 import os
 import re
@@ -25,7 +24,7 @@ import tempfile
 import time
 
 from .orbit import digest, finish_chain
-from .files import read_bytes
+from .files import read_bytes, sync_directory
 from .passes import ELEMENTS_NAME
 
 SUMMARY_NAME = "summary.json"
@@ -208,25 +207,12 @@ def run_pass(p, elements_in, output, navpass, environ, force=False, finish=None)
         os.chmod(tmp, 0o755)
         _make_durable(tmp)
         _replace_directory(tmp, destination)
-        _sync_directory(parent)
+        sync_directory(parent)
         tmp = None
         return summary
     finally:
         if tmp is not None:
             shutil.rmtree(tmp, ignore_errors=True)
-
-
-def _sync_directory(path):
-    """Syncs a directory's entries; a file system that refuses (EINVAL)
-    does not fail the pass."""
-    fd = os.open(path, os.O_RDONLY | os.O_DIRECTORY)
-    try:
-        os.fsync(fd)
-    except OSError as e:
-        if e.errno != errno.EINVAL:
-            raise
-    finally:
-        os.close(fd)
 
 
 def _syncfs():
@@ -261,7 +247,7 @@ def _make_durable(directory):
                     os.fsync(f.fileno())
     finally:
         os.close(fd)
-    _sync_directory(directory)
+    sync_directory(directory)
 
 
 def _replace_directory(new, destination):

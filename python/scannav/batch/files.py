@@ -1,4 +1,5 @@
-"""Small file helpers: atomic writes and the elements-file lock."""
+"""Small file helpers: atomic writes, directory syncs and the elements-file
+lock."""
 
 import errno
 import fcntl
@@ -22,6 +23,19 @@ def read_bytes(path):
         return None
 
 
+def sync_directory(path):
+    """Syncs a directory's entries (a rename into it made durable); a file
+    system that refuses (EINVAL) is not an error."""
+    fd = os.open(path, os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        os.fsync(fd)
+    except OSError as e:
+        if e.errno != errno.EINVAL:
+            raise
+    finally:
+        os.close(fd)
+
+
 def write_atomic(path, data, mode=0o644):
     """Writes data to path through a temporary file in the same directory,
     synced and renamed over path: path is always either its old content or
@@ -36,6 +50,7 @@ def write_atomic(path, data, mode=0o644):
             os.fsync(f.fileno())
         os.chmod(tmp, mode)
         os.replace(tmp, path)
+        sync_directory(directory)  # the rename itself on disk
     except BaseException:
         try:
             os.unlink(tmp)

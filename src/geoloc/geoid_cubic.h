@@ -21,6 +21,9 @@
 //    reduce longitudes and reject other latitudes (geoid_height).
 // 4. geoid_cell and geoid_bicubic are its two halves, for callers that
 //    fetch the sixteen nodes themselves (geoid_surface, geoid_stencil).
+// 5. The weights are computed doubled and factored (keys_weights2: ten
+//    products for the weights and slopes of one direction instead of
+//    twenty), the sums scaled back by 1/4 at the end (exact, a power of two).
 //
 // References: R. G. Keys, Cubic convolution interpolation for digital
 // image processing, IEEE Transactions on Acoustics, Speech and Signal
@@ -36,21 +39,23 @@ namespace scannav {
 
 namespace geoid_detail {
 
-// Weights of the nodes -1, 0, 1, 2 at the fraction t in [0, 1] and, for the
-// gradient, their derivatives in t.
-[[gnu::always_inline]] inline void keys_weights(double t, double w[4]) {
-  const double t2 = t * t, t3 = t2 * t;
-  w[0] = 0.5 * (-t3 + 2.0 * t2 - t);
-  w[1] = 0.5 * (3.0 * t3 - 5.0 * t2 + 2.0);
-  w[2] = 0.5 * (-3.0 * t3 + 4.0 * t2 + t);
-  w[3] = 0.5 * (t3 - t2);
-}
-[[gnu::always_inline]] inline void keys_slopes(double t, double w[4]) {
-  const double t2 = t * t;
-  w[0] = 0.5 * (-3.0 * t2 + 4.0 * t - 1.0);
-  w[1] = 0.5 * (9.0 * t2 - 10.0 * t);
-  w[2] = 0.5 * (-9.0 * t2 + 8.0 * t + 1.0);
-  w[3] = 0.5 * (3.0 * t2 - 2.0 * t);
+// Twice the weights of the nodes -1, 0, 1, 2 at the fraction t in [0, 1]
+// and, for the gradient, twice their derivatives in t. Factored with
+// s = 1 - t (2 w0 = -t s^2, 2 w1 = 2 + t^2 (3 t - 5), 2 w3 = -t^2 s) and
+// w2 from the partition of unity (the weights sum to 1, their derivatives
+// to 0): ten products for both sets instead of twenty. The factor 2 of each
+// direction is taken out once in geoid_bicubic (an exact power of two).
+[[gnu::always_inline]] inline void keys_weights2(double t, double w[4], double dw[4]) {
+  const double s = 1.0 - t, t2 = t * t, t3 = 3.0 * t;
+  const double p0 = t * (s * s), p3 = t2 * s;  // -2 w0, -2 w3
+  w[0] = -p0;
+  w[1] = 2.0 + t2 * (t3 - 5.0);
+  w[2] = (2.0 - w[1]) + (p0 + p3);
+  w[3] = -p3;
+  dw[0] = s * (t3 - 1.0);
+  dw[1] = t * (3.0 * t3 - 10.0);
+  dw[3] = t * (t3 - 2.0);
+  dw[2] = -(dw[0] + dw[1] + dw[3]);
 }
 
 // Cell index (the node at or below x, within [lo, hi]) and fraction; a NaN
@@ -92,25 +97,25 @@ struct GeoidCell {
 template <bool kGradient, class Node>
 [[gnu::always_inline]] inline GeoidValue geoid_bicubic(const GeoidCell& c, Node node) {
   using namespace geoid_detail;
-  constexpr double k = kGeoidPerDegree;
-  double wy[4], wx[4];
-  keys_weights(c.fy, wy);
-  keys_weights(c.fx, wx);
+  // The weights are doubled in each direction: the sums are four times the
+  // interpolant's, scaled back exactly (powers of two; the gradients' factor
+  // k / 4 is 1 on the quarter-degree grid).
+  constexpr double k = kGeoidPerDegree, kQuarter = 0.25;
+  double wy[4], wx[4], sy[4], sx[4];
+  keys_weights2(c.fy, wy, sy);
+  keys_weights2(c.fx, wx, sx);
   double v[4][4];
   for (int a = 0; a < 4; ++a)
     for (int j = 0; j < 4; ++j) v[a][j] = node(a, j);
   double rows[4];
   for (int a = 0; a < 4; ++a) rows[a] = wx[0] * v[a][0] + wx[1] * v[a][1] + wx[2] * v[a][2] + wx[3] * v[a][3];
   GeoidValue r;
-  r.n = wy[0] * rows[0] + wy[1] * rows[1] + wy[2] * rows[2] + wy[3] * rows[3];
+  r.n = (wy[0] * rows[0] + wy[1] * rows[1] + wy[2] * rows[2] + wy[3] * rows[3]) * kQuarter;
   if constexpr (kGradient) {
-    double sy[4], sx[4];
-    keys_slopes(c.fy, sy);
-    keys_slopes(c.fx, sx);
     double across = 0.0;
     for (int a = 0; a < 4; ++a) across += wy[a] * (sx[0] * v[a][0] + sx[1] * v[a][1] + sx[2] * v[a][2] + sx[3] * v[a][3]);
-    r.dlat = (sy[0] * rows[0] + sy[1] * rows[1] + sy[2] * rows[2] + sy[3] * rows[3]) * k;
-    r.dlon = across * k;
+    r.dlat = (sy[0] * rows[0] + sy[1] * rows[1] + sy[2] * rows[2] + sy[3] * rows[3]) * (k * kQuarter);
+    r.dlon = across * (k * kQuarter);
   }
   return r;
 }

@@ -43,9 +43,11 @@
 //    where the rounding of a position beyond 1e15 km puts it).
 // 3. Built for AVX-512, AVX2 and the baseline by function multi-versioning,
 //    like geoloc_pixels; no branches (selects only), the arc tangents in a
-//    loop of their own (GCC vectorises the two loops, not their union); the
-//    grid's nodes fetched between them by geoid_stencil (row loads on
-//    AVX-512, not gathers), the same values on every processor.
+//    loop of their own (GCC vectorises the two loops, not their union); then
+//    block by block of kGeoStencilBlock pixels the grid's nodes fetched by
+//    geoid_stencil (row loads on AVX-512, not gathers; in double, so that
+//    the step runs eight pixels to a register) and the step; the same
+//    values on every processor.
 //
 // References: W. Torge and J. Mueller, Geodesy, 4th ed. (2012), 4.1.2 (the
 // radii of curvature and Euler's formula for the normal sections).
@@ -69,10 +71,11 @@ constexpr double kMinCosLat = 1e-9;                   // bounds 1 / cos(lat) at 
 constexpr double kMaxStep = 100.0;                    // km along the ray, see note 2
 constexpr double kFinite = std::numeric_limits<double>::max();
 
-}  // namespace
-
-__attribute__((target_clones("avx512f", "avx2", "default"))) void geoid_surface(const GeoEllipsoid& e, double* g,
-                                                                                  const double* d, int n) {
+// The step of note 1 for m pixels of a block: g, d rows of stride
+// kGeoChunk, lat, lon (degrees) and rho of s0, v the stencils' nodes.
+[[gnu::always_inline]] inline void step(const GeoEllipsoid& e, double* g, const double* d, const double* lat,
+                                        const double* lon, const double* rhos, const double (*v)[kGeoStencilBlock],
+                                        int m) {
   const double iomfsq = 1.0 / e.omfsq;
   const double a2m = e.re * e.re * iomfsq;  // a^2 / (1 - e^2) = a^2 / (1 - f)^2, km^2
   double* __restrict gx = g;
@@ -81,24 +84,8 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void geoid_surface(
   const double* __restrict dx = d;
   const double* __restrict dy = d + kGeoChunk;
   const double* __restrict dz = d + 2 * kGeoChunk;
-  // Latitude and longitude of s0 (degrees) for the grid, to 6e-9 rad
-  // (coarse_atan2, note 2), and the stencils' cells (a loop of its own:
-  // GCC vectorises the arc tangents and the interpolation apart).
-  double lat[kGeoChunk], lon[kGeoChunk], rhos[kGeoChunk];
-  int base[kGeoChunk] = {};  // all set below; initialised for the compiler's flow analysis
-  for (int k = 0; k < n; ++k) {
-    rhos[k] = std::sqrt(gx[k] * gx[k] + gy[k] * gy[k]);
-    lat[k] = coarse_atan2(gz[k], e.omfsq * rhos[k]) * kDegree;
-    lon[k] = coarse_atan2(gy[k], gx[k]) * kDegree;
-    base[k] = geoid_cell(lat[k], lon[k]).base;
-  }
-  // The grid's nodes around s0, fetched apart (geoid_stencil: row loads,
-  // not gathers).
-  float v[16][kGeoChunk];
-  geoid_stencil(base, n, v);
-  // Reciprocals rather than quotients where one serves several terms: the
-  // loop is bound by its divisions.
-  for (int k = 0; k < n; ++k) {
+  // Reciprocals rather than quotients where one serves several terms.
+  for (int k = 0; k < m; ++k) {
     const double x = gx[k], y = gy[k], z = gz[k];
     const double ux = dx[k], uy = dy[k], uz = dz[k];
     // The local frame at s0: up (the normal), north, east; the curvatures
@@ -145,6 +132,40 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void geoid_surface(
     gx[k] = moved ? fx : x;
     gy[k] = moved ? fy : y;
     gz[k] = moved ? fz : z;
+  }
+}
+
+// Latitude and longitude of s0 (degrees) for the grid, to 6e-9 rad
+// (coarse_atan2, note 2), its rho, and the stencils' first nodes (a loop of
+// its own: GCC vectorises the arc tangents and the interpolation apart).
+[[gnu::always_inline]] inline void grid_positions(const GeoEllipsoid& e, const double* g, int n, double* __restrict lat,
+                                                  double* __restrict lon, double* __restrict rhos,
+                                                  int* __restrict base) {
+  const double* __restrict gx = g;
+  const double* __restrict gy = g + kGeoChunk;
+  const double* __restrict gz = g + 2 * kGeoChunk;
+  for (int k = 0; k < n; ++k) {
+    rhos[k] = std::sqrt(gx[k] * gx[k] + gy[k] * gy[k]);
+    lat[k] = coarse_atan2(gz[k], e.omfsq * rhos[k]) * kDegree;
+    lon[k] = coarse_atan2(gy[k], gx[k]) * kDegree;
+    base[k] = geoid_cell(lat[k], lon[k]).base;
+  }
+}
+
+}  // namespace
+
+__attribute__((target_clones("avx512f", "avx2", "default"))) void geoid_surface(const GeoEllipsoid& e, double* g,
+                                                                                  const double* d, int n) {
+  double lat[kGeoChunk], lon[kGeoChunk], rhos[kGeoChunk];
+  int base[kGeoChunk] = {};  // all set below; initialised for the compiler's flow analysis
+  grid_positions(e, g, n, lat, lon, rhos, base);
+  // Block by block: the grid's nodes around s0, fetched apart
+  // (geoid_stencil: row loads, not gathers), then the step.
+  for (int k0 = 0; k0 < n; k0 += kGeoStencilBlock) {
+    const int m = n - k0 < kGeoStencilBlock ? n - k0 : kGeoStencilBlock;
+    double v[16][kGeoStencilBlock];
+    geoid_stencil(base + k0, m, v);
+    step(e, g + k0, d + k0, lat + k0, lon + k0, rhos + k0, v, m);
   }
 }
 

@@ -3,9 +3,10 @@
 // against the grid read by its definition: node (i, j) of row a, column j
 // of a stencil whose first node is base is kGeoidGrid[base + a
 // kGeoidColumns + j]. Runs of every length class (a single pixel, less
-// than, exactly and more than a block of eight, a full chunk) and cells at
-// the grid's edges, where the stencil touches the rows beyond the poles
-// and the repeated columns.
+// than, exactly and more than a block of eight, a full block of the
+// kernel), cells at the grid's edges, where the stencil touches the rows
+// beyond the poles and the repeated columns, and blocks of eight pixels in
+// one cell or in two.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,20 +31,26 @@ TEST(GeoidStencil, NodesOfEveryStencilAsTheGridHoldsThem) {
   while (points.size() < static_cast<size_t>(kGeoChunk)) points.emplace_back(ulat(rng), ulon(rng));
   int base[kGeoChunk];
   for (int k = 0; k < kGeoChunk; ++k) base[k] = geoid_cell(points[k].first, points[k].second).base;
-  for (const int n : {1, 7, 8, 9, 17, 255, kGeoChunk}) {
-    // Rotating the points puts the edge cells at every position of a block.
-    for (const int shift : {0, 3, 5}) {
-      int b[kGeoChunk];
-      for (int k = 0; k < n; ++k) b[k] = base[(k + shift) % kGeoChunk];
-      float v[16][kGeoChunk];
+  // Layouts: the points one a pixel, rotated (the edge cells at every
+  // position of a block of eight), and in runs of one cell over several
+  // pixels (runs of 8 fill whole blocks with one cell, the fetch's shortcut;
+  // runs of 5 and 9 put a change of cell at every place in a block).
+  const struct {
+    int run, shift;
+  } layouts[] = {{1, 0}, {1, 3}, {1, 5}, {8, 0}, {5, 0}, {9, 2}};
+  for (const int n : {1, 7, 8, 9, 17, 63, kGeoStencilBlock}) {
+    for (const auto& layout : layouts) {
+      int b[kGeoStencilBlock];
+      for (int k = 0; k < n; ++k) b[k] = base[(k / layout.run + layout.shift) % kGeoChunk];
+      double v[16][kGeoStencilBlock];
       for (auto& row : v)
-        for (float& x : row) x = nan;  // a node not written stays NaN and fails
+        for (double& x : row) x = nan;  // a node not written stays NaN and fails
       geoid_stencil(b, n, v);
       int wrong = 0;
       for (int k = 0; k < n; ++k)
         for (int a = 0; a < 4; ++a)
           for (int j = 0; j < 4; ++j) wrong += !(v[4 * a + j][k] == kGeoidGrid[b[k] + a * kGeoidColumns + j]);
-      EXPECT_EQ(wrong, 0) << "n " << n << ", shift " << shift;
+      EXPECT_EQ(wrong, 0) << "n " << n << ", run " << layout.run << ", shift " << layout.shift;
     }
   }
 }

@@ -4,15 +4,19 @@
 // ellipsoid, on the geoid (options bit SCANNAV_GEO_GEOID) and on heights of
 // the host above the geoid (a smooth terrain of hills up to 3 km, in the
 // batch form and in the per-point form). Counters: pixels per second
-// (items).
+// (items). BM_GeoidStep: the geoid kernel alone (geoid_surface) on chunks of
+// ellipsoid points of the scene's rays, the time a pixel that the geoid
+// option adds.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
 #include "scannav/geolocate.h"
+#include "src/geoloc/geoloc.h"
 #include "tests/support/geoloc_scene.h"
 
 namespace {
@@ -95,6 +99,61 @@ void BM_GeolocateHeightsLatLonThreads(benchmark::State& state) {
   run(state, false, 0, SCANNAV_GEO_GEOID, Heights::kBatch);
 }
 
+// Ellipsoid points and look directions of every 1000th line of the scene,
+// chunk by chunk in the kernel's layout (x, y, z rows of kGeoChunk): the
+// ray's nearer root on the ellipsoid scaled to the sphere of radius re.
+struct StepInput {
+  std::vector<double> g, d;
+  int chunks = 0;
+};
+
+StepInput step_input() {
+  namespace sg = scannav::test::geoloc;
+  constexpr int kChunk = scannav::kGeoChunk;
+  const scannav::GeoEllipsoid e = scannav::geoloc_ellipsoid();
+  const std::vector<double> scan = sg::scan_angles(kPixels);
+  StepInput in;
+  for (int l = 0; l < kLines; l += 1000) {
+    const sg::State st = sg::state_at(l * sg::kLineSpacing);
+    for (int k0 = 0; k0 < kPixels; k0 += kChunk, ++in.chunks) {
+      in.g.resize(in.g.size() + 3 * kChunk);
+      in.d.resize(in.d.size() + 3 * kChunk);
+      double* g = in.g.data() + in.g.size() - 3 * kChunk;
+      double* d = in.d.data() + in.d.size() - 3 * kChunk;
+      for (int k = 0; k < kChunk; ++k) {
+        const double a = scan[k0 + k] * M_PI / 180.0;
+        double u[3];
+        for (int c = 0; c < 3; ++c) u[c] = std::cos(a) * st.r1[c] + std::sin(a) * st.r3[c];
+        const double pz = st.p[2] * e.zs, uz = u[2] * e.zs;
+        const double qa = u[0] * u[0] + u[1] * u[1] + uz * uz, qb = st.p[0] * u[0] + st.p[1] * u[1] + pz * uz;
+        const double qc = st.p[0] * st.p[0] + st.p[1] * st.p[1] + pz * pz - e.re * e.re;
+        const double t = qc / (-qb + std::sqrt(qb * qb - qa * qc));
+        for (int c = 0; c < 3; ++c) {
+          g[c * kChunk + k] = st.p[c] + t * u[c];
+          d[c * kChunk + k] = u[c];
+        }
+      }
+    }
+  }
+  return in;
+}
+
+void BM_GeoidStep(benchmark::State& state) {
+  static const StepInput in = step_input();
+  constexpr int kChunk = scannav::kGeoChunk;
+  const scannav::GeoEllipsoid e = scannav::geoloc_ellipsoid();
+  double g[3 * kChunk];
+  for (auto _ : state) {
+    for (int c = 0; c < in.chunks; ++c) {
+      std::memcpy(g, in.g.data() + size_t{3} * kChunk * c, sizeof g);
+      scannav::geoid_surface(e, g, in.d.data() + size_t{3} * kChunk * c, kChunk);
+      benchmark::DoNotOptimize(g);
+      benchmark::ClobberMemory();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * in.chunks * kChunk);
+}
+
 BENCHMARK(BM_GeolocateLatLon)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeolocateAngles)->Unit(benchmark::kMillisecond);
 // Several threads: wall time is what counts.
@@ -106,5 +165,6 @@ BENCHMARK(BM_GeolocateGeoidLatLonThreads)->Unit(benchmark::kMillisecond)->UseRea
 BENCHMARK(BM_GeolocateHeightsLatLon)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeolocateHeightsPointLatLon)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeolocateHeightsLatLonThreads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GeoidStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -41,19 +41,22 @@
 //    (such a ray at the tangent) leaves the point on the ellipsoid, and so
 //    does a frame that is not finite (a ground point at the earth's centre,
 //    where the rounding of a position beyond 1e15 km puts it).
-// 3. Built for AVX-512, AVX2 and the baseline by function multi-versioning,
-//    like geoloc_pixels; no branches (selects only), the arc tangents in a
-//    loop of their own (GCC vectorises the two loops, not their union); then
-//    block by block of kGeoStencilBlock pixels the grid's nodes fetched by
-//    geoid_stencil (row loads on AVX-512, not gathers; in double, so that
-//    the step runs eight pixels to a register) and the step; the same
-//    values on every processor.
+// 3. Built for AVX-512, AVX2 and the baseline; no branches (selects only),
+//    the arc tangents in a loop of their own (GCC vectorises the two loops,
+//    not their union). With AVX-512 (chosen at each call by the CPU model
+//    that libgcc reads at start-up) block by block of kGeoStencilBlock
+//    pixels the grid's nodes fetched by geoid_stencil_rows (row loads, not
+//    gathers; in double, so that the step runs eight pixels to a register)
+//    and the step; elsewhere the nodes copied as floats by geoid_stencil
+//    for the whole run (with AVX2 the faster staging), the step built for
+//    AVX2 and the baseline by function multi-versioning. The same values
+//    on every processor.
 //
 // References: W. Torge and J. Mueller, Geodesy, 4th ed. (2012), 4.1.2 (the
 // radii of curvature and Euler's formula for the normal sections).
 //
-// Called: geoid_cell, geoid_stencil, geoid_bicubic, coarse_atan2, std::sqrt,
-// std::fabs.
+// Called: geoid_cell, geoid_stencil, geoid_stencil_rows, geoid_bicubic,
+// coarse_atan2, __builtin_cpu_supports, std::sqrt, std::fabs.
 #include <cmath>
 #include <limits>
 
@@ -71,11 +74,11 @@ constexpr double kMinCosLat = 1e-9;                   // bounds 1 / cos(lat) at 
 constexpr double kMaxStep = 100.0;                    // km along the ray, see note 2
 constexpr double kFinite = std::numeric_limits<double>::max();
 
-// The step of note 1 for m pixels of a block: g, d rows of stride
-// kGeoChunk, lat, lon (degrees) and rho of s0, v the stencils' nodes.
+// The step of note 1 for m pixels: g, d rows of stride kGeoChunk, lat, lon
+// (degrees) and rho of s0, v the stencils' nodes (float or double).
+template <class V, int kWidth>
 [[gnu::always_inline]] inline void step(const GeoEllipsoid& e, double* g, const double* d, const double* lat,
-                                        const double* lon, const double* rhos, const double (*v)[kGeoStencilBlock],
-                                        int m) {
+                                        const double* lon, const double* rhos, const V (*v)[kWidth], int m) {
   const double iomfsq = 1.0 / e.omfsq;
   const double a2m = e.re * e.re * iomfsq;  // a^2 / (1 - e^2) = a^2 / (1 - f)^2, km^2
   double* __restrict gx = g;
@@ -152,21 +155,39 @@ constexpr double kFinite = std::numeric_limits<double>::max();
   }
 }
 
-}  // namespace
-
-__attribute__((target_clones("avx512f", "avx2", "default"))) void geoid_surface(const GeoEllipsoid& e, double* g,
-                                                                                  const double* d, int n) {
+// With AVX-512: block by block, the nodes fetched by rows in double
+// (geoid_stencil_rows), then the step, eight pixels to a register.
+__attribute__((target("avx512f"))) void surface_rows(const GeoEllipsoid& e, double* g, const double* d, int n) {
   double lat[kGeoChunk], lon[kGeoChunk], rhos[kGeoChunk];
   int base[kGeoChunk] = {};  // all set below; initialised for the compiler's flow analysis
   grid_positions(e, g, n, lat, lon, rhos, base);
-  // Block by block: the grid's nodes around s0, fetched apart
-  // (geoid_stencil: row loads, not gathers), then the step.
   for (int k0 = 0; k0 < n; k0 += kGeoStencilBlock) {
     const int m = n - k0 < kGeoStencilBlock ? n - k0 : kGeoStencilBlock;
     double v[16][kGeoStencilBlock];
-    geoid_stencil(base + k0, m, v);
+    geoid_stencil_rows(base + k0, m, v);
     step(e, g + k0, d + k0, lat + k0, lon + k0, rhos + k0, v, m);
   }
+}
+
+// Elsewhere (AVX2 and the baseline): the nodes copied as floats for the
+// whole run, then the step.
+__attribute__((target_clones("avx2", "default"))) void surface_nodes(const GeoEllipsoid& e, double* g,
+                                                                      const double* d, int n) {
+  double lat[kGeoChunk], lon[kGeoChunk], rhos[kGeoChunk];
+  int base[kGeoChunk] = {};  // all set below; initialised for the compiler's flow analysis
+  grid_positions(e, g, n, lat, lon, rhos, base);
+  float v[16][kGeoChunk];
+  geoid_stencil(base, n, v);
+  step(e, g, d, lat, lon, rhos, v, n);
+}
+
+}  // namespace
+
+void geoid_surface(const GeoEllipsoid& e, double* g, const double* d, int n) {
+  if (__builtin_cpu_supports("avx512f"))
+    surface_rows(e, g, d, n);
+  else
+    surface_nodes(e, g, d, n);
 }
 
 }  // namespace scannav

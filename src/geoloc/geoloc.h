@@ -146,11 +146,14 @@ double geoid_model_height(double lat_deg, double lon_deg);
 // geoid.
 void geoid_surface(const GeoEllipsoid& e, double* g, const double* d, int n);
 
-// The sixteen nodes of the geoid grid's stencils of n pixels (1..
-// kGeoStencilBlock), from the stencils' first nodes base: v[4 a + j][k] is
-// row a, column j of pixel k.
+// The sixteen nodes of the geoid grid's stencils of n pixels, from the
+// stencils' first nodes base: v[4 a + j][k] is row a, column j of pixel k.
+void geoid_stencil(const int* base, int n, float (*v)[kGeoChunk]);
+
+// The same for n pixels (1..kGeoStencilBlock) widened to double, by row
+// loads: processors with AVX-512 only.
 constexpr int kGeoStencilBlock = 64;
-void geoid_stencil(const int* base, int n, double (*v)[kGeoStencilBlock]);
+void geoid_stencil_rows(const int* base, int n, double (*v)[kGeoStencilBlock]);
 
 // The same onto the host's heights (above the geoid when geoid is true);
 // kPixNoSurface added to miss where the surface is not met.

@@ -81,5 +81,4 @@ __attribute__((target("avx512f"))) void geoid_stencil_rows(const int* base, int 
       for (int j = 0; j < 4; ++j) v[4 * a + j][k] = kGeoidGrid[base[k] + a * kGeoidColumns + j];
 }
 
-
 }  // namespace scannav

@@ -44,7 +44,6 @@ import time
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
 _RATE = re.compile(r"\(([0-9.]+) passes/s\)")
-DIRECTORY_VARIABLES = ("NAVCTL", "NAVQC", "ORBCTL", "ELEMENTS", "NORAD")
 
 
 def simulate(build, archive, passes, lines):
@@ -88,8 +87,14 @@ def cpu_times():
 
 
 def clean_environment(build):
+    """The environment of a run: the package as the build assembles it, none
+    of the directory variables that would point every pass elsewhere."""
+    python = os.path.join(build, "python")
+    if python not in sys.path:
+        sys.path.insert(0, python)
+    from scannav.batch.passes import DIRECTORY_VARIABLES
     env = {k: v for k, v in os.environ.items() if k not in DIRECTORY_VARIABLES}
-    env["PYTHONPATH"] = os.path.join(build, "python")  # the package as the build assembles it
+    env["PYTHONPATH"] = python
     return env
 
 
@@ -105,20 +110,18 @@ def run_batch(build, passes, output, workers, elements, options):
     return float(m.group(1))
 
 
-def run_plain(build, passes, output, workers, elements, options):
+def run_plain(build, passes, output, workers, _elements, options):
     """The passes as navpass processes, workers at a time, in name order (as
-    one loop of navpass per core would run them)."""
+    one loop of navpass per core would run them); each pass with its own
+    elements file (plain processes are not run on a shared one)."""
     navpass = os.path.join(build, "tools", "navpass", "navpass")
     env = clean_environment(build)
-    if elements:
-        env["ELEMENTS"] = elements
 
     def one(name):
         subprocess.run([navpass, os.path.join(passes, name), "--out", os.path.join(output, name), "--quiet",
                         "--no-sync", *options], env=env, check=True, stdout=subprocess.DEVNULL)
 
-    names = sorted(os.listdir(passes))
-    names = [n for n in names if not n.startswith(".")]
+    names = sorted(n for n in os.listdir(passes) if not n.startswith("."))
     start = time.monotonic()
     with concurrent.futures.ThreadPoolExecutor(workers) as pool:
         list(pool.map(one, names))

@@ -41,22 +41,23 @@
 //    (such a ray at the tangent) leaves the point on the ellipsoid, and so
 //    does a frame that is not finite (a ground point at the earth's centre,
 //    where the rounding of a position beyond 1e15 km puts it).
-// 3. Built for AVX-512, AVX2 and the baseline; no branches (selects only),
+// 3. Built for AVX-512, AVX2 and the baseline, chosen at each call by the
+//    CPU model that libgcc reads at start-up; no branches (selects only),
 //    the arc tangents in a loop of their own (GCC vectorises the two loops,
-//    not their union). With AVX-512 (chosen at each call by the CPU model
-//    that libgcc reads at start-up) block by block of kGeoStencilBlock
+//    not their union). With AVX-512 block by block of kGeoStencilBlock
 //    pixels the grid's nodes fetched by geoid_stencil_rows (row loads, not
 //    gathers; in double, so that the step runs eight pixels to a register)
-//    and the step; elsewhere the nodes copied as floats by geoid_stencil
-//    for the whole run (with AVX2 the faster staging), the step built for
-//    AVX2 and the baseline by function multi-versioning. The same values
-//    on every processor.
+//    and the step; elsewhere the nodes staged as floats for the whole run
+//    (the faster staging there), with AVX2 by row loads and transposes
+//    (geoid_stencil_avx2, a third of the time of single loads), on the
+//    baseline node by node (geoid_stencil). The same values on every
+//    processor.
 //
 // References: W. Torge and J. Mueller, Geodesy, 4th ed. (2012), 4.1.2 (the
 // radii of curvature and Euler's formula for the normal sections).
 //
-// Called: geoid_cell, geoid_stencil, geoid_stencil_rows, geoid_bicubic,
-// coarse_atan2, __builtin_cpu_supports, std::sqrt, std::fabs.
+// Called: geoid_cell, geoid_stencil, geoid_stencil_avx2, geoid_stencil_rows,
+// geoid_bicubic, coarse_atan2, __builtin_cpu_supports, std::sqrt, std::fabs.
 #include <cmath>
 #include <limits>
 
@@ -169,16 +170,26 @@ __attribute__((target("avx512f"))) void surface_rows(const GeoEllipsoid& e, doub
   }
 }
 
-// Elsewhere (AVX2 and the baseline): the nodes copied as floats for the
-// whole run, then the step.
-__attribute__((target_clones("avx2", "default"))) void surface_nodes(const GeoEllipsoid& e, double* g,
-                                                                      const double* d, int n) {
+// Elsewhere (AVX2 and the baseline): the nodes staged as floats for the
+// whole run by fetch, then the step.
+template <auto kFetch>
+[[gnu::always_inline]] inline void surface_floats(const GeoEllipsoid& e, double* g, const double* d, int n) {
   double lat[kGeoChunk], lon[kGeoChunk], rhos[kGeoChunk];
   int base[kGeoChunk] = {};  // all set below; initialised for the compiler's flow analysis
   grid_positions(e, g, n, lat, lon, rhos, base);
   float v[16][kGeoChunk];
-  geoid_stencil(base, n, v);
+  kFetch(base, n, v);
   step(e, g, d, lat, lon, rhos, v, n);
+}
+
+// With AVX2: the nodes by row loads and transposes (geoid_stencil_avx2).
+__attribute__((target("avx2"))) void surface_avx2(const GeoEllipsoid& e, double* g, const double* d, int n) {
+  surface_floats<geoid_stencil_avx2>(e, g, d, n);
+}
+
+// The baseline: node by node (geoid_stencil).
+void surface_baseline(const GeoEllipsoid& e, double* g, const double* d, int n) {
+  surface_floats<geoid_stencil>(e, g, d, n);
 }
 
 }  // namespace
@@ -186,8 +197,10 @@ __attribute__((target_clones("avx2", "default"))) void surface_nodes(const GeoEl
 void geoid_surface(const GeoEllipsoid& e, double* g, const double* d, int n) {
   if (__builtin_cpu_supports("avx512f"))
     surface_rows(e, g, d, n);
+  else if (__builtin_cpu_supports("avx2"))
+    surface_avx2(e, g, d, n);
   else
-    surface_nodes(e, g, d, n);
+    surface_baseline(e, g, d, n);
 }
 
 }  // namespace scannav

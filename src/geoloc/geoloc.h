@@ -150,6 +150,9 @@ void geoid_surface(const GeoEllipsoid& e, double* g, const double* d, int n);
 // stencils' first nodes base: v[4 a + j][k] is row a, column j of pixel k.
 void geoid_stencil(const int* base, int n, float (*v)[kGeoChunk]);
 
+// The same by row loads and transposes: processors with AVX2 only.
+void geoid_stencil_avx2(const int* base, int n, float (*v)[kGeoChunk]);
+
 // The same for n pixels (1..kGeoStencilBlock) widened to double, by row
 // loads: processors with AVX-512 only.
 constexpr int kGeoStencilBlock = 64;

@@ -1,8 +1,8 @@
 // The geoid grid's stencils as the geoid kernel fetches them (row loads,
-// transposes and broadcasts in double where the processor has AVX-512,
-// node by node as floats elsewhere) against the grid read by its
-// definition: node (i, j) of row a, column j of a stencil whose first node
-// is base is kGeoidGrid[base + a kGeoidColumns + j]. Runs of every length
+// transposes and broadcasts: in double where the processor has AVX-512, as
+// floats with AVX2; node by node as floats elsewhere) against the grid
+// read by its definition: node (i, j) of row a, column j of a stencil
+// whose first node is base is kGeoidGrid[base + a kGeoidColumns + j]. Runs of every length
 // class (a single pixel, less than, exactly and more than a block of
 // eight, a full run), cells at the grid's edges, where the stencil touches
 // the rows beyond the poles and the repeated columns, and blocks of eight
@@ -65,6 +65,11 @@ void check(Fetch fetch, std::initializer_list<int> lengths) {
 
 TEST(GeoidStencil, NodesOfEveryStencilAsTheGridHoldsThem) {
   check<float, kGeoChunk>(geoid_stencil, {1, 7, 8, 9, 17, 255, kGeoChunk});
+}
+
+TEST(GeoidStencil, RowTransposesGiveTheGridsNodes) {
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 on this processor";
+  check<float, kGeoChunk>(geoid_stencil_avx2, {1, 7, 8, 9, 17, 255, kGeoChunk});
 }
 
 TEST(GeoidStencil, RowLoadsGiveTheGridsNodesInDouble) {

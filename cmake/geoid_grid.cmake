@@ -23,12 +23,3 @@ add_custom_command(OUTPUT ${SCANNAV_GEOID_GRID}
 # million values would only slow the link.
 set_source_files_properties(${SCANNAV_GEOID_GRID} PROPERTIES COMPILE_OPTIONS "-fno-lto")
 list(APPEND SCANNAV_SUBSYSTEM_SOURCES ${SCANNAV_GEOID_GRID})
-
-# The geoid step gathers 16 grid values per pixel; GCC's tuning for the
-# x86-64 targets emulates vector gathers with scalar loads, which costs
-# more than the processor's own gather instructions on the AVX2 and
-# AVX-512 machines this kernel is for. Tuning only: no value changes.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/geoloc/geoid_surface.cpp APPEND PROPERTY COMPILE_OPTIONS
-    -mtune-ctrl=use_gather)
-endif()

@@ -14,16 +14,12 @@
 //    (geoid_stencil_rows fetches by rows where they have it).
 // 2. No bounds are checked: geoid_cell keeps every stencil inside the grid.
 //
-// Called: nothing.
-#include "src/geoloc/geoid_grid.h"
+// Called: stencil_nodes.
+#include "src/geoloc/geoid_stencil.h"
 #include "src/geoloc/geoloc.h"
 
 namespace scannav {
 
-void geoid_stencil(const int* base, int n, float (*v)[kGeoChunk]) {
-  for (int a = 0; a < 4; ++a)
-    for (int j = 0; j < 4; ++j)
-      for (int k = 0; k < n; ++k) v[4 * a + j][k] = kGeoidGrid[base[k] + a * kGeoidColumns + j];
-}
+void geoid_stencil(const int* base, int n, float (*v)[kGeoChunk]) { stencil_nodes(base, 0, n, v); }
 
 }  // namespace scannav

@@ -22,10 +22,11 @@
 // 2. Called only where the processor has AVX2 (geoid_surface checks). No
 //    bounds are checked: geoid_cell keeps every stencil inside the grid.
 //
-// Called: AVX2 intrinsics.
+// Called: one_cell8, stencil_nodes, AVX2 intrinsics.
 #include <immintrin.h>
 
 #include "src/geoloc/geoid_grid.h"
+#include "src/geoloc/geoid_stencil.h"
 #include "src/geoloc/geoloc.h"
 
 namespace scannav {
@@ -54,8 +55,7 @@ __attribute__((target("avx2"))) inline void transpose_row(const float* r, const 
 __attribute__((target("avx2"))) void geoid_stencil_avx2(const int* base, int n, float (*v)[kGeoChunk]) {
   int k = 0;
   for (; k + 8 <= n; k += 8) {
-    const __m256i b8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + k));
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(b8, _mm256_set1_epi32(base[k]))) == -1) {
+    if (one_cell8(base + k)) {
       // Eight pixels in one cell: each node broadcast.
       for (int a = 0; a < 4; ++a)
         for (int j = 0; j < 4; ++j)
@@ -67,9 +67,7 @@ __attribute__((target("avx2"))) void geoid_stencil_avx2(const int* base, int n, 
                     v[4 * a + 3] + k);
   }
   // The last pixels (fewer than eight) node by node.
-  for (; k < n; ++k)
-    for (int a = 0; a < 4; ++a)
-      for (int j = 0; j < 4; ++j) v[4 * a + j][k] = kGeoidGrid[base[k] + a * kGeoidColumns + j];
+  stencil_nodes(base, k, n, v);
 }
 
 }  // namespace scannav

@@ -29,10 +29,11 @@
 // 3. Called only where the processor has AVX-512 (geoid_surface checks).
 //    No bounds are checked: geoid_cell keeps every stencil inside the grid.
 //
-// Called: AVX-512 intrinsics.
+// Called: one_cell8, stencil_nodes, AVX-512 intrinsics.
 #include <immintrin.h>
 
 #include "src/geoloc/geoid_grid.h"
+#include "src/geoloc/geoid_stencil.h"
 #include "src/geoloc/geoloc.h"
 
 namespace scannav {
@@ -48,8 +49,7 @@ __attribute__((target("avx512f"))) void geoid_stencil_rows(const int* base, int 
   for (; k + 8 <= n; k += 8) {
     // Eight pixels in one cell (the common case: a cell spans tens of
     // pixels): each node broadcast, no transpose.
-    const __m256i b8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + k));
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(b8, _mm256_set1_epi32(base[k]))) == -1) {
+    if (one_cell8(base + k)) {
       for (int a = 0; a < 4; ++a)
         for (int j = 0; j < 4; ++j)
           _mm512_storeu_pd(v[4 * a + j] + k,
@@ -76,9 +76,7 @@ __attribute__((target("avx512f"))) void geoid_stencil_rows(const int* base, int 
     }
   }
   // The last pixels (fewer than eight) node by node.
-  for (; k < n; ++k)
-    for (int a = 0; a < 4; ++a)
-      for (int j = 0; j < 4; ++j) v[4 * a + j][k] = kGeoidGrid[base[k] + a * kGeoidColumns + j];
+  stencil_nodes(base, k, n, v);
 }
 
 }  // namespace scannav

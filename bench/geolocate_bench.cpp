@@ -142,11 +142,12 @@ void BM_GeoidStep(benchmark::State& state) {
   static const StepInput in = step_input();
   constexpr int kChunk = scannav::kGeoChunk;
   const scannav::GeoEllipsoid e = scannav::geoloc_ellipsoid();
+  const scannav::GeoIsa isa = scannav::geo_isa();
   double g[3 * kChunk];
   for (auto _ : state) {
     for (int c = 0; c < in.chunks; ++c) {
       std::memcpy(g, in.g.data() + size_t{3} * kChunk * c, sizeof g);
-      scannav::geoid_surface(e, g, in.d.data() + size_t{3} * kChunk * c, kChunk);
+      scannav::geoid_surface(isa, e, g, in.d.data() + size_t{3} * kChunk * c, kChunk);
       benchmark::DoNotOptimize(g);
       benchmark::ClobberMemory();
     }

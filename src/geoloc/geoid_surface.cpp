@@ -41,8 +41,8 @@
 //    (such a ray at the tangent) leaves the point on the ellipsoid, and so
 //    does a frame that is not finite (a ground point at the earth's centre,
 //    where the rounding of a position beyond 1e15 km puts it).
-// 3. Built for AVX-512, AVX2 and the baseline, chosen at each call by the
-//    CPU model that libgcc reads at start-up; no branches (selects only),
+// 3. Built for AVX-512, AVX2 and the baseline, as the caller chooses
+//    (geo_isa: the best the processor has); no branches (selects only),
 //    the arc tangents in a loop of their own (GCC vectorises the two loops,
 //    not their union). With AVX-512 block by block of kGeoStencilBlock
 //    pixels the grid's nodes fetched by geoid_stencil_rows (row loads, not
@@ -57,7 +57,7 @@
 // radii of curvature and Euler's formula for the normal sections).
 //
 // Called: geoid_cell, geoid_stencil, geoid_stencil_avx2, geoid_stencil_rows,
-// geoid_bicubic, coarse_atan2, __builtin_cpu_supports, std::sqrt, std::fabs.
+// geoid_bicubic, coarse_atan2, std::sqrt, std::fabs.
 #include <cmath>
 #include <limits>
 
@@ -194,13 +194,16 @@ void surface_baseline(const GeoEllipsoid& e, double* g, const double* d, int n) 
 
 }  // namespace
 
-void geoid_surface(const GeoEllipsoid& e, double* g, const double* d, int n) {
-  if (__builtin_cpu_supports("avx512f"))
-    surface_rows(e, g, d, n);
-  else if (__builtin_cpu_supports("avx2"))
-    surface_avx2(e, g, d, n);
-  else
-    surface_baseline(e, g, d, n);
+void geoid_surface(GeoIsa isa, const GeoEllipsoid& e, double* g, const double* d, int n) {
+  switch (isa) {
+    case GeoIsa::kAvx512:
+      return surface_rows(e, g, d, n);
+    case GeoIsa::kAvx2:
+      return surface_avx2(e, g, d, n);
+    case GeoIsa::kBaseline:
+      break;
+  }
+  surface_baseline(e, g, d, n);
 }
 
 }  // namespace scannav

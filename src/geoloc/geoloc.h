@@ -44,6 +44,13 @@ constexpr int32_t kGeoErrOptions = -6;
 // Pixels handled together: the stack arrays of a chunk (a few tens of kB).
 constexpr int kGeoChunk = 256;
 
+// The instruction sets the vectorised kernels are built for (geoloc_pixels,
+// geoid_surface); every one gives the same values.
+enum class GeoIsa { kBaseline, kAvx2, kAvx512 };
+
+// The best of them that this processor (and its operating system) has.
+GeoIsa geo_isa();
+
 // Earth model of the outputs (the constants of init_constants), km.
 struct GeoEllipsoid {
   double re;     // equatorial radius
@@ -111,10 +118,10 @@ GeoLine geoloc_line(const navblk* blocks, int32_t nlines, int32_t l, int32_t opt
 // Geolocates pixels [k0, k0 + n) (n <= kGeoChunk) of one usable line: cs,
 // sn the cosines and sines of their scan angles, dt their times or null.
 // Outputs at index `at` (the line's offset plus k0); returns the number of
-// pixels flagged.
+// pixels flagged. isa: the kernel's build, one the processor has.
 // With kGeoGeoid in options or heights given, the rays meet that surface
 // (geoid_surface, geoid_heights_surface) instead of the ellipsoid.
-int32_t geoloc_pixels(const GeoLine& line, const GeoEllipsoid& e, const double* cs, const double* sn,
+int32_t geoloc_pixels(GeoIsa isa, const GeoLine& line, const GeoEllipsoid& e, const double* cs, const double* sn,
                       const double* dt, int n, const GeoOutputs& out, int64_t at, int32_t options = 0,
                       const GeoHeights* heights = nullptr);
 
@@ -143,8 +150,8 @@ double geoid_model_height(double lat_deg, double lon_deg);
 // Moves the ground points g (the rays' first intersections with the
 // ellipsoid, chunk layout as in geoloc_pixels) of n pixels with look
 // directions d to the foot points of the rays' intersections with the
-// geoid.
-void geoid_surface(const GeoEllipsoid& e, double* g, const double* d, int n);
+// geoid, by the kernel's build isa (one the processor has).
+void geoid_surface(GeoIsa isa, const GeoEllipsoid& e, double* g, const double* d, int n);
 
 // The sixteen nodes of the geoid grid's stencils of n pixels, from the
 // stencils' first nodes base: v[4 a + j][k] is row a, column j of pixel k.

@@ -43,12 +43,12 @@
 //    latitude and longitude are those of the surface point, the angles
 //    about its vertical.
 // 6. Written for the vectoriser: structure of arrays, no branches (selects
-//    only), no calls but sqrt, built for AVX-512, AVX2 and the baseline by
-//    function multi-versioning (the loader picks the clone of the
-//    processor; every clone gives the same values within the bounds
-//    above); the file is compiled with -fno-math-errno and
-//    -fno-trapping-math, outside link-time optimisation (CMakeLists.txt),
-//    which changes no value.
+//    only), no calls but sqrt, built for AVX-512, AVX2 and the baseline
+//    (target attributes; the caller passes the build, geo_isa the best the
+//    processor has; every build gives the same values, as neither
+//    contraction nor reassociation is allowed); the file is compiled with
+//    -fno-math-errno and -fno-trapping-math, outside link-time
+//    optimisation (CMakeLists.txt), which changes no value.
 //
 // Called: vector_atan2, geoid_surface, geoid_heights_surface, std::sqrt.
 #include <cmath>
@@ -153,13 +153,11 @@ template <bool kSat, bool kSun>
   }
 }
 
-}  // namespace
-
-__attribute__((target_clones("avx512f", "avx2", "default"))) int32_t geoloc_pixels(const GeoLine& line, const GeoEllipsoid& e,
-                                                                        const double* cs, const double* sn,
-                                                                        const double* dt, int n,
-                                                                        const GeoOutputs& out, int64_t at,
-                                                                        int32_t options, const GeoHeights* heights) {
+// The kernel, inlined into one build for each instruction set.
+template <GeoIsa kIsa>
+[[gnu::always_inline]] inline int32_t pixels(const GeoLine& line, const GeoEllipsoid& e, const double* cs,
+                                             const double* sn, const double* dt, int n, const GeoOutputs& out,
+                                             int64_t at, int32_t options, const GeoHeights* heights) {
   double g[3 * kGeoChunk], d[3 * kGeoChunk];
   uint8_t miss[kGeoChunk];
   if (dt != nullptr && line.moves)
@@ -169,7 +167,7 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) int32_t geoloc_pixe
   if (heights != nullptr)
     geoid_heights_surface(e, g, d, n, *heights, (options & kGeoGeoid) != 0, miss);
   else if ((options & kGeoGeoid) != 0)
-    geoid_surface(e, g, d, n);
+    geoid_surface(kIsa, e, g, d, n);
   latlon(e, g, n, out.lat + at, out.lon + at);
   const bool sat = out.sat_zen != nullptr || out.sat_azi != nullptr;
   const bool sun = out.sun_zen != nullptr || out.sun_azi != nullptr;
@@ -194,6 +192,37 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) int32_t geoloc_pixe
     if (out.pix_flags != nullptr) out.pix_flags[at + k] = f;
   }
   return flagged;
+}
+
+template <class... Args>
+__attribute__((target("avx512f"))) int32_t pixels_avx512(Args... args) {
+  return pixels<GeoIsa::kAvx512>(args...);
+}
+
+template <class... Args>
+__attribute__((target("avx2"))) int32_t pixels_avx2(Args... args) {
+  return pixels<GeoIsa::kAvx2>(args...);
+}
+
+template <class... Args>
+int32_t pixels_baseline(Args... args) {
+  return pixels<GeoIsa::kBaseline>(args...);
+}
+
+}  // namespace
+
+int32_t geoloc_pixels(GeoIsa isa, const GeoLine& line, const GeoEllipsoid& e, const double* cs, const double* sn,
+                      const double* dt, int n, const GeoOutputs& out, int64_t at, int32_t options,
+                      const GeoHeights* heights) {
+  switch (isa) {
+    case GeoIsa::kAvx512:
+      return pixels_avx512(line, e, cs, sn, dt, n, out, at, options, heights);
+    case GeoIsa::kAvx2:
+      return pixels_avx2(line, e, cs, sn, dt, n, out, at, options, heights);
+    case GeoIsa::kBaseline:
+      break;
+  }
+  return pixels_baseline(line, e, cs, sn, dt, n, out, at, options, heights);
 }
 
 }  // namespace scannav

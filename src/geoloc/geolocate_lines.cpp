@@ -19,8 +19,10 @@
 //    a line's state once per chunk.
 // 2. A line that is not usable gets NaN in every output and
 //    kPixLineUnusable alone.
+// 3. The kernel's build is the best the processor has (geo_isa).
 //
-// Called: geoloc_ellipsoid, geoloc_line, geoloc_pixels, std::cos, std::sin.
+// Called: geoloc_ellipsoid, geo_isa, geoloc_line, geoloc_pixels, std::cos,
+// std::sin.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -46,6 +48,7 @@ int32_t geolocate_lines(const navblk* blocks, int32_t nlines, int32_t l0, int32_
                         const double* pixel_dt, int32_t npix, int32_t options, const GeoOutputs& out,
                         const GeoHeights* heights) {
   const GeoEllipsoid e = geoloc_ellipsoid();
+  const GeoIsa isa = geo_isa();
   int32_t flagged = 0;
   double cs[kGeoChunk], sn[kGeoChunk];
   for (int32_t k0 = 0; k0 < npix; k0 += kGeoChunk) {
@@ -63,7 +66,7 @@ int32_t geolocate_lines(const navblk* blocks, int32_t nlines, int32_t l0, int32_
         flagged += n;
         continue;
       }
-      flagged += geoloc_pixels(line, e, cs, sn, dt, n, out, at, options, heights);
+      flagged += geoloc_pixels(isa, line, e, cs, sn, dt, n, out, at, options, heights);
     }
   }
   return flagged;

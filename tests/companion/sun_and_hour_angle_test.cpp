@@ -4,14 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 
 #include "companion/companion.h"
 
 namespace scannav::test {
 namespace {
-
-constexpr double kRad = std::numbers::pi / 180.0;
 
 // Hours, minutes, seconds (of time or of arc) as one decimal value.
 constexpr double sexagesimal(double h, double m, double s) { return h + m / 60.0 + s / 3600.0; }

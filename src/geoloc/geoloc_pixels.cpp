@@ -195,17 +195,17 @@ template <GeoIsa kIsa>
 }
 
 template <class... Args>
-__attribute__((target("avx512f"))) int32_t pixels_avx512(Args... args) {
+__attribute__((target("avx512f"))) int32_t pixels_avx512(const Args&... args) {
   return pixels<GeoIsa::kAvx512>(args...);
 }
 
 template <class... Args>
-__attribute__((target("avx2"))) int32_t pixels_avx2(Args... args) {
+__attribute__((target("avx2"))) int32_t pixels_avx2(const Args&... args) {
   return pixels<GeoIsa::kAvx2>(args...);
 }
 
 template <class... Args>
-int32_t pixels_baseline(Args... args) {
+int32_t pixels_baseline(const Args&... args) {
   return pixels<GeoIsa::kBaseline>(args...);
 }
 

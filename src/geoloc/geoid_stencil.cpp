@@ -10,8 +10,9 @@
 //                          are
 //
 // Notes:
-// 1. Node by node: the form for processors without AVX-512
-//    (geoid_stencil_rows fetches by rows where they have it).
+// 1. Node by node: the form for processors with neither AVX2 nor AVX-512
+//    (geoid_stencil_avx2 and geoid_stencil_rows fetch by rows where they
+//    have them).
 // 2. No bounds are checked: geoid_cell keeps every stencil inside the grid.
 //
 // Called: stencil_nodes.

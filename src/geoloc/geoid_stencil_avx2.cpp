@@ -19,8 +19,9 @@
 //    16 stores for eight pixels instead of 128 single loads and stores.
 //    Eight pixels in one cell (about half of the runs of a scan line: a
 //    cell spans a few to tens of pixels) take sixteen broadcasts instead.
-// 2. Called only where the processor has AVX2 (geoid_surface checks). No
-//    bounds are checked: geoid_cell keeps every stencil inside the grid.
+// 2. Called only where the processor has AVX2 (geoid_surface's build
+//    chosen by geo_isa). No bounds are checked: geoid_cell keeps every
+//    stencil inside the grid.
 //
 // Called: one_cell8, stencil_nodes, AVX2 intrinsics.
 #include <immintrin.h>

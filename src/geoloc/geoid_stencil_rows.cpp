@@ -24,9 +24,11 @@
 //    double throughout and GCC vectorises it eight pixels to a 512-bit
 //    register (a float operand makes it take sixteen, two registers for
 //    every double, and spill); blocks of 64 pixels keep v (8 kB) in the
-//    first-level cache. (With AVX2 the float staging of geoid_stencil is
-//    the faster: there the pairs of registers hide the step's latencies.)
-// 3. Called only where the processor has AVX-512 (geoid_surface checks).
+//    first-level cache. (With AVX2 floats are the faster staging, by
+//    geoid_stencil_avx2: there the pairs of registers hide the step's
+//    latencies.)
+// 3. Called only where the processor has AVX-512 (geoid_surface's build
+//    chosen by geo_isa).
 //    No bounds are checked: geoid_cell keeps every stencil inside the grid.
 //
 // Called: one_cell8, stencil_nodes, AVX-512 intrinsics.

@@ -512,5 +512,56 @@ TEST_F(Orbcomp, WriteBackThatCannotOpenTheFileKeepsTheOrbit) {
   EXPECT_LT(position_error(), 1.0 * kMetre);
 }
 
+
+// ---- Clean passes bit for bit ---------------------------------------------
+
+// 64-bit FNV-1a of a byte range, continued from h.
+uint64_t fnv1a(const void* data, std::size_t n, uint64_t h = 0xcbf29ce484222325ull) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (std::size_t k = 0; k < n; ++k) h = (h ^ p[k]) * 0x100000001b3ull;
+  return h;
+}
+
+TEST_F(Orbcomp, CleanPassesGiveTheirTablesAndRecordsBitForBit) {
+  // Regression guard of the outlier rejection and the test of the prior: on
+  // passes where no GPS vector is rejected and the prior is kept (or there
+  // is none), the orbit table and the records written back are those of the
+  // fit as it stood before either existed, bit for bit. The digests were
+  // taken from that code (they say nothing of accuracy, which the tests
+  // above check against the truth): a LAC hour 3 km off without a prior
+  // and with 10 m noise; the same near the truth with the default prior
+  // (stored elements a few metres off, a consistent prior); a GAC pass of
+  // 100 minutes without noise.
+  struct Case {
+    const char* what;
+    std::string control;
+    double off[6];
+    PassPlan plan;
+    uint64_t table, records;
+  } cases[] = {
+      {"LAC, no prior, 10 m noise", "", {3.0, 0.0002, 0.02, -0.02, 0.0, 0.03}, {5400.0, 9000.0, 20.0, 0, 0.010, 3},
+       0x948fab61b24d6d50ull, 0x8033532ee9367246ull},
+      {"LAC, default prior a few metres off", "s0 = 1.0e4, 4.0e6, 4.0e6, 4.0e5, 4.0e5, 4.0e5",
+       {0.004, 2.0e-6, 1.0e-4, -1.0e-4, 0.0, 2.0e-4}, {5400.0, 9000.0, 20.0, 0, 0.010, 4},
+       0x5f34d05eb0bf139bull, 0x71bdcf9da6074cc6ull},
+      {"GAC, no prior, no noise", "", {3.0, 0.0002, 0.02, -0.02, 0.0, 0.03}, {5400.0, 11400.0, 20.0, 15, 0.0, 1},
+       0xdf536e8fab883578ull, 0xea63ba7294ca794dull},
+  };
+  for (const Case& c : cases) {
+    control(c.control);
+    elements({start_set(kEpoch, c.off)});
+    run(pass_frames(truth, c.plan));
+    ASSERT_EQ(status, 0) << c.what << out;
+    uint64_t h = fnv1a(&table->nvec, sizeof table->nvec);
+    h = fnv1a(table->orbtime, sizeof(double) * table->nvec, h);
+    h = fnv1a(table->orbpos, sizeof(double) * 3 * table->nvec, h);
+    h = fnv1a(table->orbvel, sizeof(double) * 3 * table->nvec, h);
+    const std::string records = file_bytes(elements_path());
+    const uint64_t r = fnv1a(records.data(), records.size());
+    EXPECT_EQ(h, c.table) << c.what;
+    EXPECT_EQ(r, c.records) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace scannav::test

@@ -243,27 +243,78 @@ void state_partials(const EarthOrientation& eo, int32_t ngps, int32_t data_year,
 // w(k) |residual - driv c|^2 plus the sum of s0(j) (departure(j) + c(j))^2,
 // departure the elements in use minus the a-priori ones (s0 weighs the
 // total departure from the a-priori elements, not each iteration's step).
-// Weights: w(k) = min(nsig(k), kGpsCountCap) / (4 kGpsSigma4^2) per km^2 and
-// position component: a solution of 4 satellites counts as kGpsSigma4 (10 m)
-// per component, and its variance falls with the number tracked. With
+// Weights: w(k) = gps_weight(nsig(k), kGpsSigma4) per km^2 and position
+// component: a solution of 4 satellites counts as kGpsSigma4 (10 m) per
+// component, and its variance falls with the number tracked. With
 // velocity partials dvel (not null) the GPS velocities are measurements too,
 // weighted alike with kGpsVelocitySigma4 per component. A vector with
-// nsig <= 0 or a non-finite value gets no weight.
-// Given:    ngps (0..kOrbitGpsCapacity), gps(6, ngps) earth-fixed GPS vectors
-//           (only the positions are used), nsig(ngps) tracking counts,
+// nsig <= 0, a non-finite value or a non-zero rejected(k) gets no weight.
+// Given:    ngps (0..kOrbitGpsCapacity), gps(6, ngps) earth-fixed GPS vectors,
+//           nsig(ngps) tracking counts, rejected(ngps) or null (none),
 //           vecs(6, ngps) computed states, driv(3, 6, ngps), dvel(3, 6, ngps)
 //           or null (positions only), s0[6] a-priori
 //           weights (per km^2, per unit e^2, per deg^2; >= 0), departure[6]
 //           (km, -, deg; argp with u held, u = argp + M; angles within +-180)
 // Returned: corrections[6] (a km, e, i, RAAN, argp deg, u = argp + M deg);
-//           status: 1 for a negative or non-finite s0, or a normal matrix
-//           that cannot be solved (corrections then 0)
+//           covariance[36] or null: (6, 6) inverse of the normal matrix, the
+//           formal covariance of the elements (km^2, km deg, deg^2, ...);
+//           status: one of the kFit statuses below (on failure a message,
+//           corrections 0, the covariance not written)
 constexpr double kGpsSigma4 = 0.010;  // km
 constexpr double kGpsVelocitySigma4 = 2.0e-5;  // km/s
 constexpr int32_t kGpsCountCap = 12;
-void fit_orbit_to_gps(int32_t ngps, const double* gps, const int32_t* nsig, const double* vecs, const double* driv,
-                      const double* dvel, const double s0[6], const double departure[6], double corrections[6],
-                      int32_t& status);
+constexpr int32_t kFitSolved = 0;
+constexpr int32_t kFitCountOutOfRange = 1;  // ngps outside 0..kOrbitGpsCapacity
+constexpr int32_t kFitBadPrior = 2;         // an s0 negative or not finite, or a departure not finite
+constexpr int32_t kFitSingular = 3;         // normal equations that cannot be solved, corrections not finite
+void fit_orbit_to_gps(int32_t ngps, const double* gps, const int32_t* nsig, const uint8_t* rejected, const double* vecs,
+                      const double* driv, const double* dvel, const double s0[6], const double departure[6],
+                      double corrections[6], double covariance[36], int32_t& status);
+
+// Weight of one component of a GPS solution tracked by nsig satellites
+// (per km^2, or per (km/s)^2 with the velocity's sigma4): counts above
+// kGpsCountCap count as kGpsCountCap, a 4-satellite solution has the
+// standard deviation sigma4 (km or km/s) and the variance falls as 1/nsig.
+inline double gps_weight(int32_t nsig, double sigma4) {
+  const int32_t n = nsig > kGpsCountCap ? kGpsCountCap : nsig;
+  return n / (4.0 * sigma4 * sigma4);
+}
+
+// Post-fit screen of the GPS vectors: the residuals normalised by the
+// weights, their robust scale, the vectors far outside it marked rejected.
+// Given:    ngps, gps(6, ngps), nsig(ngps), vecs(6, ngps) the computed states
+//           of the fitted orbit, velocities true when the fit used the GPS
+//           velocities
+// Given and returned: rejected(ngps) vectors left out (marks only added)
+// Returned: work(3 ngps) scratch; result (below)
+// A vector counts when nsig > 0 and its position and state are finite.
+// Normalised residual of a component: sqrt(gps_weight) (g - p). Robust
+// scale: 1.4826 x the median of their magnitudes over the counted vectors
+// not yet rejected, floored at 1 (the weights' own sigma). A vector is
+// rejected when a position component, or a finite velocity component,
+// lies beyond kGpsRejectSigma scales.
+constexpr double kGpsRejectSigma = 5.0;
+struct GpsScreen {
+  int32_t used = 0;          // vectors counted and not rejected after the screen
+  int32_t rejected = 0;      // vectors rejected by this call
+  double position_rms = 0.0;  // km: RMS of |g - p| over the vectors used after the screen
+  double velocity_rms = 0.0;  // km/s: the same of the velocities (0 without velocities)
+  double position_scale = 0.0, velocity_scale = 0.0;  // robust scales (normalised units)
+};
+void screen_gps_residuals(int32_t ngps, const double* gps, const int32_t* nsig, const double* vecs, bool velocities,
+                          uint8_t* rejected, double* work, GpsScreen& result);
+
+// Test of the a-priori elements against a fit made with them: the
+// normalised departure of each element, z(j) = departure(j) / sqrt(1/s0(j)
+// - P(j, j)), P the fit's covariance (the variance of the departure when
+// the prior is consistent); elements with s0(j) = 0, or whose variance is
+// not above 1e-6 / s0(j) (the data say nothing of them), have z = 0.
+// Given:    s0[6], departure[6] (of the fitted elements from the a-priori
+//           ones, the terms of fit_orbit_to_gps), covariance[36]
+// Returned: z[6]; the result: the index 1..6 of the largest |z| beyond
+//           kPriorRejectSigma, 0 when every |z| is within it (consistent)
+constexpr double kPriorRejectSigma = 5.0;
+int test_orbit_prior(const double s0[6], const double departure[6], const double covariance[36], double z[6]);
 
 // Earth-fixed states at the steps: position and velocity rotated by the hour
 // angle at each step time, velocity minus omega x r.

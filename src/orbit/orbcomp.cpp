@@ -108,6 +108,7 @@ constexpr int kMaxIterations = 10;
 constexpr double kMaxUpdateFactor = 500.0;  // maxupd = 500 x updtol
 constexpr int kProvisionalTail = 90;       // steps before the end kept provisional
 constexpr int kBannerStars = 50;
+constexpr double kMetresPerKm = 1000.0;
 constexpr const char* kSourceVariable = "SCANNAV_ELEMENTS_SOURCE";
 constexpr const char* kContactVariable = "SCANNAV_OPERATOR_CONTACT";
 constexpr const char* kSourceDefault = "THE DISTRIBUTOR OF YOUR ELEMENTS FILE";
@@ -241,10 +242,11 @@ void departure(const Epoch& ep, double d[kElements]) {
   d[5] = wrap(ep.el[4] + ep.el[5] - ep.apriori[4] - ep.apriori[5]);
 }
 
-// The six corrections of one iteration; false on a companion
+// The six corrections of one iteration with the a-priori weights s0 (and
+// the fit's covariance into the quality record); false on a companion
 // failure.
-bool corrections(const EarthOrientation& eo, const Pass& pass, const Epoch& ep, int nstp, orbit_determination_storage& st,
-                 double c[kElements]) {
+bool corrections(const EarthOrientation& eo, const Pass& pass, const Epoch& ep, int nstp, const double s0[kElements],
+                 orbit_determination_storage& st, double c[kElements]) {
   int32_t s = 0;
   propagate_orbit_partials(eo, nstp, ep.year, ep.day, st.tsap.data(), st.asap.data(), pass.n, pass.year, pass.day,
                            st.gpsec.data(), st.vecs.data(), s);
@@ -255,24 +257,25 @@ bool corrections(const EarthOrientation& eo, const Pass& pass, const Epoch& ep, 
   if (s == 0) {
     double d[kElements];
     departure(ep, d);
-    fit_orbit_to_gps(pass.n, st.gpsvec.data(), st.nsig.data(), st.vecs.data(), st.driv.data(), st.dvel.data(),
-                     st.ctl.s0, d, c, s);
+    fit_orbit_to_gps(pass.n, st.gpsvec.data(), st.nsig.data(), st.rejected.data(), st.vecs.data(), st.driv.data(),
+                     st.dvel.data(), s0, d, c, st.quality.covariance, s);
   }
   return s == 0;
 }
 
-// The fit iterations. True when the fit converged (write-back
-// allowed); false with status 1 after the tenth iteration or a companion
-// failure.
-bool fit_orbit(const EarthOrientation& eo, const Pass& pass, Epoch& ep, int nstp, int nfit, orbit_determination_storage& st,
-               int& status) {
+// The fit iterations with the a-priori weights s0. True when the fit
+// converged (write-back allowed); false with status 1 after the tenth
+// iteration or a companion failure. iterations: those made.
+bool fit_orbit(const EarthOrientation& eo, const Pass& pass, Epoch& ep, int nstp, int nfit, const double s0[kElements],
+               orbit_determination_storage& st, int& iterations, int& status) {
   const orbctl_values& ctl = st.ctl;
   double maxupd[kElements];
   for (int k = 0; k < kElements; ++k) maxupd[k] = kMaxUpdateFactor * ctl.updtol[k];
   int propagated = nstp;  // steps of the last propagation
   for (int niter = 1; niter <= kMaxIterations; ++niter) {
     double c[kElements] = {};
-    if (!corrections(eo, pass, ep, nfit, st, c)) break;
+    if (!corrections(eo, pass, ep, nfit, s0, st, c)) break;
+    ++iterations;
     apply_corrections(maxupd, c, ep.el);
     bool iterate = false;
     for (int k = 0; k < kElements; ++k) iterate = iterate || !(std::fabs(c[k]) <= ctl.updtol[k]);
@@ -290,6 +293,122 @@ bool fit_orbit(const EarthOrientation& eo, const Pass& pass, Epoch& ep, int nstp
   if (propagated < nstp) propagate(eo, ctl, ep, nstp, st);  // the table of a fit that ended early
   status = 1;
   return false;
+}
+
+constexpr const char* kElementNames[kElements] = {"a", "e", "i", "RAAN", "argp", "u"};
+
+// The test of the a-priori elements after a fit with them (test_orbit_prior):
+// true (one message naming the elements beyond the threshold and their
+// normalised departures) when they are inconsistent with the data.
+bool prior_inconsistent(const Epoch& ep, const double s0[kElements], orbit_fit_quality& q) {
+  double d[kElements], z[kElements];
+  departure(ep, d);
+  const int worst = test_orbit_prior(s0, d, q.covariance, z);
+  q.prior_element = 0;
+  q.prior_sigma = 0.0;
+  for (int j = 0; j < kElements; ++j) {
+    if (std::fabs(z[j]) > std::fabs(q.prior_sigma)) {
+      q.prior_element = j + 1;
+      q.prior_sigma = z[j];
+    }
+  }
+  if (worst == 0) return false;
+  Line line;
+  line.text(" ORBCOMP: a-priori elements inconsistent with the GPS vectors:");
+  for (int j = 0; j < kElements; ++j)
+    if (!(std::fabs(z[j]) <= kPriorRejectSigma)) line.text(" ").text(kElementNames[j]).item(z[j]).text(" sigma");
+  line.text(" (limit").item(kPriorRejectSigma).text("); fitted again without them").put();
+  return true;
+}
+
+// The post-fit residuals of the fitted orbit (the table's propagation) at
+// the GPS times, screened for outliers (screen_gps_residuals); false on a
+// companion failure.
+bool screen(const EarthOrientation& eo, const Pass& pass, const Epoch& ep, int nstp, orbit_determination_storage& st,
+            GpsScreen& r) {
+  int32_t s = 0;
+  propagate_orbit_partials(eo, nstp, ep.year, ep.day, st.tsap.data(), st.asap.data(), pass.n, pass.year, pass.day,
+                           st.gpsec.data(), st.vecs.data(), s);
+  if (s != 0) return false;
+  screen_gps_residuals(pass.n, st.gpsvec.data(), st.nsig.data(), st.vecs.data(), true, st.rejected.data(),
+                       st.screen_work.data(), r);
+  return true;
+}
+
+// The earth-fixed position and velocity covariance J P J' (J the (6, 6)
+// partials of position and velocity, P the elements' covariance) at the
+// used GPS vector nearest the middle of the data.
+void state_covariance(const Pass& pass, const Epoch& ep, const orbit_determination_storage& st, orbit_fit_quality& q) {
+  const double middle = 0.5 * (pass.start + pass.end);
+  int best = 0;
+  for (int k = 1; k <= pass.n; ++k)
+    if (st.rejected(k) == 0 && st.nsig(k) > 0 && (best == 0 || std::fabs(st.gpsec(k) - middle) < std::fabs(st.gpsec(best) - middle)))
+      best = k;
+  if (best == 0) return;
+  const auto jac = [&](int r, int j) { return r < 3 ? st.driv(r + 1, j + 1, best) : st.dvel(r - 2, j + 1, best); };
+  for (int r = 0; r < 6; ++r)
+    for (int c = 0; c < 6; ++c) {
+      double sum = 0.0;
+      for (int j = 0; j < kElements; ++j)
+        for (int l = 0; l < kElements; ++l) sum += jac(r, j) * q.covariance[j + kElements * l] * jac(c, l);
+      q.state_covariance[r + 6 * c] = sum;
+    }
+  q.state_time = st.gpsec(best) + constants::kSecondsPerDay * day_difference(pass.year, pass.day, ep.year, ep.day);
+}
+
+constexpr int kMaxScreenRounds = 10;  // fits of a pass: the first, and refits after a dropped prior or rejections
+
+// The orbit determination: the fit with the a-priori elements, the test of
+// the prior (dropped and fitted again when inconsistent), the screen of the
+// GPS vectors (the outliers rejected and fitted again until none is), and
+// the quality record. True when the last fit converged (write-back
+// allowed); false with status 1 when a fit did not, or with status 0 and
+// the stored elements propagated as they are (no fit, fit switched off as
+// for fewer than nmin vectors) when fewer than nmin vectors remain.
+bool determine(const EarthOrientation& eo, const Pass& pass, Epoch& ep, int nstp, int nfit,
+               orbit_determination_storage& st, int& status) {
+  orbit_fit_quality& q = st.quality;
+  double s0[kElements];
+  std::copy(st.ctl.s0, st.ctl.s0 + kElements, s0);
+  q.prior_used = std::any_of(s0, s0 + kElements, [](double w) { return w > 0.0; });
+  int iterations = 0;
+  GpsScreen r;
+  for (int round = 1; round <= kMaxScreenRounds; ++round) {
+    const bool converged = fit_orbit(eo, pass, ep, nstp, nfit, s0, st, iterations, status);
+    q.iterations = iterations;
+    if (!converged) return false;
+    if (q.prior_used && prior_inconsistent(ep, s0, q)) {
+      std::fill(s0, s0 + kElements, 0.0);
+      q.prior_used = false;
+      q.prior_dropped = true;
+      continue;
+    }
+    if (!screen(eo, pass, ep, nstp, st, r)) break;
+    q.vectors_rejected += r.rejected;
+    if (r.rejected == 0) break;
+    Line().text(" ORBCOMP:").item(r.rejected).text(" GPS vectors rejected (residuals beyond")
+        .item(kGpsRejectSigma * r.position_scale).text(" sigma);").item(r.used).text(" left").put();
+    if (r.used < st.ctl.nmin) {
+      Line().text(" ORBCOMP: fewer than nmin =").item(st.ctl.nmin).text(" GPS vectors left; no fit").put();
+      std::copy(ep.apriori, ep.apriori + kElements, ep.el);
+      st.ctl.fit = true;
+      q.fitted = false;
+      q.vectors_used = 0;
+      propagate(eo, st.ctl, ep, nstp, st);  // the table of the stored elements
+      return false;
+    }
+  }
+  q.fitted = true;
+  q.vectors_used = r.used;
+  q.position_rms_m = kMetresPerKm * r.position_rms;
+  q.velocity_rms_m_s = kMetresPerKm * r.velocity_rms;
+  for (int j = 0; j < kElements; ++j) q.sigma[j] = std::sqrt(q.covariance[j + kElements * j]);
+  state_covariance(pass, ep, st, q);
+  Line line;
+  line.text(" ORBCOMP: fit of").item(q.vectors_used).text(" GPS vectors,").item(q.vectors_rejected)
+      .text(" rejected, RMS").item(q.position_rms_m).text(" m").item(q.velocity_rms_m_s).text(" m/s, a-priori elements ")
+      .text(q.prior_used ? "used" : (q.prior_dropped ? "dropped" : "not weighted")).put();
+  return true;
 }
 
 // Earth-fixed states at the steps and the table from step nstr
@@ -404,6 +523,7 @@ void apply_corrections(const double maxupd[kElements], double c[kElements], doub
 
 void orbcomp(const nav_frame* frames, int nframes, const EarthOrientation& eo, orbit_table& table, int& status,
              orbit_determination_storage& st) {
+  st.quality = orbit_fit_quality{};
   if (frames == nullptr || nframes < 1) {
     Line().text(" ORBCOMP: no frames, nframes =").item(nframes).put();
     no_orbit(table, status);
@@ -419,6 +539,8 @@ void orbcomp(const nav_frame* frames, int nframes, const EarthOrientation& eo, o
            st.gpsec.view(), pass.start, pass.end, pass.n);
   if (nav_frame_dtype(&frames[0]) == kGacDtype && pass.end - pass.start > kGacSpanLimit) ctl.fit = false;
   if (pass.n < ctl.nmin) ctl.fit = true;
+  st.quality.vectors_read = pass.n;
+  std::fill(st.rejected.data(), st.rejected.data() + pass.n, uint8_t{0});
 
   // The elements file stays locked until orbcomp returns (lookup, aging,
   // write-back): passes navigated side by side lose none of each other's records.
@@ -448,7 +570,7 @@ void orbcomp(const nav_frame* frames, int nframes, const EarthOrientation& eo, o
     no_orbit(table, status);
     return;
   }
-  if (iterate) write = fit_orbit(eo, pass, ep, nstp, nfit, st, status);
+  if (iterate) write = determine(eo, pass, ep, nstp, nfit, st, status);
   if (!fill_table(eo, ep, nstp, nstr, st, table)) {
     no_orbit(table, status);
     return;

@@ -38,6 +38,28 @@ struct orbctl_values {
   int32_t ndmax = 7;                       // largest element age, days (units of tdifmax)
 };
 
+// The quality of the last pass's orbit determination (orbcomp fills it at
+// every call; a pass without a fit has fitted false and the counts of what
+// was read).
+struct orbit_fit_quality {
+  bool fitted = false;            // the table comes from a converged fit
+  int32_t vectors_read = 0;       // GPS vectors of the pass (read_gps)
+  int32_t vectors_used = 0;       // vectors that weighed in the final fit
+  int32_t vectors_rejected = 0;   // vectors rejected as outliers
+  int32_t iterations = 0;         // fit iterations, summed over the refits
+  double position_rms_m = 0.0;    // m: RMS |GPS - fitted| position over the used vectors
+  double velocity_rms_m_s = 0.0;  // m/s: the same of the velocities
+  double sigma[kElements] = {};   // 1 sigma of the fitted elements (a km, e, i, RAAN, argp with u held, u deg)
+  bool prior_used = false;        // the a-priori elements weighed in the final fit
+  bool prior_dropped = false;     // they were tested inconsistent and the fit made again without them
+  int32_t prior_element = 0;      // 1..6 the element of the largest normalised departure (0 none)
+  double prior_sigma = 0.0;       // that departure in its standard deviations (test_orbit_prior)
+  double covariance[kElements * kElements] = {};  // (6, 6) covariance of the elements (fit_orbit_to_gps)
+  double state_time = 0.0;        // s from 00:00 of orbyear/orbday: time of state_covariance
+  double state_covariance[36] = {};  // (6, 6) earth-fixed position, velocity covariance (km^2, km^2/s,
+                                     // km^2/s^2) at state_time; all zero without a fit
+};
+
 // Working storage of orbcomp, kept between calls (fixed capacity, 16000
 // GPS vectors and 16000 steps). Column k of a (6, n) array is entry k:
 // position x, y, z (km) then velocity (km/s).
@@ -51,6 +73,9 @@ struct orbit_determination_storage {
   Array2<double, 6, kMaxOrbitSteps> vecs;           // earth-fixed states at the GPS times, then at the steps
   Array3<double, 3, kElements, kMaxGpsVectors> driv;  // d(position c of vector k) / d(element j)
   Array3<double, 3, kElements, kMaxGpsVectors> dvel;  // d(velocity c of vector k) / d(element j)
+  Array1<uint8_t, kMaxGpsVectors> rejected;         // GPS vectors rejected as outliers (non-zero)
+  Array1<double, 3 * kMaxGpsVectors> screen_work;   // scratch of screen_gps_residuals
+  orbit_fit_quality quality;                        // of the last call
 };
 
 // ---- GPS extraction -----------------------------------------------------

@@ -146,7 +146,7 @@ TEST(FitOrbitToGps, WeightOfOneVectorAgainstTheAPrioriWeight) {
     const double dep[6] = {c.d, 0.0, 0.0, 0.0, 0.0, 0.0};
     double corr[6];
     int32_t status = -1;
-    fit_orbit_to_gps(1, gps, &c.nsig, vecs, driv, nullptr, s0, dep, corr, status);
+    fit_orbit_to_gps(1, gps, &c.nsig, nullptr, vecs, driv, nullptr, s0, dep, corr, nullptr, status);
     ASSERT_EQ(status, 0) << c.nsig;
     EXPECT_NEAR(corr[0], c.want, 1e-12) << c.nsig << " " << c.s0a;
     for (int j = 1; j < 6; ++j) EXPECT_EQ(corr[j], 0.0);
@@ -170,14 +170,14 @@ TEST(FitOrbitToGps, VelocitiesAreMeasurementsWithTheirOwnWeight) {
   const double wp = 1.0 / (4.0 * 1.0e-4), wv = 1.0 / (4.0 * 4.0e-10);
   double corr[6];
   int32_t status = -1;
-  fit_orbit_to_gps(1, gps, &nsig, vecs, driv, dvel, s0, kNoDeparture, corr, status);
+  fit_orbit_to_gps(1, gps, &nsig, nullptr, vecs, driv, dvel, s0, kNoDeparture, corr, nullptr, status);
   ASSERT_EQ(status, 0);
   EXPECT_NEAR(corr[0], (wp * 0.5 + wv * 1.0e-3 * 1.0e-4) / (wp + wv * 1.0e-6), 1e-9);
-  fit_orbit_to_gps(1, gps, &nsig, vecs, driv, nullptr, s0, kNoDeparture, corr, status);
+  fit_orbit_to_gps(1, gps, &nsig, nullptr, vecs, driv, nullptr, s0, kNoDeparture, corr, nullptr, status);
   EXPECT_NEAR(corr[0], 0.5, 1e-12);
   // A non-finite velocity leaves the position's weight alone.
   const double bad[6] = {7000.5, 0.0, 0.0, 0.0, std::nan(""), 0.0};
-  fit_orbit_to_gps(1, bad, &nsig, vecs, driv, dvel, s0, kNoDeparture, corr, status);
+  fit_orbit_to_gps(1, bad, &nsig, nullptr, vecs, driv, dvel, s0, kNoDeparture, corr, nullptr, status);
   EXPECT_NEAR(corr[0], 0.5, 1e-12);
 }
 
@@ -195,7 +195,7 @@ TEST(FitOrbitToGps, TrackingCountsWeighConflictingVectors) {
   const double s0[6] = {0.0, 1.0, 1.0, 1.0, 1.0, 1.0};
   double corr[6];
   int32_t status = -1;
-  fit_orbit_to_gps(4, gps, nsig, vecs, driv, nullptr, s0, kNoDeparture, corr, status);
+  fit_orbit_to_gps(4, gps, nsig, nullptr, vecs, driv, nullptr, s0, kNoDeparture, corr, nullptr, status);
   ASSERT_EQ(status, 0);
   EXPECT_NEAR(corr[0], -0.5, 1e-12);
 }
@@ -222,12 +222,12 @@ TEST(FitOrbitToGps, RecoversKnownCorrectionsOfAllSixElements) {
   const std::vector<int32_t> nsig(n, 7);
   const double s0[6] = {};
   double corr[6];
-  fit_orbit_to_gps(n, gps.data(), nsig.data(), vecs.data(), driv.data(), nullptr, s0, kNoDeparture, corr, status);
+  fit_orbit_to_gps(n, gps.data(), nsig.data(), nullptr, vecs.data(), driv.data(), nullptr, s0, kNoDeparture, corr, nullptr, status);
   ASSERT_EQ(status, 0);
   for (int j = 0; j < 6; ++j) EXPECT_NEAR(corr[j], want[j], 1e-7 * std::fabs(want[j])) << j;
 }
 
-TEST(FitOrbitToGps, RefusalsLeaveZeroCorrections) {
+TEST(FitOrbitToGps, EachRefusalHasItsOwnStatusAndLeavesZeroCorrections) {
   double corr[6] = {9, 9, 9, 9, 9, 9};
   const double zero[6] = {};
   const double negative[6] = {1e4, -1.0, 1, 1, 1, 1};
@@ -236,27 +236,45 @@ TEST(FitOrbitToGps, RefusalsLeaveZeroCorrections) {
   const double one[6] = {7000.0, 0, 0, 0, 0, 0};
   double driv[18] = {};
   const int32_t nsig = 8;
+  const uint8_t rejected = 1;
+  double driv_a[18] = {};
+  driv_a[0] = 1.0;
   struct Case {
     int32_t n;
     const double* s0;
     const double* dep;
+    const double* d;
+    const uint8_t* rejected;
+    int32_t status;
     const char* text;
   } cases[] = {
-      {0, zero, zero, "Normal equations singular"},
-      {1, zero, zero, "Normal equations singular"},  // partials all zero
-      {1, negative, zero, "A-priori weights negative or not finite"},
-      {1, nan_s0, zero, "A-priori weights negative or not finite"},
-      {1, kS0, nan_dep, "Departure from the a-priori elements not finite"},
-      {kOrbitGpsCapacity + 1, kS0, zero, "GPS count out of range"},
+      {0, zero, zero, driv, nullptr, kFitSingular, "Normal equations singular"},
+      {1, zero, zero, driv, nullptr, kFitSingular, "Normal equations singular"},  // partials all zero
+      {1, zero, zero, driv_a, &rejected, kFitSingular, "Normal equations singular"},  // the one vector rejected
+      {1, negative, zero, driv, nullptr, kFitBadPrior, "A-priori weights negative or not finite"},
+      {1, nan_s0, zero, driv, nullptr, kFitBadPrior, "A-priori weights negative or not finite"},
+      {1, kS0, nan_dep, driv, nullptr, kFitBadPrior, "Departure from the a-priori elements not finite"},
+      {kOrbitGpsCapacity + 1, kS0, zero, driv, nullptr, kFitCountOutOfRange, "GPS count out of range"},
+      {-1, kS0, zero, driv, nullptr, kFitCountOutOfRange, "GPS count out of range"},
   };
   for (const auto& c : cases) {
     int32_t status = 0;
+    double cov[36];
+    for (double& v : cov) v = -3.0;
     MessageCapture capture;
-    fit_orbit_to_gps(c.n, one, &nsig, one, driv, nullptr, c.s0, c.dep, corr, status);
-    EXPECT_EQ(status, 1) << c.text;
+    fit_orbit_to_gps(c.n, one, &nsig, c.rejected, one, c.d, nullptr, c.s0, c.dep, corr, cov, status);
+    EXPECT_EQ(status, c.status) << c.text;
     for (double v : corr) EXPECT_EQ(v, 0.0) << c.text;
+    for (double v : cov) EXPECT_EQ(v, -3.0) << c.text;
     EXPECT_NE(capture.text().find(c.text), std::string::npos) << capture.text();
   }
+  // The statuses are distinct, and distinct from success.
+  EXPECT_NE(kFitCountOutOfRange, kFitSolved);
+  EXPECT_NE(kFitBadPrior, kFitSolved);
+  EXPECT_NE(kFitSingular, kFitSolved);
+  EXPECT_NE(kFitCountOutOfRange, kFitBadPrior);
+  EXPECT_NE(kFitCountOutOfRange, kFitSingular);
+  EXPECT_NE(kFitBadPrior, kFitSingular);
 }
 
 // ---- A pass fitted to GPS vectors of an independent truth orbit ----
@@ -327,7 +345,7 @@ int fit_pass(const Pass& p, double el[6], double cdrg, const double s0[6]) {
     double c[6];
     const double dep[6] = {el[0] - apriori[0], el[1] - apriori[1], el[2] - apriori[2], el[3] - apriori[3],
                            el[4] - apriori[4], el[4] + el[5] - apriori[4] - apriori[5]};
-    fit_orbit_to_gps(n, p.gps.data(), p.nsig.data(), vecs.data(), driv.data(), nullptr, s0, dep, c, status);
+    fit_orbit_to_gps(n, p.gps.data(), p.nsig.data(), nullptr, vecs.data(), driv.data(), nullptr, s0, dep, c, nullptr, status);
     EXPECT_EQ(status, 0);
     for (int k = 0; k < 5; ++k) el[k] += c[k];
     el[5] += c[5] - c[4];

@@ -80,6 +80,7 @@
 //         Line, message
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -297,6 +298,13 @@ bool fit_orbit(const EarthOrientation& eo, const Pass& pass, Epoch& ep, int nstp
 
 constexpr const char* kElementNames[kElements] = {"a", "e", "i", "RAAN", "argp", "u"};
 
+// v with d decimals and no padding appended to line.
+Line& fixed(Line& line, double v, int d) {
+  char tmp[64];
+  const int n = std::snprintf(tmp, sizeof tmp, "%.*f", d, v);
+  return line.text(std::string_view(tmp, n > 0 && n < static_cast<int>(sizeof tmp) ? static_cast<std::size_t>(n) : 0));
+}
+
 // The test of the a-priori elements after a fit with them (test_orbit_prior):
 // true (one message naming the elements beyond the threshold and their
 // normalised departures) when they are inconsistent with the data.
@@ -314,10 +322,15 @@ bool prior_inconsistent(const Epoch& ep, const double s0[kElements], orbit_fit_q
   }
   if (worst == 0) return false;
   Line line;
-  line.text(" ORBCOMP: a-priori elements inconsistent with the GPS vectors:");
-  for (int j = 0; j < kElements; ++j)
-    if (!(std::fabs(z[j]) <= kPriorRejectSigma)) line.text(" ").text(kElementNames[j]).item(z[j]).text(" sigma");
-  line.text(" (limit").item(kPriorRejectSigma).text("); fitted again without them").put();
+  line.text(" ORBCOMP: a-priori elements inconsistent with the GPS vectors (departures in sigma beyond");
+  fixed(line.text(" "), kPriorRejectSigma, 1).text(":");
+  const char* separator = " ";
+  for (int j = 0; j < kElements; ++j) {
+    if (std::fabs(z[j]) <= kPriorRejectSigma) continue;
+    fixed(line.text(separator).text(kElementNames[j]).text(" "), z[j], 1);
+    separator = ", ";
+  }
+  line.text("); fitted again without them, with every GPS vector").put();
   return true;
 }
 
@@ -333,6 +346,13 @@ bool screen(const EarthOrientation& eo, const Pass& pass, const Epoch& ep, int n
   screen_gps_residuals(pass.n, st.gpsvec.data(), st.nsig.data(), st.vecs.data(), true, st.rejected.data(),
                        st.screen_work.data(), r);
   return true;
+}
+
+void rejection_message(const GpsScreen& r) {
+  Line line;
+  line.text(" ORBCOMP:").item(r.rejected).text(" GPS vectors rejected (a residual beyond ");
+  fixed(line, kGpsRejectSigma * r.position_scale, 2).text(" position or ");
+  fixed(line, kGpsRejectSigma * r.velocity_scale, 2).text(" velocity sigma);").item(r.used).text(" left").put();
 }
 
 // The earth-fixed position and velocity covariance J P J' (J the (6, 6)
@@ -358,13 +378,15 @@ void state_covariance(const Pass& pass, const Epoch& ep, const orbit_determinati
 
 constexpr int kMaxScreenRounds = 10;  // fits of a pass: the first, and refits after a dropped prior or rejections
 
-// The orbit determination: the fit with the a-priori elements, the test of
-// the prior (dropped and fitted again when inconsistent), the screen of the
-// GPS vectors (the outliers rejected and fitted again until none is), and
-// the quality record. True when the last fit converged (write-back
-// allowed); false with status 1 when a fit did not, or with status 0 and
-// the stored elements propagated as they are (no fit, fit switched off as
-// for fewer than nmin vectors) when fewer than nmin vectors remain.
+// The orbit determination: the fit with the a-priori elements; the screen
+// of the GPS vectors, the outliers rejected and the fit made again until
+// none is; then the test of the prior, which when inconsistent is dropped
+// and the whole made again without it and with every vector (rejections
+// made under a wrong prior may be its misfit, not outliers); the quality
+// record. True when the last fit converged (write-back allowed); false with
+// status 1 when a fit did not, or with status 0 and the stored elements
+// propagated as they are (no fit, fit switched off as for fewer than nmin
+// vectors) when fewer than nmin vectors remain.
 bool determine(const EarthOrientation& eo, const Pass& pass, Epoch& ep, int nstp, int nfit,
                orbit_determination_storage& st, int& status) {
   orbit_fit_quality& q = st.quality;
@@ -377,26 +399,24 @@ bool determine(const EarthOrientation& eo, const Pass& pass, Epoch& ep, int nstp
     const bool converged = fit_orbit(eo, pass, ep, nstp, nfit, s0, st, iterations, status);
     q.iterations = iterations;
     if (!converged) return false;
-    if (q.prior_used && prior_inconsistent(ep, s0, q)) {
-      std::fill(s0, s0 + kElements, 0.0);
-      q.prior_used = false;
-      q.prior_dropped = true;
-      continue;
-    }
     if (!screen(eo, pass, ep, nstp, st, r)) break;
     q.vectors_rejected += r.rejected;
-    if (r.rejected == 0) break;
-    Line().text(" ORBCOMP:").item(r.rejected).text(" GPS vectors rejected (residuals beyond")
-        .item(kGpsRejectSigma * r.position_scale).text(" sigma);").item(r.used).text(" left").put();
-    if (r.used < st.ctl.nmin) {
+    if (r.rejected > 0) {
+      rejection_message(r);
+      if (r.used >= st.ctl.nmin) continue;
       Line().text(" ORBCOMP: fewer than nmin =").item(st.ctl.nmin).text(" GPS vectors left; no fit").put();
       std::copy(ep.apriori, ep.apriori + kElements, ep.el);
       st.ctl.fit = true;
-      q.fitted = false;
       q.vectors_used = 0;
       propagate(eo, st.ctl, ep, nstp, st);  // the table of the stored elements
       return false;
     }
+    if (!q.prior_used || !prior_inconsistent(ep, s0, q)) break;
+    std::fill(s0, s0 + kElements, 0.0);
+    std::fill(st.rejected.data(), st.rejected.data() + pass.n, uint8_t{0});
+    q.vectors_rejected = 0;
+    q.prior_used = false;
+    q.prior_dropped = true;
   }
   q.fitted = true;
   q.vectors_used = r.used;
@@ -406,7 +426,9 @@ bool determine(const EarthOrientation& eo, const Pass& pass, Epoch& ep, int nstp
   state_covariance(pass, ep, st, q);
   Line line;
   line.text(" ORBCOMP: fit of").item(q.vectors_used).text(" GPS vectors,").item(q.vectors_rejected)
-      .text(" rejected, RMS").item(q.position_rms_m).text(" m").item(q.velocity_rms_m_s).text(" m/s, a-priori elements ")
+      .text(" rejected; RMS residuals ");
+  fixed(line, q.position_rms_m, 2).text(" m, ");
+  fixed(line, q.velocity_rms_m_s, 4).text(" m/s; a-priori elements ")
       .text(q.prior_used ? "used" : (q.prior_dropped ? "dropped" : "not weighted")).put();
   return true;
 }

@@ -22,6 +22,7 @@
 #include <limits>
 #include <memory>
 #include <sstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -561,6 +562,176 @@ TEST_F(Orbcomp, CleanPassesGiveTheirTablesAndRecordsBitForBit) {
     EXPECT_EQ(h, c.table) << c.what;
     EXPECT_EQ(r, c.records) << c.what;
   }
+}
+
+
+// ---- The test of the prior and the rejection of outliers -------------------
+
+// Moves the GPS positions of a fraction of the fixes (the frames k % 3 == 1
+// of pass_frames, in order) by 0.5 to 5 km in random directions; returns the
+// indexes (from 0) of the moved fixes among them.
+std::vector<int> spoil_fixes(std::vector<nav_frame>& frames, double fraction, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  std::normal_distribution<double> g(0.0, 1.0);
+  std::vector<int> bad;
+  int fix = 0;
+  for (std::size_t k = 1; k < frames.size(); k += 3, ++fix) {
+    if (!(u(rng) < fraction)) continue;
+    const double d[3] = {g(rng), g(rng), g(rng)};
+    const double size = (0.5 + 4.5 * u(rng)) / std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    for (int c = 1; c <= 3; ++c)
+      put_r4(frames[k], NAV_FRAME_GPS_POS(c), static_cast<float>(nav_frame_gps_pos(&frames[k], c) + size * d[c - 1]));
+    bad.push_back(fix);
+  }
+  return bad;
+}
+
+TEST_F(Orbcomp, OutliersAreRejectedAndTheFitFollowsTheRest) {
+  // An hour of fixes (180, one every 20 s) with 10 m noise, no prior; 5% and
+  // 20% of them moved by 0.5-5 km. Exactly the moved ones are rejected, the
+  // fit is within 1 m of that of the clean pass (the same noise), and the
+  // quality record and the messages say so.
+  PassPlan plan;
+  plan.noise = 0.010;
+  plan.seed = 7;
+  plan.spacing = 20.0 / 3.0;
+  control();
+  elements({off_set()});
+  run(pass_frames(truth, plan));
+  ASSERT_EQ(status, 0) << out;
+  const double clean = position_error();
+  EXPECT_EQ(st->quality.vectors_rejected, 0);
+  for (const double fraction : {0.05, 0.20}) {
+    control();
+    elements({off_set()});
+    std::vector<nav_frame> frames = pass_frames(truth, plan);
+    const std::vector<int> bad = spoil_fixes(frames, fraction, 11);
+    ASSERT_GT(bad.size(), 0u);
+    run(frames);
+    ASSERT_EQ(status, 0) << fraction << out;
+    const orbit_fit_quality& q = st->quality;
+    EXPECT_TRUE(q.fitted);
+    EXPECT_EQ(q.vectors_read, 180);
+    EXPECT_EQ(q.vectors_rejected, static_cast<int>(bad.size())) << fraction;
+    EXPECT_EQ(q.vectors_used, 180 - static_cast<int>(bad.size())) << fraction;
+    std::vector<int> rejected;
+    for (int k = 1; k <= q.vectors_read; ++k)
+      if (st->rejected(k) != 0) rejected.push_back(k - 1);
+    EXPECT_EQ(rejected, bad) << fraction;
+    EXPECT_LT(std::fabs(position_error() - clean), 3.0 * kMetre) << fraction;
+    // 10 m per component: |residual| RMS about sqrt(3) x 10 m.
+    EXPECT_GT(q.position_rms_m, 14.0) << fraction;
+    EXPECT_LT(q.position_rms_m, 20.0) << fraction;
+    EXPECT_NE(out.find(" GPS vectors rejected ("), std::string::npos) << out;
+    EXPECT_NE(out.find(" ORBCOMP: fit of " + std::to_string(180 - bad.size()) + " GPS vectors, " +
+                       std::to_string(bad.size()) + " rejected; RMS residuals "),
+              std::string::npos)
+        << out;
+    EXPECT_GT(stored().size(), 1u);  // written back
+  }
+}
+
+TEST_F(Orbcomp, TooFewVectorsLeftAfterTheRejectionIsNoFit) {
+  // 12 fixes, 2 of them 3 km off, nmin 11: 10 remain, as for a pass of
+  // fewer than nmin vectors: the stored elements propagated, fit switched
+  // off, nothing written back, status 0.
+  PassPlan plan;
+  plan.end = plan.start + 700.0;  // 36 frames, 12 fixes
+  plan.noise = 0.010;
+  control("nmin = 11");
+  elements({off_set()});
+  const std::string before = file_bytes(elements_path());
+  std::vector<nav_frame> frames = pass_frames(truth, plan);
+  for (std::size_t k : {7u, 22u}) put_r4(frames[k], NAV_FRAME_GPS_POS(1), nav_frame_gps_pos(&frames[k], 1) + 3.0f);
+  run(frames);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find(" ORBCOMP: fewer than nmin = 11 GPS vectors left; no fit\n"), std::string::npos) << out;
+  EXPECT_TRUE(st->ctl.fit);
+  EXPECT_FALSE(st->quality.fitted);
+  EXPECT_EQ(file_bytes(elements_path()), before);
+  EXPECT_GT(position_error(), 1.0);  // the stored elements, km off
+}
+
+TEST_F(Orbcomp, APrioriElementsAreTestedAgainstTheData) {
+  // The default prior (a to 10 m, the angles to 0.0005-0.0016 deg). Stored
+  // elements 3 km off: inconsistent, dropped with one message naming a, and
+  // the fit made without it is that of a fit without a prior (within 1 mm
+  // over the table; where the prior held it, tens of metres off). Stored
+  // elements 4 m off in a (within the prior): kept.
+  const std::string prior = "s0 = 1.0e4, 4.0e6, 4.0e6, 4.0e5, 4.0e5, 4.0e5";
+  struct Case {
+    double off[6];
+    bool dropped;
+  } cases[] = {{{3.0, 0.0002, 0.02, -0.02, 0.0, 0.03}, true}, {{0.004, 2.0e-6, 1.0e-4, -1.0e-4, 0.0, 2.0e-4}, false}};
+  PassPlan plan;
+  plan.noise = 0.010;
+  for (const Case& c : cases) {
+    control();
+    elements({start_set(kEpoch, c.off)});
+    run(pass_frames(truth, plan));
+    std::vector<double> free(table->orbpos[0], table->orbpos[0] + 3 * table->nvec);
+    control(prior);
+    elements({start_set(kEpoch, c.off)});
+    run(pass_frames(truth, plan));
+    ASSERT_EQ(status, 0) << out;
+    const orbit_fit_quality& q = st->quality;
+    EXPECT_EQ(q.prior_dropped, c.dropped) << out;
+    EXPECT_EQ(q.prior_used, !c.dropped);
+    const bool message = out.find(" ORBCOMP: a-priori elements inconsistent with the GPS vectors") != std::string::npos;
+    EXPECT_EQ(message, c.dropped) << out;
+    if (c.dropped) {
+      EXPECT_EQ(q.prior_element, 1) << "a, by far the largest departure in its sigma";
+      EXPECT_GT(std::fabs(q.prior_sigma), 100.0);  // 3 km against 10 m
+      EXPECT_NE(out.find("(departures in sigma beyond 5.0: a "), std::string::npos) << out;
+      double worst = 0.0;
+      for (int m = 0; m < table->nvec; ++m)
+        worst = std::max(worst, std::hypot(table->orbpos[m][0] - free[3 * m], table->orbpos[m][1] - free[3 * m + 1],
+                                           table->orbpos[m][2] - free[3 * m + 2]));
+      EXPECT_LT(worst, 1.0e-3 * kMetre) << "km from the fit without a prior";
+    } else {
+      EXPECT_LE(std::fabs(q.prior_sigma), kPriorRejectSigma);
+    }
+  }
+}
+
+TEST_F(Orbcomp, ConsistentPriorOnAThreeMinuteArcIsAtLeastAsGoodAsNone) {
+  // Three minutes of fixes (10, one every 20 s) with the noise the weights
+  // state (8 satellites: 7.1 m and 1.4 cm/s per component); stored elements
+  // drawn from the prior's own distribution (a to 10 m, the angles to
+  // 0.0005-0.0016 deg). Over sixteen draws the table (the arc and the 90
+  // minutes after) is closer to the truth with the prior than without it,
+  // and the prior is never dropped.
+  const double sigma[6] = {0.010, 5.0e-4, 5.0e-4, 1.58e-3, 0.0, 1.58e-3};  // 1/sqrt(s0); argp held by u
+  std::mt19937 rng(5);
+  std::normal_distribution<double> g(0.0, 1.0);
+  double with = 0.0, without = 0.0;
+  for (int draw = 0; draw < 16; ++draw) {
+    double off[6];
+    for (int k = 0; k < 6; ++k) off[k] = sigma[k] * g(rng);
+    off[1] = std::fabs(off[1]) * 0.01;  // e stays positive and small: its sigma is far wider than e
+    PassPlan plan;
+    plan.end = plan.start + 180.0;
+    plan.noise = kGpsSigma4 / std::sqrt(2.0);
+    plan.seed = 20 + static_cast<unsigned>(draw);
+    std::vector<nav_frame> frames = pass_frames(truth, plan);
+    for (std::size_t k = 1; k < frames.size(); k += 3)
+      for (int c = 1; c <= 3; ++c)
+        put_r4(frames[k], NAV_FRAME_GPS_VEL(c),
+               static_cast<float>(nav_frame_gps_vel(&frames[k], c) + kGpsVelocitySigma4 / std::sqrt(2.0) * g(rng)));
+    for (const bool prior : {true, false}) {
+      control(prior ? "s0 = 1.0e4, 4.0e6, 4.0e6, 4.0e5, 4.0e5, 4.0e5" : "");
+      elements({start_set(kEpoch, off)});
+      run(frames);
+      ASSERT_EQ(status, 0) << out;
+      if (prior) {
+        EXPECT_FALSE(st->quality.prior_dropped) << draw << out;
+      }
+      const double e = position_error();
+      (prior ? with : without) += e * e;
+    }
+  }
+  EXPECT_LE(with, without) << "sum of squared worst errors, km^2";
 }
 
 }  // namespace

@@ -72,6 +72,9 @@ void print_usage() {
       "  --elements-age H         hours from the stored elements' epoch to the start (default 6)",
       "  --element-offsets DA,DE,DI,DRAAN,DU  stored elements minus truth: km, -, deg, deg, deg",
       "                           (default 0.05,5e-5,0.002,-0.002,0.008)",
+      "  --element-error M,MS     stored elements from the truth's state at their epoch moved by M metres",
+      "                           and MS m/s, each in a random direction (offsets 0 unless given)",
+      "  --gps-bad F,MIN,MAX      a fraction F of the GPS solutions off by MIN..MAX metres, random direction",
       "  --gps-pos-noise M        GPS position noise, m per component (default 10)",
       "  --gps-vel-noise MS       GPS velocity noise, m/s per component (default 0.01)",
       "  --horizon-noise DEG      noise of each horizon crossing angle (default 0.02)",
@@ -140,6 +143,19 @@ bool parse_options(int argc, char** argv, Options& o, bool& help) {
     } else if (a == "--element-offsets") {
       if (std::sscanf(v, "%lf,%lf,%lf,%lf,%lf", &o.da, &o.de, &o.di, &o.draan, &o.du) != 5)
         return bad("--element-offsets", "five numbers separated by commas");
+      o.offsets_given = true;
+    } else if (a == "--element-error") {
+      int used = 0;
+      if (std::sscanf(v, "%lf,%lf%n", &o.element_pos_error, &o.element_vel_error, &used) != 2 || v[used] != '\0' ||
+          !(o.element_pos_error >= 0.0 && o.element_pos_error <= 1.0e6) ||
+          !(o.element_vel_error >= 0.0 && o.element_vel_error <= 1.0e3))
+        return bad("--element-error", "M,MS: metres 0..1e6 and m/s 0..1000");
+    } else if (a == "--gps-bad") {
+      int used = 0;
+      if (std::sscanf(v, "%lf,%lf,%lf%n", &o.gps_bad_fraction, &o.gps_bad_min, &o.gps_bad_max, &used) != 3 ||
+          v[used] != '\0' || !(o.gps_bad_fraction >= 0.0 && o.gps_bad_fraction <= 1.0) ||
+          !(o.gps_bad_min >= 0.0 && o.gps_bad_min <= o.gps_bad_max && o.gps_bad_max <= 1.0e5))
+        return bad("--gps-bad", "F,MIN,MAX: a fraction 0..1 and metres 0 <= MIN <= MAX <= 1e5");
     } else if (a == "--gps-pos-noise" || a == "--gps-vel-noise" || a == "--horizon-noise" || a == "--sun-noise" ||
                a == "--acs-noise" || a == "--scan-angle") {
       if (!real_arg(v, x) || x < 0) return bad(argv[k - 1], "a non-negative number");
@@ -163,6 +179,8 @@ bool parse_options(int argc, char** argv, Options& o, bool& help) {
     }
   }
   if (o.out.empty()) return bad("--out", "the pass directory is required");
+  if ((o.element_pos_error > 0.0 || o.element_vel_error > 0.0) && !o.offsets_given)
+    o.da = o.de = o.di = o.draan = o.du = 0.0;
   return true;
 }
 

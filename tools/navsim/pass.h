@@ -28,6 +28,14 @@ struct Options {
   double elements_age = 6.0;        // hours from the elements' epoch to the start
   // Offsets of the stored mean elements from the truth's (km, -, deg).
   double da = 0.05, de = 5.0e-5, di = 0.002, draan = -0.002, du = 0.008;
+  bool offsets_given = false;
+  // Error of the stored elements as a state error at their epoch: position
+  // (m) and velocity (m/s), each in a random direction; with either non-zero
+  // and no --element-offsets the offsets above are zero.
+  double element_pos_error = 0.0, element_vel_error = 0.0;
+  // Bad GPS solutions: this fraction of them off by a distance uniform in
+  // [gps_bad_min, gps_bad_max] (m) in a random direction.
+  double gps_bad_fraction = 0.0, gps_bad_min = 0.0, gps_bad_max = 0.0;
   // Noise, one standard deviation.
   double gps_pos_noise = 10.0;      // m per component
   double gps_vel_noise = 0.01;      // m/s per component
@@ -52,6 +60,7 @@ enum FaultBits : int {
   kFaultCorruptTag = 2,    // the frame's time tag is corrupt
   kFaultOutlier = 4,       // a sensor sample of the frame is an outlier
   kFaultAfterDrop = 8,     // frames were dropped just before this frame
+  kFaultBadGps = 16,       // the frame's GPS position is a bad solution (--gps-bad)
 };
 
 struct TruthLine {
@@ -73,6 +82,7 @@ struct Pass {
   double node_time = 0.0;     // J2000 s of the descending node
   double epoch = 0.0;         // J2000 s of the stored elements
   State epoch_state{};        // truth inertial state at the epoch
+  State stored_state{};       // the state the stored elements are made from (epoch_state and its error)
   EarthData earth;            // earth-orientation data of the pass's dates (none: UT1 = UTC)
   std::vector<nav_frame> frames;
   std::vector<TruthLine> truth;

@@ -53,6 +53,7 @@ constexpr int32_t kSunSampleLeadMs = 250;       // sun samples, ms before the fr
 constexpr int32_t kEarthSampleLeadMs = 150;     // horizon samples, ms before the frame tag
 constexpr double kGpsLatency = 0.5;             // s: a solution is at least this old at the tag
 constexpr int32_t kMsPerDay = 86400000;
+constexpr uint64_t kErrorStream = 0x9e3779b97f4a7c15ull;  // seed of the error stream: seed xor this
 
 // The orbit: osculating elements at the descending node.
 constexpr double kOrbitA = 7086.0;       // km
@@ -120,7 +121,8 @@ struct Tilt {
 
 class Simulator {
  public:
-  explicit Simulator(Pass& pass) : p_(pass), opt_(pass.opt), noise_(pass.opt.seed) {}
+  explicit Simulator(Pass& pass)
+      : p_(pass), opt_(pass.opt), noise_(pass.opt.seed), errors_(pass.opt.seed ^ kErrorStream) {}
   void run();
 
  private:
@@ -137,12 +139,14 @@ class Simulator {
   Vec ground(const Mat& body, double tilt, const Vec& pos, double scan) const;
   void make_frame(int i);
   void put_tag(nav_frame& f, double t, int32_t& msec_true, CivilTime& date);
-  void put_gps(nav_frame& f, double t_tag);
+  bool put_gps(nav_frame& f, double t_tag);
+  Vec random_offset(double length);
   void put_sensors(nav_frame& f, const CivilTime& date, int32_t tag_ms, bool outlier);
 
   Pass& p_;
   const Options& opt_;
   Noise noise_;
+  Noise errors_;  // the stored elements' error and the bad GPS solutions, apart from noise_
   int nper_ = 1;
   int nframes_ = 0;
   double line_dt_ = kLacLineSpacing;
@@ -219,6 +223,20 @@ void Simulator::make_orbit() {
   const double begin = std::min(p_.epoch, p_.start - 20.0);
   orbit_ = std::make_unique<TruthOrbit>(s, p_.node_time, begin, std::max(end, p_.node_time));
   p_.epoch_state = orbit_->inertial(p_.epoch);
+  p_.stored_state = p_.epoch_state;
+  const Vec dr = random_offset(1e-3 * opt_.element_pos_error), dv = random_offset(1e-3 * opt_.element_vel_error);
+  for (int c = 0; c < 3; ++c) {
+    p_.stored_state[c] += dr[c];
+    p_.stored_state[c + 3] += dv[c];
+  }
+}
+
+// A vector of the given length in a direction uniform on the sphere (a
+// Gaussian triple normalised), from the error stream; zero length: no draw.
+Vec Simulator::random_offset(double length) {
+  if (length == 0.0) return Vec{0.0, 0.0, 0.0};
+  const Vec g{errors_.gauss(1.0), errors_.gauss(1.0), errors_.gauss(1.0)};
+  return length * unit(g);
 }
 
 void Simulator::make_attitude() {
@@ -337,10 +355,13 @@ void Simulator::put_tag(nav_frame& f, double t, int32_t& msec_true, CivilTime& d
   put_le(f, NAV_FRAME_TAG_MSEC, static_cast<uint32_t>(msec_true), 4);
 }
 
-void Simulator::put_gps(nav_frame& f, double t_tag) {
+// The GPS fields of a frame; true when the solution is a bad one (--gps-bad).
+bool Simulator::put_gps(nav_frame& f, double t_tag) {
   const double tg = std::floor(t_tag - kGpsLatency);  // whole-second solution time
   Vec p{}, v{};
   earth_fixed(tg, p, v);
+  const bool bad = opt_.gps_bad_fraction > 0.0 && errors_.uniform() < opt_.gps_bad_fraction;
+  if (bad) p = p + random_offset(1e-3 * (opt_.gps_bad_min + (opt_.gps_bad_max - opt_.gps_bad_min) * errors_.uniform()));
   for (int c = 0; c < 3; ++c) {
     put_r4(f, NAV_FRAME_GPS_POS(c + 1), static_cast<float>(p[c] + noise_.gauss(opt_.gps_pos_noise * 1e-3)));
     put_r4(f, NAV_FRAME_GPS_VEL(c + 1), static_cast<float>(v[c] + noise_.gauss(opt_.gps_vel_noise * 1e-3)));
@@ -355,6 +376,7 @@ void Simulator::put_gps(nav_frame& f, double t_tag) {
   put_i8(f, NAV_FRAME_GPS_HOUR, sec / 3600);
   put_i8(f, NAV_FRAME_GPS_MINUTE, sec / 60 % 60);
   put_i8(f, NAV_FRAME_GPS_SECOND, sec % 60);
+  return bad;
 }
 
 void Simulator::put_sensors(nav_frame& f, const CivilTime& date, int32_t tag_ms, bool outlier) {
@@ -438,7 +460,7 @@ void Simulator::make_frame(int i) {
     const Vec a = att_.at(tf - p_.start);
     for (int c = 0; c < 3; ++c)
       put_r4(f, NAV_FRAME_ACS_ATT(c + 1), static_cast<float>(a[c] + noise_.gauss(opt_.acs_noise)));
-    put_gps(f, tf - kTagLead);
+    if (put_gps(f, tf - kTagLead)) faults |= kFaultBadGps;
     put_sensors(f, date, tag_ms, outlier);
     if (outlier) faults |= kFaultOutlier;
   }

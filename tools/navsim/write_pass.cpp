@@ -128,8 +128,8 @@ scannav::ElementSet stored_elements(const Pass& p) {
   // true equator and equinox of date (the rate of the rotation, 1e-12 rad/s,
   // neglected in the velocity).
   const Mat npb = gcrs_to_tod(p.earth, p.epoch);
-  const Vec r = mul(npb, Vec{p.epoch_state[0], p.epoch_state[1], p.epoch_state[2]});
-  const Vec v = mul(npb, Vec{p.epoch_state[3], p.epoch_state[4], p.epoch_state[5]});
+  const Vec r = mul(npb, Vec{p.stored_state[0], p.stored_state[1], p.stored_state[2]});
+  const Vec v = mul(npb, Vec{p.stored_state[3], p.stored_state[4], p.stored_state[5]});
   const double inertial[6] = {r[0], r[1], r[2], v[0], v[1], v[2]};
   const double current[6] = {};
   int32_t status = 0;

@@ -264,6 +264,26 @@ bool corrections(const EarthOrientation& eo, const Pass& pass, const Epoch& ep, 
   return s == 0;
 }
 
+// An eccentricity that apply_corrections held at 0 while the fit asked it
+// to go below (the eccentricity vector passing through the origin) is
+// turned over: e = -(e before + the requested correction, clamped to its
+// limit), argp + 180 deg and M - 180 deg (u held), the same orbit to first
+// order in e. Held at 0 instead, the positions no longer depend on argp and
+// the iterations stop at a false minimum kilometres from the data (stored
+// elements some 5 m/s off). True (the correction printed as the change of
+// e, the iteration not converged) when it did.
+bool turn_eccentricity_over(const double maxupd[kElements], double requested_e, double e_before, double c[kElements],
+                            double el[kElements]) {
+  if (!(el[1] == 0.0 && c[1] != 0.0 && requested_e < c[1])) return false;
+  const double wanted = e_before + std::clamp(requested_e, -maxupd[1], maxupd[1]);
+  if (!(wanted < 0.0)) return false;
+  el[1] = -wanted;
+  el[4] = std::fmod(el[4] + 180.0, 360.0);
+  el[5] = std::fmod(el[5] + 180.0, 360.0);
+  c[1] = el[1] - e_before;
+  return true;
+}
+
 // The fit iterations with the a-priori weights s0. True when the fit
 // converged (write-back allowed); false with status 1 after the tenth
 // iteration or a companion failure. iterations: those made.
@@ -277,8 +297,9 @@ bool fit_orbit(const EarthOrientation& eo, const Pass& pass, Epoch& ep, int nstp
     double c[kElements] = {};
     if (!corrections(eo, pass, ep, nfit, s0, st, c)) break;
     ++iterations;
+    const double e_before = ep.el[1], requested_e = c[1];
     apply_corrections(maxupd, c, ep.el);
-    bool iterate = false;
+    bool iterate = turn_eccentricity_over(maxupd, requested_e, e_before, c, ep.el);
     for (int k = 0; k < kElements; ++k) iterate = iterate || !(std::fabs(c[k]) <= ctl.updtol[k]);
     Line line;
     for (double ck : c) line.item(ck);
@@ -376,7 +397,28 @@ void state_covariance(const Pass& pass, const Epoch& ep, const orbit_determinati
   q.state_time = st.gpsec(best) + constants::kSecondsPerDay * day_difference(pass.year, pass.day, ep.year, ep.day);
 }
 
-constexpr int kMaxScreenRounds = 10;  // fits of a pass: the first, and refits after a dropped prior or rejections
+// The weight left on argp when the prior is dropped, per deg^2 (1 sigma of
+// 100 deg): where the eccentricity reaches 0 (apply_corrections keeps it
+// from going negative) the positions do not depend on argp and the normal
+// equations would be singular; where it is not 0 the data's information on
+// argp (a e per radian in position, some 1e5 per deg^2 over a pass at e =
+// 0.001) outweighs it by 1e9, and a departure of 180 deg moves the fitted
+// argp by 1e-7 deg.
+constexpr double kArgpFloorWeight = 1.0e-4;
+constexpr int kArgp = 4;  // argp among the elements (from 0)
+
+constexpr int kMaxScreenRounds = 10;
+
+// The prior dropped (s0 zero but for argp's floor) and every GPS vector
+// taken back.
+void drop_prior(const Pass& pass, double s0[kElements], orbit_determination_storage& st) {
+  std::fill(s0, s0 + kElements, 0.0);
+  s0[kArgp] = kArgpFloorWeight;
+  std::fill(st.rejected.data(), st.rejected.data() + pass.n, uint8_t{0});
+  st.quality.vectors_rejected = 0;
+  st.quality.prior_used = false;
+  st.quality.prior_dropped = true;
+}  // fits of a pass: the first, and refits after a dropped prior or rejections
 
 // The orbit determination: the fit with the a-priori elements; the screen
 // of the GPS vectors, the outliers rejected and the fit made again until
@@ -396,9 +438,18 @@ bool determine(const EarthOrientation& eo, const Pass& pass, Epoch& ep, int nstp
   int iterations = 0;
   GpsScreen r;
   for (int round = 1; round <= kMaxScreenRounds; ++round) {
+    const int status_before = status;
     const bool converged = fit_orbit(eo, pass, ep, nstp, nfit, s0, st, iterations, status);
     q.iterations = iterations;
-    if (!converged) return false;
+    if (!converged && !q.prior_used) return false;
+    if (!converged) {  // a prior far off can hold the iterations from the data's minimum
+      message(" ORBCOMP: no convergence with the a-priori elements; fitted again without them, from them");
+      status = status_before;
+      std::copy(ep.apriori, ep.apriori + kElements, ep.el);
+      if (!propagate(eo, st.ctl, ep, nstp, st)) return false;
+      drop_prior(pass, s0, st);
+      continue;
+    }
     if (!screen(eo, pass, ep, nstp, st, r)) break;
     q.vectors_rejected += r.rejected;
     if (r.rejected > 0) {
@@ -412,11 +463,7 @@ bool determine(const EarthOrientation& eo, const Pass& pass, Epoch& ep, int nstp
       return false;
     }
     if (!q.prior_used || !prior_inconsistent(ep, s0, q)) break;
-    std::fill(s0, s0 + kElements, 0.0);
-    std::fill(st.rejected.data(), st.rejected.data() + pass.n, uint8_t{0});
-    q.vectors_rejected = 0;
-    q.prior_used = false;
-    q.prior_dropped = true;
+    drop_prior(pass, s0, st);
   }
   q.fitted = true;
   q.vectors_used = r.used;

@@ -30,6 +30,30 @@
 
 namespace scannav {
 
+// The quality of a pass's orbit determination (Navigator::orbit_fit_quality):
+// what the fit used and rejected, how closely it follows the GPS vectors,
+// the formal uncertainty of its elements, and whether the stored elements
+// weighed in as a prior.
+struct OrbitFitQuality {
+  bool fitted = false;            // the orbit table comes from a converged fit
+  int32_t vectors_read = 0;       // GPS vectors of the pass
+  int32_t vectors_used = 0;       // vectors that weighed in the final fit
+  int32_t vectors_rejected = 0;   // vectors rejected as outliers (beyond 5 robust sigma)
+  int32_t iterations = 0;         // fit iterations, summed over the refits
+  double position_rms_m = 0.0;    // m: RMS |GPS - fitted| position over the used vectors
+  double velocity_rms_m_s = 0.0;  // m/s: the same of the velocities
+  double sigma[6] = {};           // 1 sigma of the fitted mean elements from the normal matrix:
+                                  // a km, e, i, RAAN, argp (u held), u = argp + M deg
+  bool prior_used = false;        // the stored elements weighed in the final fit as a prior
+  bool prior_dropped = false;     // they were inconsistent with the data, and the fit was made without them
+  int32_t prior_element = 0;      // 1..6: the element of the largest normalised departure (0 none)
+  double prior_sigma = 0.0;       // that departure in its standard deviations
+  double covariance[36] = {};     // (6, 6) covariance of the elements, column-major (units of sigma squared)
+  double state_time = 0.0;        // s from 00:00 of the table's orbyear/orbday
+  double state_covariance[36] = {};  // (6, 6) earth-fixed position, velocity covariance at state_time
+                                     // (km^2, km^2/s, km^2/s^2), column-major; zero without a fit
+};
+
 class SCANNAV_API Navigator {
  public:
   // Directories of the files a navigator reads, each in place of the
@@ -105,6 +129,10 @@ class SCANNAV_API Navigator {
   // internal error).
   void getorbit(int32_t year, int32_t day, int32_t msec, int32_t& orbit, int32_t& status, char line1[69],
                 char line2[69]) noexcept;
+
+  // The quality of the orbit determination of this navigator's last
+  // initnav (a navigator without one: all zero, fitted false).
+  OrbitFitQuality orbit_fit_quality() const noexcept;
 
   // Times of the scan lines of the last zelnav call: time[l-1] = seconds of
   // line l after the reference time timref (year, day of year, seconds of

@@ -17,7 +17,7 @@ from . import _scannav
 from .frames import frame_bytes
 from .records import FLAG_NAMES, NAVBLK_DTYPE, NAVCTL_DTYPE, NAVQC_DTYPE
 
-__all__ = ["Navigator", "OrbitTable", "Scene", "ScannavError", "InitnavError", "NavigationError",
+__all__ = ["Navigator", "OrbitTable", "OrbitFit", "Scene", "ScannavError", "InitnavError", "NavigationError",
            "ScannavWarning", "getorbit"]
 
 log = logging.getLogger("scannav")
@@ -298,6 +298,8 @@ class OrbitTable:
         spacecraft's own attitude).
     messages : list of str
         The library's message lines.
+    fit : OrbitFit
+        The quality of the orbit determination.
 
     The arrays are views on the table the library filled (no copies).
     """
@@ -314,6 +316,7 @@ class OrbitTable:
         self.navctl = table.navctl_bytes.view(NAVCTL_DTYPE).reshape(())
         self.navqc = table.navqc_bytes.view(NAVQC_DTYPE).reshape(())
         self.messages = _lines(table.messages)
+        self.fit = OrbitFit(table.fit_quality)
 
     @property
     def time(self):
@@ -325,6 +328,56 @@ class OrbitTable:
 
     def __repr__(self):
         return f"scannav.OrbitTable({self.nvec} entries from {self.year}-{self.day:03d}, status {self.status})"
+
+
+class OrbitFit:
+    """The quality of a pass's orbit determination (``OrbitTable.fit``).
+
+    Attributes
+    ----------
+    fitted : bool
+        The table comes from a converged fit.
+    vectors_read, vectors_used, vectors_rejected : int
+        GPS vectors of the pass, those that weighed in the final fit, and
+        those rejected as outliers (beyond 5 robust sigma of the residuals).
+    iterations : int
+        Fit iterations, summed over the refits.
+    position_rms_m, velocity_rms_m_s : float
+        RMS of the GPS position (m) and velocity (m/s) residuals of the used vectors.
+    sigma : numpy.ndarray, (6,) float64
+        1 sigma of the fitted mean elements from the normal matrix: a (km),
+        e, i, RAAN, argp with u held, u = argp + M (degrees).
+    prior_used, prior_dropped : bool
+        The stored elements weighed in the final fit as a prior; they were
+        found inconsistent with the data and the fit made without them.
+    prior_element : int
+        1..6, the element of the largest normalised departure from the
+        stored elements (0 none), ``prior_sigma`` that departure in sigma.
+    covariance : numpy.ndarray, (6, 6) float64
+        Covariance of the elements (units of ``sigma`` squared).
+    state_time : float
+        Seconds from 00:00 of the table's date: the time of ``state_covariance``.
+    state_covariance : numpy.ndarray, (6, 6) float64
+        Earth-fixed position and velocity covariance there (km^2, km^2/s,
+        km^2/s^2); zero without a fit.
+    """
+
+    _FIELDS = ("fitted", "vectors_read", "vectors_used", "vectors_rejected", "iterations", "position_rms_m",
+               "velocity_rms_m_s", "sigma", "prior_used", "prior_dropped", "prior_element", "prior_sigma",
+               "covariance", "state_time", "state_covariance")
+
+    def __init__(self, quality):
+        for name in self._FIELDS:
+            setattr(self, name, quality[name])
+
+    @property
+    def prior(self):
+        """'used', 'dropped' or 'none': the stored elements as the fit's prior."""
+        return "used" if self.prior_used else ("dropped" if self.prior_dropped else "none")
+
+    def __repr__(self):
+        return (f"scannav.OrbitFit(fitted={self.fitted}, used {self.vectors_used} of {self.vectors_read} GPS vectors, "
+                f"{self.vectors_rejected} rejected, RMS {self.position_rms_m:.2f} m, prior {self.prior})")
 
 
 class Scene:

@@ -56,6 +56,7 @@ struct PassOrbit {
   navqc qc{};
   int32_t status = 0;
   std::string messages;
+  OrbitFitQuality quality{};
 
   py::ssize_t nvec() const { return std::clamp<py::ssize_t>(table.nvec, 0, SCANNAV_ORBIT_ENTRIES); }
 };
@@ -108,6 +109,7 @@ std::unique_ptr<PassOrbit> initnav(NavigatorHandle& h, const py::buffer& frames)
     const std::lock_guard<std::mutex> one_at_a_time(h.busy);
     h.sink.clear();
     h.nav.initnav(f.frames, f.nframes, out->ctl, out->qc, out->table, out->status);
+    out->quality = h.nav.orbit_fit_quality();
     out->messages = h.take_messages();
   }
   return out;
@@ -216,6 +218,27 @@ void bind_navigator(py::module_& m) {
       .def_property_readonly("table_bytes", [](py::object self) {
         const auto& o = self.cast<const PassOrbit&>();
         return view<uint8_t>(self, &o.table, {sizeof(orbit_table)}, {1});
+      })
+      .def_property_readonly("fit_quality", [](py::object self) {
+        const OrbitFitQuality& q = self.cast<const PassOrbit&>().quality;
+        py::dict d;
+        d["fitted"] = q.fitted;
+        d["vectors_read"] = q.vectors_read;
+        d["vectors_used"] = q.vectors_used;
+        d["vectors_rejected"] = q.vectors_rejected;
+        d["iterations"] = q.iterations;
+        d["position_rms_m"] = q.position_rms_m;
+        d["velocity_rms_m_s"] = q.velocity_rms_m_s;
+        d["sigma"] = view<double>(self, q.sigma, {6}, {sizeof(double)});
+        d["prior_used"] = q.prior_used;
+        d["prior_dropped"] = q.prior_dropped;
+        d["prior_element"] = q.prior_element;
+        d["prior_sigma"] = q.prior_sigma;
+        d["covariance"] = view<double>(self, q.covariance, {6, 6}, {sizeof(double), 6 * sizeof(double)});
+        d["state_time"] = q.state_time;
+        d["state_covariance"] =
+            view<double>(self, q.state_covariance, {6, 6}, {sizeof(double), 6 * sizeof(double)});
+        return d;
       })
       .def_property_readonly("navctl_bytes", [](py::object self) {
         auto& o = self.cast<PassOrbit&>();

@@ -14,8 +14,12 @@
 // which the path expansion consults before the environment, so navigators
 // on other threads and the process's environment are not affected.
 // Called: initnav, zelnav, getorbit, guarded, message, Workspace()
+// orbit_fit_quality copies the record orbcomp keeps (src/orbit) into the
+// public OrbitFitQuality, field by field.
 #include "scannav/navigator.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -156,6 +160,27 @@ void Navigator::getorbit(int32_t year, int32_t day, int32_t msec, int32_t& orbit
     const DirectoryScope files(impl_->dirs);
     ::getorbit(&year, &day, &msec, &orbit, &status, line1, line2);
   });
+}
+
+OrbitFitQuality Navigator::orbit_fit_quality() const noexcept {
+  const auto& f = impl_->ws.orbit_determination.quality;  // orbit_fit_quality (src/orbit)
+  OrbitFitQuality q;
+  q.fitted = f.fitted;
+  q.vectors_read = f.vectors_read;
+  q.vectors_used = f.vectors_used;
+  q.vectors_rejected = f.vectors_rejected;
+  q.iterations = f.iterations;
+  q.position_rms_m = f.position_rms_m;
+  q.velocity_rms_m_s = f.velocity_rms_m_s;
+  std::copy(std::begin(f.sigma), std::end(f.sigma), q.sigma);
+  q.prior_used = f.prior_used;
+  q.prior_dropped = f.prior_dropped;
+  q.prior_element = f.prior_element;
+  q.prior_sigma = f.prior_sigma;
+  std::copy(std::begin(f.covariance), std::end(f.covariance), q.covariance);
+  q.state_time = f.state_time;
+  std::copy(std::begin(f.state_covariance), std::end(f.state_covariance), q.state_covariance);
+  return q;
 }
 
 void Navigator::line_times(double* time, int32_t n, double timref[3]) const noexcept {

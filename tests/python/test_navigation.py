@@ -10,7 +10,7 @@ import numpy as np
 import pytest
 
 import scannav
-from conftest import copy_pass, navigator_for, navpass_scenes, read_truth
+from conftest import copy_pass, navigator_for, navpass_scenes, read_truth, simulate
 
 
 def navigate(pass_dir, scenes):
@@ -156,3 +156,31 @@ def test_reset_gives_what_a_new_navigator_gives_after_another_pass(lac_pass, tmp
             assert got == want
         else:  # the fixture carries state: without reset the orbit differs
             assert got[1] != want[1] and got[2] != want[2]
+
+
+def test_orbit_fit_quality_of_a_pass_with_bad_gps_solutions(short_tmp):
+    # A LAC pass with a tenth of its GPS solutions 1-3 km off (navsim
+    # --gps-bad) and stored elements 3 km and 3 m/s off 3 hours before the
+    # data: the fit rejects the bad solutions, drops the prior, follows the
+    # rest to their noise (10 m per component: |residual| RMS about 17 m),
+    # and OrbitTable.fit says so, as the messages do.
+    pass_dir = simulate(short_tmp("fit") / "pass", "--lac", "--lines", "1500", "--gps-bad", "0.1,1000,3000",
+                        "--element-error", "3000,3", "--elements-age", "3")
+    truth = read_truth(pass_dir)
+    nav = navigator_for(pass_dir)
+    orbit = nav.initnav(scannav.read_frames(pass_dir / "frames.dat"))
+    fit = orbit.fit
+    assert orbit.status == 0
+    assert fit.fitted and fit.prior_dropped and not fit.prior_used and fit.prior == "dropped"
+    assert fit.vectors_rejected > 0
+    assert fit.vectors_used + fit.vectors_rejected == fit.vectors_read
+    assert fit.vectors_rejected <= np.count_nonzero(truth["faults"].astype(int) & 16)
+    assert 12.0 < fit.position_rms_m < 25.0
+    assert fit.sigma.shape == (6,) and np.all(fit.sigma > 0)
+    assert np.allclose(np.sqrt(np.diag(fit.covariance)), fit.sigma)
+    assert np.allclose(fit.state_covariance, fit.state_covariance.T, rtol=0, atol=1e-9 * np.abs(fit.state_covariance).max())
+    assert 0 < fit.state_covariance[0, 0] < 1e-4  # km^2: the position within 10 m (1 sigma)
+    assert fit.iterations >= 2
+    assert any("GPS vectors rejected" in m for m in orbit.messages)
+    assert any("a-priori elements inconsistent" in m or "no convergence with the a-priori" in m
+               for m in orbit.messages)

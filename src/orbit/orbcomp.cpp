@@ -420,12 +420,15 @@ void drop_prior(const Pass& pass, double s0[kElements], orbit_determination_stor
   st.quality.prior_dropped = true;
 }  // fits of a pass: the first, and refits after a dropped prior or rejections
 
-// The orbit determination: the fit with the a-priori elements; the screen
-// of the GPS vectors, the outliers rejected and the fit made again until
-// none is; then the test of the prior, which when inconsistent is dropped
-// and the whole made again without it and with every vector (rejections
-// made under a wrong prior may be its misfit, not outliers); the quality
-// record. True when the last fit converged (write-back allowed); false with
+// The orbit determination: the fit with the a-priori elements; the test of
+// the prior after each fit with it, which when inconsistent (or when the
+// fit with it does not converge) is dropped and the fit made again without
+// it and with every vector; the screen of the GPS vectors, the outliers
+// rejected and the fit made again until none is; the quality record. The
+// prior is tested before the screen: a prior kilometres off leaves a
+// systematic misfit of hundreds of metres that the screen would take for
+// outliers round after round; outliers that make a consistent prior look
+// inconsistent cost only the prior (the fit without it follows the data). True when the last fit converged (write-back allowed); false with
 // status 1 when a fit did not, or with status 0 and the stored elements
 // propagated as they are (no fit, fit switched off as for fewer than nmin
 // vectors) when fewer than nmin vectors remain.
@@ -450,6 +453,10 @@ bool determine(const EarthOrientation& eo, const Pass& pass, Epoch& ep, int nstp
       drop_prior(pass, s0, st);
       continue;
     }
+    if (q.prior_used && prior_inconsistent(ep, s0, q)) {
+      drop_prior(pass, s0, st);
+      continue;
+    }
     if (!screen(eo, pass, ep, nstp, st, r)) break;
     q.vectors_rejected += r.rejected;
     if (r.rejected > 0) {
@@ -462,8 +469,7 @@ bool determine(const EarthOrientation& eo, const Pass& pass, Epoch& ep, int nstp
       propagate(eo, st.ctl, ep, nstp, st);  // the table of the stored elements
       return false;
     }
-    if (!q.prior_used || !prior_inconsistent(ep, s0, q)) break;
-    drop_prior(pass, s0, st);
+    break;
   }
   q.fitted = true;
   q.vectors_used = r.used;

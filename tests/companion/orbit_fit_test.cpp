@@ -146,10 +146,21 @@ TEST(FitOrbitToGps, WeightOfOneVectorAgainstTheAPrioriWeight) {
     const double dep[6] = {c.d, 0.0, 0.0, 0.0, 0.0, 0.0};
     double corr[6];
     int32_t status = -1;
-    fit_orbit_to_gps(1, gps, &c.nsig, nullptr, vecs, driv, nullptr, s0, dep, corr, nullptr, status);
+    double cov[36];
+    fit_orbit_to_gps(1, gps, &c.nsig, nullptr, vecs, driv, nullptr, s0, dep, corr, cov, status);
     ASSERT_EQ(status, 0) << c.nsig;
     EXPECT_NEAR(corr[0], c.want, 1e-12) << c.nsig << " " << c.s0a;
     for (int j = 1; j < 6; ++j) EXPECT_EQ(corr[j], 0.0);
+    // The covariance: 1 / (w + s0) for a, 1 / s0 = 1 for the others (no
+    // data on them), nothing off the diagonal.
+    const double w = std::min(c.nsig, 12) / (4.0 * 0.01 * 0.01);
+    EXPECT_NEAR(cov[0], 1.0 / (w + c.s0a), 1e-12 / (w + c.s0a)) << c.nsig << " " << c.s0a;
+    for (int j = 1; j < 6; ++j) EXPECT_NEAR(cov[j + 6 * j], 1.0, 1e-12) << j;
+    for (int j = 0; j < 6; ++j)
+      for (int l = 0; l < 6; ++l)
+        if (j != l) {
+          EXPECT_EQ(cov[j + 6 * l], 0.0) << j << " " << l;
+        }
   }
 }
 
@@ -275,6 +286,114 @@ TEST(FitOrbitToGps, EachRefusalHasItsOwnStatusAndLeavesZeroCorrections) {
   EXPECT_NE(kFitCountOutOfRange, kFitBadPrior);
   EXPECT_NE(kFitCountOutOfRange, kFitSingular);
   EXPECT_NE(kFitBadPrior, kFitSingular);
+}
+
+// Residuals (GPS minus computed) of n vectors at 7000 km on x, 4
+// satellites (normalised residual = residual / 10 m, velocity / 2 cm/s).
+struct Residuals {
+  explicit Residuals(int n) : gps(6 * n, 0.0), vecs(6 * n, 0.0), nsig(n, 4), rejected(n, 0), work(3 * n) {
+    for (int k = 0; k < n; ++k) gps[6 * k] = vecs[6 * k] = 7000.0;
+  }
+  void set(int k, int c, double r) { gps[6 * k + c] += r; }
+  GpsScreen screen(bool velocities) {
+    GpsScreen r;
+    screen_gps_residuals(static_cast<int32_t>(nsig.size()), gps.data(), nsig.data(), vecs.data(), velocities,
+                         rejected.data(), work.data(), r);
+    return r;
+  }
+  std::vector<double> gps, vecs;
+  std::vector<int32_t> nsig;
+  std::vector<uint8_t> rejected;
+  std::vector<double> work;
+};
+
+TEST(ScreenGpsResiduals, RobustScaleAndFiveSigma) {
+  // Ten vectors, every component 30 m (3 sigma) off with alternating sign,
+  // but the x of vector 9 at 222 m and of vector 10 at 230 m: the median of
+  // the 30 magnitudes is 3, the scale 1.4826 x 3 = 4.4478, the limit 22.239
+  // sigma: vector 10 goes, vector 9 stays. RMS over the nine left, worked
+  // by hand: sqrt((8 x 3 x 0.03^2 + 0.222^2 + 2 x 0.03^2) / 9) km.
+  Residuals r(10);
+  for (int k = 0; k < 10; ++k)
+    for (int c = 0; c < 3; ++c) r.set(k, c, (k + c) % 2 == 0 ? 0.03 : -0.03);
+  r.gps[6 * 8] = 7000.222;
+  r.gps[6 * 9] = 7000.23;
+  const GpsScreen s = r.screen(false);
+  EXPECT_NEAR(s.position_scale, 1.4826 * 3.0, 1e-9);
+  EXPECT_EQ(s.rejected, 1);
+  EXPECT_EQ(s.used, 9);
+  EXPECT_EQ(r.rejected, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+  EXPECT_NEAR(s.position_rms, std::sqrt((8 * 3 * 0.03 * 0.03 + 0.222 * 0.222 + 2 * 0.03 * 0.03) / 9.0), 1e-9);
+  EXPECT_EQ(s.velocity_rms, 0.0);
+  // A second screen finds nothing more; the rejected vector stays rejected.
+  const GpsScreen again = r.screen(false);
+  EXPECT_EQ(again.rejected, 0);
+  EXPECT_EQ(again.used, 9);
+  EXPECT_EQ(r.rejected[9], 1);
+}
+
+TEST(ScreenGpsResiduals, ScaleFlooredAtTheWeightsSigma) {
+  // Residuals all 0 but a few: the median is 0 and the scale its floor 1,
+  // so the limit is 5 sigma of the weights: 49 m (4.9 sigma) stays, 51 m
+  // goes; with 12 satellites (sigma 10 / sqrt(3) m) 30 m is 5.2 sigma and
+  // goes; a velocity 12 cm/s off (6 sigma) goes only when velocities are
+  // screened. A vector without satellites or with a NaN is not counted.
+  Residuals r(12);
+  r.set(1, 0, 0.049);
+  r.set(2, 1, -0.051);
+  r.nsig[3] = 12;
+  r.set(3, 2, 0.030);
+  r.set(4, 3, 1.2e-4);
+  r.nsig[5] = 0;
+  r.set(5, 0, 5.0);
+  r.gps[6 * 6 + 1] = std::nan("");
+  GpsScreen s = r.screen(false);
+  EXPECT_EQ(s.position_scale, 1.0);
+  EXPECT_EQ(r.rejected, (std::vector<uint8_t>{0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(s.used, 8);
+  std::fill(r.rejected.begin(), r.rejected.end(), 0);
+  s = r.screen(true);
+  EXPECT_EQ(s.velocity_scale, 1.0);
+  EXPECT_EQ(r.rejected, (std::vector<uint8_t>{0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(s.used, 7);
+  EXPECT_EQ(s.velocity_rms, 0.0);  // the velocities left are exact
+  // A count outside the capacity: nothing is read or marked.
+  GpsScreen none;
+  screen_gps_residuals(kOrbitGpsCapacity + 1, r.gps.data(), r.nsig.data(), r.vecs.data(), true, r.rejected.data(),
+                       r.work.data(), none);
+  EXPECT_EQ(none.used, 0);
+  EXPECT_EQ(none.rejected, 0);
+}
+
+TEST(TestOrbitPrior, NormalisedDeparturesAgainstTheirThreshold) {
+  // s0(a) = 1e4 per km^2 (sigma 10 m) and the fit's variance of a 0.75e-4
+  // km^2: the departure's variance under a consistent prior is 1e-4 -
+  // 0.75e-4 = 0.25e-4 km^2 (sigma 5 m), so 30 m is 6 sigma (rejected) and
+  // 20 m 4 sigma (kept). No prior on e (z 0 whatever its departure); the
+  // data say nothing of i (the fit's variance equals the prior's): z 0.
+  double cov[36] = {};
+  cov[0] = 0.75e-4;
+  cov[1 + 6 * 1] = 1.0;
+  cov[2 + 6 * 2] = 1.0 / 4.0e6;
+  cov[3 + 6 * 3] = 1.0e-6;
+  cov[4 + 6 * 4] = 1.0e-6;
+  cov[5 + 6 * 5] = 1.0e-6;
+  const double s0[6] = {1.0e4, 0.0, 4.0e6, 4.0e5, 4.0e5, 4.0e5};
+  struct Case {
+    double da, draan;
+    int worst;
+    double za;
+  } cases[] = {{0.030, 0.0, 1, 6.0}, {0.020, 0.0, 0, 4.0}, {-0.030, 0.0, 1, -6.0}, {0.030, 0.1, 4, 6.0}};
+  const double sd_raan = std::sqrt(1.0 / 4.0e5 - 1.0e-6);
+  for (const Case& c : cases) {
+    const double dep[6] = {c.da, 0.5, 1.0, c.draan, 0.0, 0.0};
+    double z[6];
+    EXPECT_EQ(test_orbit_prior(s0, dep, cov, z), c.worst) << c.da << " " << c.draan;
+    EXPECT_NEAR(z[0], c.za, 1e-9);
+    EXPECT_EQ(z[1], 0.0);
+    EXPECT_EQ(z[2], 0.0);
+    EXPECT_NEAR(z[3], c.draan / sd_raan, 1e-9);
+  }
 }
 
 // ---- A pass fitted to GPS vectors of an independent truth orbit ----

@@ -22,9 +22,12 @@ struct CcsdsObject {
 };
 
 // Writes the orbit table as an OEM: one segment, REF_FRAME ITRF, TIME_SYSTEM
-// UTC, km and km/s, HERMITE interpolation of degree 3. False (no file) with
-// the reason in why.
-bool write_oem(const std::string& name, const orbit_table& table, const CcsdsObject& object, std::string& why);
+// UTC, km and km/s, HERMITE interpolation of degree 3, and, when the table
+// comes from a fit, the fit's position-velocity covariance (one
+// COVARIANCE block, ITRF) at the GPS vector nearest the middle of the data.
+// False (no file) with the reason in why.
+bool write_oem(const std::string& name, const orbit_table& table, const scannav::OrbitFitQuality& fit,
+               const CcsdsObject& object, std::string& why);
 
 // Writes the attitude of the usable lines (flag_nav 0, finite words,
 // strictly increasing times) as an AEM of two segments: QUATERNION of the

@@ -3,6 +3,9 @@
 // Given:    name    output file
 //           table   orbit_table: times (s from 00:00 of orbyear, orbday),
 //                   earth-fixed positions (km) and velocities (km/s)
+//           fit     the library's record of the orbit fit: its state
+//                   covariance (km^2, km^2/s, km^2/s^2, earth-fixed) at
+//                   state_time (s from 00:00 of orbyear, orbday)
 //           object  OBJECT_NAME, OBJECT_ID
 // Returned: why     the reason of a failure
 // Notes: 1. Epochs are UTC, written to the microsecond; positions to the
@@ -10,8 +13,13 @@
 //        2. A table without entries is not written (false).
 //        3. The table is the library's cubic Hermite interpolation of
 //           consecutive entries: INTERPOLATION = HERMITE, degree 3.
+//        4. Covariance (only when fit.fitted): COVARIANCE_START, EPOCH,
+//           COV_REF_FRAME = ITRF, the lower triangle of the 6 x 6 matrix
+//           row by row (x, y, z, x_dot, y_dot, z_dot), COVARIANCE_STOP. It
+//           is the formal covariance of the fit (the GPS noise as the
+//           library's weights state it), propagated from the elements.
 // References: CCSDS 502.0-B-2, Orbit Data Messages, tables 5-2 (header),
-//   5-3 (metadata) and 5.2.4 (data lines).
+//   5-3 (metadata), 5.2.4 (data lines) and 5.2.5 (covariance).
 // Called: AtomicFile, utc_text, utc_us
 #include <cmath>
 #include <ctime>
@@ -34,7 +42,8 @@ std::string ccsds_creation_date() {
   return utc_text(static_cast<int64_t>(std::time(nullptr)) * 1000000, "%Y-%m-%dT%H:%M:%S", 0);
 }
 
-bool write_oem(const std::string& name, const orbit_table& table, const CcsdsObject& object, std::string& why) {
+bool write_oem(const std::string& name, const orbit_table& table, const scannav::OrbitFitQuality& fit,
+               const CcsdsObject& object, std::string& why) {
   if (!(table.nvec > 0 && table.nvec <= SCANNAV_ORBIT_ENTRIES)) {
     why = "cannot write " + name + ": no orbit table";
     return false;
@@ -65,6 +74,17 @@ bool write_oem(const std::string& name, const orbit_table& table, const CcsdsObj
     const double* v = table.orbvel[m];
     std::fprintf(f, "%s %.6f %.6f %.6f %.12f %.12f %.12f\n", epoch(at(m)).c_str(), p[0], p[1], p[2], v[0], v[1],
                  v[2]);
+  }
+  if (fit.fitted) {
+    std::fprintf(f, "\nCOVARIANCE_START\n");
+    std::fprintf(f, "COMMENT formal covariance of the orbit fit (km**2, km**2/s, km**2/s**2)\n");
+    std::fprintf(f, "EPOCH = %s\n", epoch(day0 + std::llround(fit.state_time * 1e6)).c_str());
+    std::fprintf(f, "COV_REF_FRAME = ITRF\n");
+    for (int r = 0; r < 6; ++r) {
+      for (int c = 0; c <= r; ++c) std::fprintf(f, "%s%.7e", c == 0 ? "" : " ", fit.state_covariance[r + 6 * c]);
+      std::fprintf(f, "\n");
+    }
+    std::fprintf(f, "COVARIANCE_STOP\n");
   }
   return out.commit(why);
 }

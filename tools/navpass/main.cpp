@@ -225,7 +225,7 @@ bool write_standard_outputs(const Options& opt, const std::vector<nav_frame>& fr
 #endif
   navpass::CcsdsObject object{info.platform, opt.object_id};
   if (object.id.empty()) object.id = std::getenv("SCANNAV_NORAD_ID") != nullptr ? std::getenv("SCANNAV_NORAD_ID") : "UNKNOWN";
-  if (!navpass::write_oem(stem + ".oem", *result.table, object, why)) return false;
+  if (!navpass::write_oem(stem + ".oem", *result.table, info.fit.quality, object, why)) return false;
   if (!navpass::write_aem(stem + ".aem", result, info, object, why)) return false;
   say("navpass: wrote %s.oem and %s.aem", stem.c_str(), stem.c_str());
   return true;
@@ -279,6 +279,7 @@ int main(int argc, char** argv) {
   if (table->nvec == 0) return failure("initnav: no orbit for the pass (status " + std::to_string(status) + ", see " +
                                        opt.log + ")");
   navpass::PassInfo info = pass_info(opt, frames, *table, status, initnav_messages);
+  info.fit.quality = nav->orbit_fit_quality();
   if (status != 0) say("navpass: initnav status %d (see %s); navigating with its orbit table", status, opt.log.c_str());
   say("navpass: %zu frames, orbit table of %d entries, attitude from %s", frames.size(), table->nvec,
       ctl.attsrc != 0 ? "the sensors" : "the spacecraft");
@@ -332,6 +333,7 @@ int main(int argc, char** argv) {
 
   std::vector<navpass::ReportItem> items;
   navpass::summarize(result, items);
+  navpass::report_orbit_fit(info.fit, items);
   if (!truth.lines.empty()) navpass::report_errors(result, truth, items);
   if (!truth.lines.empty() && pixels) navpass::report_pixel_errors(pixel_errors, items);
   const std::string report = opt.out + "/report.txt";

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "scannav/navigator.h"
 #include "scannav/records.h"
 
 namespace navpass {
@@ -57,7 +58,11 @@ struct OrbitFit {
   int gps_vectors = -1;       // GPS vectors read (from initnav's messages), -1 unknown
   int residual_vectors = 0;   // GPS vectors in the residuals
   double residual_rms_m = 0;  // RMS of |GPS position - orbit table| at the GPS times, m (NaN unknown)
+  scannav::OrbitFitQuality quality;  // the library's record of the fit (Navigator::orbit_fit_quality)
 };
+
+// "used", "dropped" or "none": the stored elements as the fit's prior.
+const char* orbit_prior_text(const scannav::OrbitFitQuality& q);
 
 struct PassInfo {
   std::string platform = "spacecraft", sensor = "radiometer";
@@ -138,6 +143,9 @@ void report_pixel_errors(PixelErrors& errors, std::vector<ReportItem>& items);
 // The summary of the pass (scenes, lines, flagged lines per flag word,
 // nodes), printed and added to items.
 void summarize(const PassResult& r, std::vector<ReportItem>& items);
+
+// The orbit fit's quality (the library's record), printed and added to items.
+void report_orbit_fit(const OrbitFit& fit, std::vector<ReportItem>& items);
 
 // The errors against the truth, printed and added to items.
 void report_errors(const PassResult& r, const Truth& truth, std::vector<ReportItem>& items);

@@ -306,10 +306,22 @@ OrbitIds define_orbit(Nc& nc, int grp, const orbit_table& t, const OrbitFit& fit
   nc.integer(grp, NC_GLOBAL, "gps_vectors", fit.gps_vectors);
   nc.integer(grp, NC_GLOBAL, "residual_vectors", fit.residual_vectors);
   nc.number(grp, NC_GLOBAL, "residual_rms_m", fit.residual_rms_m);
+  const scannav::OrbitFitQuality& q = fit.quality;
+  nc.integer(grp, NC_GLOBAL, "fit_converged", q.fitted ? 1 : 0);
+  nc.integer(grp, NC_GLOBAL, "fit_vectors_used", q.vectors_used);
+  nc.integer(grp, NC_GLOBAL, "fit_vectors_rejected", q.vectors_rejected);
+  nc.number(grp, NC_GLOBAL, "fit_position_rms_m", q.position_rms_m);
+  nc.number(grp, NC_GLOBAL, "fit_velocity_rms_m_s", q.velocity_rms_m_s);
+  nc.check(nc_put_att_double(grp, NC_GLOBAL, "fit_element_sigma", NC_DOUBLE, 6, q.sigma), "nc_put_att_double");
+  nc.text(grp, NC_GLOBAL, "fit_prior", orbit_prior_text(q));
   nc.text(grp, NC_GLOBAL, "comment",
           "fit_status is initnav's status (0 success); fit_iterations and gps_vectors are read from initnav's "
           "messages (-1 when they do not say); residual_rms_m is the RMS distance between the GPS positions "
-          "of the frames and the orbit table interpolated at their times");
+          "of the frames and the orbit table interpolated at their times; the fit_ attributes are the "
+          "library's record of the fit: GPS vectors used and rejected as outliers, RMS of its position and "
+          "velocity residuals, the 1-sigma of its mean elements from the normal matrix (a km, e, i, RAAN, "
+          "argp with u held, u = argp + M deg), and the stored elements as its prior (used, dropped as "
+          "inconsistent with the data, or none)");
   return id;
 }
 

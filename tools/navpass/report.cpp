@@ -1,4 +1,11 @@
-// navpass: the pass summary and the error report against the truth file.
+// navpass: the pass summary, the orbit fit's quality and the error report
+// against the truth file.
+//
+// Orbit fit (the library's record, Navigator::orbit_fit_quality): GPS
+//   vectors used and rejected, RMS of the position (m) and velocity (m/s)
+//   residuals, iterations, the 1 sigma of the six mean elements (a in m, e,
+//   the angles in degrees) and the stored elements as the prior (used,
+//   dropped as inconsistent with the data, or none).
 //
 // Errors, over the lines of every scene:
 //   orbit position: |orb_pos - truth position| over the lines with an orbit
@@ -210,6 +217,34 @@ void summarize(const PassResult& r, std::vector<ReportItem>& items) {
   for (size_t s = 0; s < r.scenes.size(); ++s)
     say("    scene %3zu  %10.4f  %s", s + 1, static_cast<double>(r.scenes[s].xlon_node),
         clock_text(r.scenes[s].tnode_ms / 1000.0).c_str());
+}
+
+const char* orbit_prior_text(const scannav::OrbitFitQuality& q) {
+  return q.prior_used ? "used" : (q.prior_dropped ? "dropped" : "none");
+}
+
+void report_orbit_fit(const OrbitFit& fit, std::vector<ReportItem>& items) {
+  const scannav::OrbitFitQuality& q = fit.quality;
+  if (!q.fitted) {
+    say("navpass: no orbit fit (%d GPS vectors; the stored elements propagated)", q.vectors_read);
+    add(items, "fit_converged", 0.0);
+    return;
+  }
+  say("navpass: orbit fit of %d GPS vectors (%d rejected), RMS residuals %.2f m and %.4f m/s, %d iterations, "
+      "a-priori elements %s",
+      q.vectors_used, q.vectors_rejected, q.position_rms_m, q.velocity_rms_m_s, q.iterations, orbit_prior_text(q));
+  say("  element 1 sigma: a %.3f m, e %.3g, i %.3g deg, RAAN %.3g deg, argp %.3g deg, u %.3g deg",
+      q.sigma[0] * 1e3, q.sigma[1], q.sigma[2], q.sigma[3], q.sigma[4], q.sigma[5]);
+  add(items, "fit_converged", 1.0);
+  add(items, "fit_vectors_used", q.vectors_used);
+  add(items, "fit_vectors_rejected", q.vectors_rejected);
+  add(items, "fit_position_rms_m", q.position_rms_m);
+  add(items, "fit_velocity_rms_m_s", q.velocity_rms_m_s);
+  add(items, "fit_iterations", q.iterations);
+  add(items, "fit_prior_used", q.prior_used ? 1.0 : 0.0);
+  add(items, "fit_prior_dropped", q.prior_dropped ? 1.0 : 0.0);
+  static const char* const kNames[6] = {"a_km", "e", "i_deg", "raan_deg", "argp_deg", "u_deg"};
+  for (int j = 0; j < 6; ++j) add(items, std::string("fit_sigma_") + kNames[j], q.sigma[j]);
 }
 
 void report_errors(const PassResult& r, const Truth& truth, std::vector<ReportItem>& items) {

@@ -102,6 +102,11 @@ def test_corrupt_pass_fails_others_match_navpass_and_rerun_skips(archive, short_
         assert (work / "2008" / n / "elements.dat").read_bytes() == \
             (reference / "2008" / n / "elements.dat").read_bytes(), n
     assert int(rows["2008/p1"]["orbit_number"]) > 0 and rows["2008/p1"]["node_longitude_deg"]
+    # The orbit fit's quality columns are those of navpass's report.
+    report = dict(line.split(" = ") for line in (out / "2008" / "p1" / "report.txt").read_text().splitlines())
+    for c in ("fit_converged", "fit_vectors_used", "fit_vectors_rejected", "fit_position_rms_m", "fit_prior_used"):
+        assert float(rows["2008/p1"][c]) == float(report[c]), c
+    assert float(rows["2008/p1"]["fit_converged"]) == 1.0 and float(rows["2008/p1"]["fit_vectors_used"]) > 0
     if list((out / "2008" / "p1").glob("*.nc")):  # navpass built with netCDF: the table as netCDF too
         xr = pytest.importorskip("xarray")
         with xr.open_dataset(out / "summary.nc") as ds:

@@ -28,6 +28,9 @@ from .passes import ELEMENTS_NAME
 
 SUMMARY_NAME = "summary.json"
 FLAG_WORDS = ("flag_nav", "flag_orb", "flag_sun", "flag_earth", "flag_att", "flag_time", "flag_tilt", "flag_qual")
+# The orbit fit's quality as navpass's report.txt names it (docs/navpass-output.md).
+FIT_QUALITY_COLUMNS = ("fit_converged", "fit_vectors_used", "fit_vectors_rejected", "fit_position_rms_m",
+                       "fit_velocity_rms_m_s", "fit_prior_used", "fit_prior_dropped", "fit_sigma_a_km")
 _ORBIT_NUMBER = re.compile(r"orbit number (\d+) at the first frame")
 _INITNAV_STATUS = re.compile(r"initnav status (-?\d+)")
 
@@ -159,6 +162,8 @@ def summarize(directory, stdout):
     s["fit_iterations"] = iterations
     for k, c in enumerate(last, 1):
         s[f"fit_last_correction_{k}"] = c
+    for c in FIT_QUALITY_COLUMNS:  # navpass's report of the library's fit record (NaN when absent)
+        s[c] = report.get(c, float("nan"))
     s["orbit_number"] = int(number.group(1)) if number else -1
     s["node_longitude_deg"] = lon
     s["node_time_ms"] = tnode

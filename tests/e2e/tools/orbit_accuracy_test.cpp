@@ -23,17 +23,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What a pass's options change from navsim's defaults.
+struct Faults {
+  double element_pos_error = 0.0, element_vel_error = 0.0;  // m, m/s (offsets 0 when set)
+  double elements_age = 6.0;                                 // h
+  double gps_bad_fraction = 0.0;                             // of the GPS solutions, 0.5-5 km off
+};
+
 struct Accuracy {
   int32_t status = -1;
   int nvec = 0;
   bool max_iterations = false;
   double data_rms = 0.0, after_rms = 0.0;  // m
   std::string log;
+  scannav::OrbitFitQuality fit;
+  int bad_lines = 0;  // truth lines of frames with a bad GPS solution
 };
 
 // Simulates the pass of the options (LAC or GAC, lines, seed, date and
 // start), determines its orbit and measures the table against the truth.
-Accuracy measure(bool gac, int lines, uint64_t seed, int month, int day, double start_seconds) {
+Accuracy measure(bool gac, int lines, uint64_t seed, int month, int day, double start_seconds, const Faults& f = {}) {
   const fs::path dir = fs::temp_directory_path() /
                        ("scannav_orbit_accuracy_" + std::to_string(::getpid()) + "_" + std::to_string(seed));
   fs::create_directories(dir);
@@ -45,6 +54,14 @@ Accuracy measure(bool gac, int lines, uint64_t seed, int month, int day, double 
   pass.opt.month = month;
   pass.opt.day = day;
   pass.opt.start_seconds = start_seconds;
+  pass.opt.element_pos_error = f.element_pos_error;
+  pass.opt.element_vel_error = f.element_vel_error;
+  if (f.element_pos_error > 0.0 || f.element_vel_error > 0.0)
+    pass.opt.da = pass.opt.de = pass.opt.di = pass.opt.draan = pass.opt.du = 0.0;
+  pass.opt.elements_age = f.elements_age;
+  pass.opt.gps_bad_fraction = f.gps_bad_fraction;
+  pass.opt.gps_bad_min = 500.0;
+  pass.opt.gps_bad_max = 5000.0;
   pass.opt.params = SCANNAV_SOURCE_DIR "/data";
   pass.opt.out = dir.string();
   simulate(pass);
@@ -61,6 +78,8 @@ Accuracy measure(bool gac, int lines, uint64_t seed, int month, int day, double 
     nav->initnav(pass.frames.data(), static_cast<int32_t>(pass.frames.size()), ctl, qc, *table, a.status);
     a.log = capture.text();
   }
+  a.fit = nav->orbit_fit_quality();
+  for (const TruthLine& l : pass.truth) a.bad_lines += (l.faults & kFaultBadGps) != 0;
   a.max_iterations = a.log.find("MAX ITERATIONS") != std::string::npos;
   a.nvec = table->nvec;
   const double data_start = pass.truth.front().t, data_end = pass.truth.back().t;
@@ -115,6 +134,48 @@ TEST(OrbitAccuracy, LacAndGacPassesAgainstAnIndependentTruth) {
     EXPECT_LT(a.after_rms, c.after_limit) << label << ": m RMS over the 90 minutes after the data";
     std::printf("%s: %.2f m over the data, %.2f m over the 90 minutes after\n", label.c_str(), a.data_rms,
                 a.after_rms);
+  }
+}
+
+TEST(OrbitAccuracy, StaleElementsAndBadGpsSolutionsWithTheDefaultPrior) {
+  // The shipped control values (the default prior s0) on passes whose
+  // stored elements are 5 km and 5 m/s off 3 hours before the data (a
+  // mission's first pass from two-line elements), and on passes with 5% of
+  // their GPS solutions 0.5-5 km off: the prior is dropped, the bad
+  // solutions rejected, the fit converges (status 0) and the table is within
+  // 3 m RMS of the truth over the data.
+  struct Case {
+    const char* what;
+    bool gac;
+    int lines;
+    uint64_t seed;
+    int month, day;
+    double start;
+    Faults faults;
+  } cases[] = {
+      {"LAC, stale elements", false, 4320, 41, 2, 9, 40000.0, {5000.0, 5.0, 3.0, 0.0}},
+      {"GAC 58 min, stale elements", true, 5220, 42, 10, 4, 20000.0, {5000.0, 5.0, 3.0, 0.0}},
+      {"LAC, 5% bad GPS", false, 4320, 43, 6, 20, 60000.0, {0.0, 0.0, 6.0, 0.05}},
+      {"GAC 58 min, 5% bad GPS and stale elements", true, 5220, 44, 8, 30, 30000.0, {5000.0, 5.0, 3.0, 0.05}},
+  };
+  for (const Case& c : cases) {
+    const Accuracy a = measure(c.gac, c.lines, c.seed, c.month, c.day, c.start, c.faults);
+    EXPECT_EQ(a.status, 0) << c.what << "\n" << a.log;
+    EXPECT_TRUE(a.fit.fitted) << c.what;
+    EXPECT_LT(a.data_rms, 3.0) << c.what << ": m RMS over the data";
+    if (c.faults.element_pos_error > 0.0) {
+      EXPECT_TRUE(a.fit.prior_dropped) << c.what;
+      EXPECT_NE(a.log.find("a-priori elements"), std::string::npos) << c.what;
+    }
+    if (c.faults.gps_bad_fraction > 0.0) {
+      EXPECT_GT(a.fit.vectors_rejected, 0) << c.what;
+      EXPECT_NE(a.log.find("GPS vectors rejected"), std::string::npos) << c.what;
+    } else {
+      EXPECT_EQ(a.fit.vectors_rejected, 0) << c.what;
+    }
+    EXPECT_EQ(a.fit.vectors_used + a.fit.vectors_rejected, a.fit.vectors_read) << c.what;
+    std::printf("%s: %.2f m over the data, %.2f m over the 90 minutes after, %d rejected\n", c.what, a.data_rms,
+                a.after_rms, a.fit.vectors_rejected);
   }
 }
 

@@ -20,7 +20,10 @@
 // pass's span and finite vectors whose scaled position magnitude lies
 // within pmaglm; a table orbcomp fills (status 0, or 1 after a fit that
 // did not converge) has 1..16000 finite entries one minute apart, any
-// other failure leaves no table; the elements file stays
+// other failure leaves no table; the fit's record adds up (vectors used
+// and rejected among those read, finite figures of a fit: the corpus
+// holds passes with 10-60% of their GPS solutions off by up to 100 km);
+// the elements file stays
 // valid; the scratch directory holds only the fixed files afterwards (the
 // copy of a write-back never stays behind).
 #include <cmath>
@@ -97,6 +100,16 @@ void check_table(const orbit_table& t) {
   }
 }
 
+// The fit's record: counts that add up, finite figures of a fit.
+void check_quality(const scannav::orbit_fit_quality& q) {
+  require(q.vectors_used >= 0 && q.vectors_rejected >= 0 && q.vectors_used + q.vectors_rejected <= q.vectors_read,
+          "vectors used and rejected are among those read");
+  if (!q.fitted) return;
+  require(std::isfinite(q.position_rms_m) && std::isfinite(q.velocity_rms_m_s), "finite RMS residuals of a fit");
+  for (double v : q.sigma) require(std::isfinite(v) && v >= 0.0, "finite element sigmas of a fit");
+  for (double v : q.state_covariance) require(std::isfinite(v), "a finite state covariance of a fit");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -154,6 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // table; every other failure leaves none or the untouched one.
   if (status == 0 || s.table.nvec > 0) check_table(s.table);
   else require(s.table.nvec == 0 || s.table.nvec == -7, "a failed orbit determination leaves no table");
+  check_quality(s.od.quality);
   bool fit = true;
   double el[6], cdrg = 0, secs = 0;
   int32_t ey = 0, ed = 0, rec = 0, st = 7;

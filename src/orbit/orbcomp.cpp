@@ -71,10 +71,35 @@
 //           (opening: "PUT_ELEMENTS:  Error opening elements file"; a mean-
 //           element or record failure) leaves the file as it was, status
 //           unchanged.
+//        7. Robust determination (determine): after each converged fit with
+//           a prior (some s0 > 0) the prior is tested (test_orbit_prior:
+//           each element's departure from the stored elements in the
+//           standard deviations a consistent prior gives it; threshold 5,
+//           a false rejection of a consistent prior in about 300000
+//           passes). Inconsistent, or holding the iterations from
+//           converging, it is dropped with one message naming the elements
+//           and their figures, and the fit is made again without it (save a
+//           floor weight on argp, 1e-4 per deg^2) and with every vector.
+//           Then the GPS vectors are screened (screen_gps_residuals: post-
+//           fit residuals beyond 5 robust sigma, the scale from the median
+//           absolute deviation and never below the weights' own sigma); the
+//           rejected ones are left out and the fit made again until none is
+//           (at most 10 fits in all), one message a round. Fewer than nmin
+//           vectors left: as a pass with fewer than nmin (message, the
+//           stored elements propagated, fit switched off, status 0, no
+//           write-back). A fit with the prior kept and no vector rejected
+//           is the plain fit of note 4, bit for bit (unless the eccentricity
+//           is turned over, below). An eccentricity held at
+//           0 by the clamp while the fit asks for less is turned over (argp
+//           + 180 deg, u held). The record of the fit (vectors used and
+//           rejected, RMS residuals, element sigmas, covariances, the
+//           prior's fate, iterations) is kept in st.quality, cleared at
+//           every call, with a closing message line.
 // Called: env_file_path, read_orbctl, echo_orbctl, read_gps, day_difference,
 //         elements_file_name, lock_elements_file, unlock_elements_file,
 //         read_element_record, append_element_record, propagate_orbit,
 //         propagate_orbit_partials, state_partials, fit_orbit_to_gps,
+//         screen_gps_residuals, test_orbit_prior,
 //         propagate_orbit_vectors, state_to_mean_elements,
 //         open_elements_file, write_element_record, close_elements_file,
 //         Line, message

@@ -85,6 +85,7 @@ struct GeoLine {
   bool usable = false;    // geolocated at all
   bool sun_ok = false;    // sun vector usable
   bool moves = false;     // a neighbour gives the motion
+  bool flagged = false;   // flag_nav set (usable only through kGeoAllLines)
   uint8_t flags = 0;      // flags of every pixel of the line (degraded, sun)
   double p[3] = {};       // position, km
   double r1[3] = {};      // row 1 of the sensor matrix
@@ -111,8 +112,8 @@ GeoLine geoloc_line_state(const navblk& b, int32_t options, const GeoEllipsoid& 
 // estimated.
 double geoloc_line_interval(const double p0[3], const double p1[3]);
 
-// The state of line l (0-based) of blocks with its motion from its usable
-// neighbours.
+// The state of line l (0-based) of blocks with its motion from its usable,
+// unflagged neighbours.
 GeoLine geoloc_line(const navblk* blocks, int32_t nlines, int32_t l, int32_t options, const GeoEllipsoid& e);
 
 // Geolocates pixels [k0, k0 + n) (n <= kGeoChunk) of one usable line: cs,

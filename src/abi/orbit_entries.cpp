@@ -1,10 +1,13 @@
-// C entries of the two-line-element orbit number and the earth-fixed
+// C entries of the two-line-element orbit number (the process-wide
+// navigator, its settings from the environment) and the earth-fixed
 // conversion (see scannav.h).
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 
+#include "scannav/navigator.h"
 #include "src/abi/entry.h"
+#include "src/driver/driver.h"
 #include "src/orbit/orbit_tle.h"
 #include "src/workspace.h"
 
@@ -33,8 +36,9 @@ void getorbit(const int32_t* year, const int32_t* day, const int32_t* msec, int3
   *orbit = 0;
   std::memset(line1, ' ', scannav::kTleLineWidth);
   std::memset(line2, ' ', scannav::kTleLineWidth);
-  const bool done =
-      scannav::guarded("getorbit", [&] { scannav::getorbit(*year, *day, *msec, *orbit, *status, line1, line2); });
+  const bool done = scannav::guarded("getorbit", [&] {
+    scannav::process_navigator().getorbit(*year, *day, *msec, *orbit, *status, line1, line2);
+  });
   if (!done) {
     *status = SCANNAV_GETORBIT_INTERNAL_ERROR;
     *orbit = 0;

@@ -23,12 +23,10 @@ constexpr double kTaiUtc2003 = 32.0;                              // s, 1999 Jan
 
 class EopFile : public ::testing::Test {
  protected:
-  void TearDown() override { ::unsetenv("SCANNAV_EOP"); }
-  // Loads the file through SCANNAV_EOP; the messages in text.
+  // Loads the file name; the messages in text.
   void load(const std::string& name) {
-    ::setenv("SCANNAV_EOP", name.c_str(), 1);
     MessageCapture capture;
-    load_earth_orientation(*table, *eo);
+    load_earth_orientation(name.c_str(), *table, *eo);
     text = capture.text();
   }
   std::unique_ptr<EopTable> table = std::make_unique<EopTable>();
@@ -83,14 +81,15 @@ TEST_F(EopFile, ValuesEndAtTheFirstLineWithoutFlags) {
   EXPECT_EQ(table->n, 10);
 }
 
-TEST_F(EopFile, UnsetVariableMeansNoDataAndNoMessage) {
-  ::unsetenv("SCANNAV_EOP");
-  MessageCapture capture;
-  load_earth_orientation(*table, *eo);
-  EXPECT_EQ(capture.text(), "");
-  EXPECT_TRUE(eo->loaded);
-  EXPECT_FALSE(eo->have_eop);
-  EXPECT_EQ(eo->eop, nullptr);
+TEST_F(EopFile, NoFileMeansNoDataAndNoMessage) {
+  for (const char* none : {static_cast<const char*>(nullptr), ""}) {
+    MessageCapture capture;
+    load_earth_orientation(none, *table, *eo);
+    EXPECT_EQ(capture.text(), "");
+    EXPECT_TRUE(eo->loaded);
+    EXPECT_FALSE(eo->have_eop);
+    EXPECT_EQ(eo->eop, nullptr);
+  }
 }
 
 TEST_F(EopFile, LeapSecondDoesNotSmearUt1) {

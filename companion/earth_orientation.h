@@ -131,6 +131,11 @@ bool earth_orientation_covers(const EarthOrientation& eo, int32_t year, int32_t 
 // computed directly; with_sun adds the sun. eop may be null (no data).
 EarthNode earth_node(const EopTable* eop, int32_t mjd, double fraction, bool with_sun);
 
+// TAI - UTC (s) at a UTC instant (modified Julian day and fraction of it)
+// from ERFA's leap-second table; status 0, +1 (the table may be out of date
+// for the date: its last value returned) or < 0 (no value: 0 returned).
+double tai_minus_utc(int32_t mjd, double fraction, int& status);
+
 // ---- Rotations ------------------------------------------------------------
 
 // The rotation at one instant: r_ef = m r_in; the earth's angular velocity

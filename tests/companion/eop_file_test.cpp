@@ -190,5 +190,43 @@ TEST_F(EopFile, PassOutsideTheSpanGoesOnWithoutData) {
   EXPECT_EQ(eo->nnodes, 41);
 }
 
+// TAI - UTC and ERFA's status against the published leap seconds (IERS
+// Bulletin C: 10 s from 1972 January 1, 11 s from 1972 July 1, 37 s from
+// 2017 January 1); before 1960 no value (0 s); far past the table's release
+// (status +1) its last value, 37 s.
+TEST(TaiMinusUtc, PublishedValuesAndErfaStatuses) {
+  const struct {
+    int32_t mjd;
+    double fraction, want;
+    int status;  // < 0 stands for any negative status
+  } cases[] = {
+      {41317, 0.0, 10.0, 0},  {41498, 0.999, 10.0, 0}, {41499, 0.0, 11.0, 0}, {57753, 0.5, 36.0, 0},
+      {57754, 0.0, 37.0, 0},  {57753, 1.0, 37.0, 0},   {33433, 0.0, 0.0, -1}, {84417, 0.0, 37.0, 1},
+  };
+  for (const auto& c : cases) {
+    int status = 99;
+    EXPECT_EQ(tai_minus_utc(c.mjd, c.fraction, status), c.want) << c.mjd << " + " << c.fraction;
+    if (c.status < 0) {
+      EXPECT_LT(status, 0) << c.mjd;
+    } else {
+      EXPECT_EQ(status, c.status) << c.mjd;
+    }
+  }
+}
+
+// A pass far past the leap-second table's release: one warning when its
+// window is prepared, none for a pass inside the table's validity.
+TEST(TaiMinusUtc, StaleLeapSecondTableIsOneWarningForThePass) {
+  auto eo = std::make_unique<EarthOrientation>();
+  MessageCapture late;
+  prepare_earth_orientation(*eo, 2090, 1, 7, 3);
+  EXPECT_EQ(late.text(), " PREPARE_EARTH_ORIENTATION: the leap-second table may be out of date for the pass's date "
+                         "2090 1; TAI - UTC taken as 37 s\n");
+  EXPECT_EQ(eo->nnodes, 41);
+  MessageCapture now;
+  prepare_earth_orientation(*eo, 2021, 100, 7, 3);
+  EXPECT_EQ(now.text(), "");
+}
+
 }  // namespace
 }  // namespace scannav::test

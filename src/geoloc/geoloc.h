@@ -12,6 +12,7 @@
 #ifndef SCANNAV_GEOLOC_H
 #define SCANNAV_GEOLOC_H
 
+#include <atomic>
 #include <cstdint>
 
 #include "scannav/records.h"
@@ -40,6 +41,7 @@ constexpr int32_t kGeoErrPixels = -3;
 constexpr int32_t kGeoErrScan = -4;
 constexpr int32_t kGeoErrPixelDt = -5;
 constexpr int32_t kGeoErrOptions = -6;
+constexpr int32_t kGeoErrStopped = -8;  // the host's heights stopped the run (-7: the C++ forms' size error)
 
 // Pixels handled together: the stack arrays of a chunk (a few tens of kB).
 constexpr int kGeoChunk = 256;
@@ -72,10 +74,14 @@ struct GeoOutputs {
 
 // The host's surface: height(context, lat, lon, h, n) writes h[i], metres,
 // at the geodetic latitude lat[i] and longitude lon[i] (degrees) for i < n
-// (1..kGeoChunk); a height it cannot give is NaN.
+// (1..kGeoChunk); a height it cannot give is NaN. It returns 0 to go on,
+// any other value to stop the run: the first such value is kept in *stop
+// (shared by the threads of a run, 0 until then), and no pixel or line is
+// computed after it has been seen.
 struct GeoHeights {
-  void (*height)(const void* context, const double* lat_deg, const double* lon_deg, double* height_m, int n);
+  int32_t (*height)(const void* context, const double* lat_deg, const double* lon_deg, double* height_m, int n);
   const void* context;
+  std::atomic<int32_t>* stop;
 };
 
 // One line in double precision: the state at the line time and, when the
@@ -167,7 +173,8 @@ constexpr int kGeoStencilBlock = 64;
 void geoid_stencil_rows(const int* base, int n, double (*v)[kGeoStencilBlock]);
 
 // The same onto the host's heights (above the geoid when geoid is true);
-// kPixNoSurface added to miss where the surface is not met.
+// kPixNoSurface added to miss where the surface is not met, and to every
+// pixel left when the run is stopped (see GeoHeights).
 void geoid_heights_surface(const GeoEllipsoid& e, double* g, const double* d, int n, const GeoHeights& heights,
                            bool geoid, uint8_t* miss);
 

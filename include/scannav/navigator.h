@@ -119,7 +119,7 @@ class SCANNAV_API Navigator {
   // aging, read again from orbctl.nml by the next initnav; the fit switch;
   // the horizon-scanner calibration table, loaded again by the next scene;
   // the attitude filter covariance; the first-call switches), so that the
-  // next pass gives what it gives in a new navigator. The directories, the
+  // next pass gives what it gives in a new navigator. The settings, the
   // message sink and the progress callback are kept. For a host that
   // navigates unrelated passes one after another with one navigator.
   void reset_pass_state() noexcept;

@@ -19,7 +19,9 @@
 //        4. A date for which ERFA's leap-second table may be out of date
 //           (tai_minus_utc status +1: more than 5 years after the table's
 //           release) gives one warning; the table's last value is used for
-//           the pass (here and in every time conversion of the library).
+//           the pass (here and in every time conversion of the library). A
+//           date before 1960 (status < 0: no UTC) gives one message too; TAI
+//           - UTC is then taken as 0 s.
 // Called: julian_day, tai_minus_utc, window_node, Line.
 #include "base/message.h"
 #include "companion/earth_nodes.h"
@@ -41,9 +43,10 @@ void prepare_earth_orientation(EarthOrientation& eo, int32_t year, int32_t day, 
   const int32_t mjd = julian_day(year, 1, day) - kJulianDayOfMjdZero;
   int leap_status = 0;
   const double tai_utc = tai_minus_utc(mjd, 0.0, leap_status);
-  if (leap_status > 0) {
+  if (leap_status != 0) {
     Line()
-        .text(" PREPARE_EARTH_ORIENTATION: the leap-second table may be out of date for the pass's date")
+        .text(leap_status > 0 ? " PREPARE_EARTH_ORIENTATION: the leap-second table may be out of date for the pass's date"
+                              : " PREPARE_EARTH_ORIENTATION: the leap-second table has no value for the pass's date")
         .item(year)
         .item(day)
         .text("; TAI - UTC taken as")

@@ -214,8 +214,9 @@ TEST(TaiMinusUtc, PublishedValuesAndErfaStatuses) {
   }
 }
 
-// A pass far past the leap-second table's release: one warning when its
-// window is prepared, none for a pass inside the table's validity.
+// A pass far past the leap-second table's release, or before its first
+// year: one message when its window is prepared, none for a pass inside
+// the table's validity.
 TEST(TaiMinusUtc, StaleLeapSecondTableIsOneWarningForThePass) {
   auto eo = std::make_unique<EarthOrientation>();
   MessageCapture late;
@@ -223,6 +224,10 @@ TEST(TaiMinusUtc, StaleLeapSecondTableIsOneWarningForThePass) {
   EXPECT_EQ(late.text(), " PREPARE_EARTH_ORIENTATION: the leap-second table may be out of date for the pass's date "
                          "2090 1; TAI - UTC taken as 37 s\n");
   EXPECT_EQ(eo->nnodes, 41);
+  MessageCapture early;
+  prepare_earth_orientation(*eo, 1950, 100, 7, 3);
+  EXPECT_EQ(early.text(), " PREPARE_EARTH_ORIENTATION: the leap-second table has no value for the pass's date "
+                          "1950 100; TAI - UTC taken as 0 s\n");
   MessageCapture now;
   prepare_earth_orientation(*eo, 2021, 100, 7, 3);
   EXPECT_EQ(now.text(), "");

@@ -66,6 +66,12 @@ SCANNAV_API void scannav_set_message_sink(scannav_message_sink sink, void* user)
  * Call initnav once per pass, before navigating its scenes; keep navctl,
  * navqc and the orbit table for every scene of the pass.
  *
+ * Settings: the C entries read the environment variables named here (and
+ * SCANNAV_EOP, the IERS finals file of the earth orientation;
+ * SCANNAV_ELEMENTS_LOCK_TIMEOUT, the longest wait for the elements file's
+ * lock, s, default 60) at every call; they are the members of
+ * scannav::Settings (scannav/settings.h) that a C++ navigator takes instead.
+ *
  * Files (directories named by environment variables):
  *   $NAVCTL/navctl.dat   control parameters, 88 values
  *   $NAVQC/navqc.dat     quality-control parameters, 25 values

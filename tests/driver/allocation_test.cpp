@@ -2,8 +2,8 @@
 // the global operator new and delete of the test program are replaced by
 // counting versions (tests/support/allocation_counter.h: counting only
 // while a count is open, on the counting thread), and full scenes are
-// navigated after a first warm-up call. The warm-up lets the C library set up what it
-// keeps for the whole process (the buffer of standard output).
+// navigated after a first warm-up call. The warm-up lets the C library set
+// up what it keeps for the whole process (the buffer of standard output).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>

@@ -1,5 +1,5 @@
-// expand_env_path: replaces a leading "$NAME" of a file name by the value of
-// the environment variable NAME, in place.
+// expand_env_path: replaces a leading "$NAME" of a file name by the
+// directory NAME of the current call's settings, in place.
 //
 // Given and returned:
 //   name  char[len]  blank-padded file name, no terminating NUL needed; on
@@ -8,23 +8,22 @@
 // Given:
 //   len   int        width of name (characters); len <= 0 touches nothing
 // Returns: int       0 success, also when name does not start with '$' (then
-//                    name is not changed); 1 the variable is not set or is
-//                    set to an empty value; 2 the expanded name is longer
+//                    name is not changed); 1 the directory is not set (or
+//                    NAME names none); 2 the expanded name is longer
 //                    than len
 //
 // Notes: 1. NAME runs from after the '$' to the first '/', blank or NUL (or to
 //           the end of the buffer); the rest of the name, up to its last
 //           character that is neither blank nor NUL, follows the value.
-//        2. An empty value is refused like an unset one: "$NAVCTL/navctl.dat"
+//        2. An empty directory is refused as not set: "$NAVCTL/navctl.dat"
 //           must never silently become "/navctl.dat".
 //        3. On failure a message names the variable, and the buffer is left
 //           all blanks so that it cannot open some other file by accident.
 //        4. Nothing is written outside name[0..len-1]; no memory is allocated.
-//        5. A variable named by a live ScopedDirectories of the calling
-//           thread takes its value from there, not from the environment.
+//        5. The directory is that of the calling thread's ScopedDirectories
+//           (the settings of the navigator or C entry making the call); the
+//           environment is not read here (the C entries read it).
 // Called: trimmed_length, ScopedDirectories::lookup, message (through Line).
-#include <unistd.h>  // environ
-
 #include <cstring>
 #include <string_view>
 
@@ -35,18 +34,6 @@ namespace scannav {
 
 namespace {
 constexpr char kMarker = '$';
-
-// Value of the variable called name: the calling thread's directories
-// (ScopedDirectories) first, then the environment; nullptr when neither
-// has it.
-const char* variable_value(std::string_view name) {
-  if (const char* own = ScopedDirectories::lookup(name)) return own;
-  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    const std::string_view e(*entry);
-    if (e.size() > name.size() && e.starts_with(name) && e[name.size()] == '=') return *entry + name.size() + 1;
-  }
-  return nullptr;
-}
 
 int refuse(char* name, int len, std::string_view variable, int status) {
   Line line;
@@ -68,7 +55,7 @@ int expand_env_path(char* name, int len) {
   while (end < len && name[end] != '/' && name[end] != ' ' && name[end] != '\0') ++end;
   const std::string_view variable(name + 1, static_cast<std::size_t>(end - 1));
 
-  const char* value = variable_value(variable);
+  const char* value = ScopedDirectories::lookup(variable);
   if (value == nullptr || *value == '\0') return refuse(name, len, variable, 1);
   const std::size_t value_length = std::strlen(value);
   const int rest = trimmed_length(name, len) - end;  // characters after NAME, >= 0

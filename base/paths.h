@@ -1,48 +1,56 @@
-// File names from the environment: "$NAME/file" with NAME an environment
-// variable naming a directory, in the blank-padded fixed buffers of the
-// parameter and element files.
+// File names "$NAME/file", NAME one of the directories of the settings
+// (named as their environment variables), in the blank-padded fixed
+// buffers of the parameter and element files.
 #ifndef SCANNAV_BASE_PATHS_H
 #define SCANNAV_BASE_PATHS_H
 
+#include <string>
 #include <string_view>
+
+#include "scannav/settings.h"
 
 namespace scannav {
 
-// Directories that stand in for environment variables on the calling thread
-// while the object lives (a navigator with directories of its own): within
-// its scope expand_env_path takes the value of a variable named here from
-// it instead of from the environment. Scopes nest (the innermost that names
-// a variable wins); entries with a null or empty value leave the variable to
-// the outer scopes and the environment. The entries are not copied: they
-// must outlive the scope. No memory is allocated; other threads and the
-// process's environment are not affected.
+// The directories by the names of their environment variables, one entry
+// per member of Directories.
+struct DirectoryVariable {
+  const char* name;                   // e.g. "NAVCTL"
+  std::string Directories::*member;  // e.g. &Directories::navctl
+};
+inline constexpr int kDirectoryCount = 5;
+extern const DirectoryVariable kDirectoryVariables[kDirectoryCount];
+
+// The directories of the calling thread's current call (a navigator's
+// settings, passed down by the navigator or the C entry that makes the
+// call): while the object lives, expand_env_path takes the directory of a
+// name "$NAVCTL/..." from the member of that name of dirs, and from
+// nowhere else (the library reads no environment variable below its
+// entries). Scopes nest: the innermost one decides, and the enclosing one
+// is back when it ends. dirs is not copied: it must outlive the scope. No
+// memory is allocated; other threads are not affected.
 class ScopedDirectories {
  public:
-  struct Entry {
-    const char* name;   // variable name, e.g. "NAVCTL"
-    const char* value;  // its directory (NUL-terminated), or null/empty
-  };
-  ScopedDirectories(const Entry* entries, int count) noexcept;
+  explicit ScopedDirectories(const Directories& dirs) noexcept;
   ~ScopedDirectories();
   ScopedDirectories(const ScopedDirectories&) = delete;
   ScopedDirectories& operator=(const ScopedDirectories&) = delete;
 
-  // The value standing in for variable name on the calling thread, or
-  // nullptr when no live scope names it with a value.
+  // The directory of the variable name in the calling thread's innermost
+  // scope (NUL-terminated), or nullptr when no scope is live, name is not
+  // one of the directories or that directory is empty.
   static const char* lookup(std::string_view name) noexcept;
 
  private:
-  const Entry* entries_;
-  int count_;
+  const Directories& dirs_;
   const ScopedDirectories* outer_;
 };
 
 // Expands, in place, a leading "$NAME" of a blank-padded file name of
 // length len: NAME runs to the first '/' or blank, and is replaced by the
-// value of that environment variable (or of the calling thread's
-// ScopedDirectories naming it); the result is blank padded.
+// directory of that name of the calling thread's ScopedDirectories; the
+// result is blank padded.
 // Returns 0 on success (also when the name does not start with '$');
-// 1 when the variable is not set; 2 when the result does not fit. On failure
+// 1 when the directory is not set; 2 when the result does not fit. On failure
 // a message names the variable and the buffer is left all blanks, so that
 // the name cannot open a file by accident.
 int expand_env_path(char* name, int len);

@@ -1,12 +1,15 @@
-// ScopedDirectories: per-thread directories in place of environment
-// variables (see paths.h).
+// ScopedDirectories: the directories of the calling thread's current call
+// (see paths.h); kDirectoryVariables, the directories by name.
 //
 // Notes: 1. The innermost live scope of the calling thread is kept in a
 //           thread-local pointer; each scope links to the one it encloses,
-//           so a lookup walks from the innermost outwards.
+//           which is current again when the scope ends.
 //        2. Scopes must end in the reverse order of their start (they are
 //           automatic objects).
+//        3. The names are those of the directories' environment variables
+//           (scannav/settings.h), one per member of Directories.
 // Called: none.
+#include <string>
 #include <string_view>
 
 #include "base/paths.h"
@@ -14,22 +17,28 @@
 namespace scannav {
 
 namespace {
+
 thread_local const ScopedDirectories* innermost = nullptr;
+
 }  // namespace
 
-ScopedDirectories::ScopedDirectories(const Entry* entries, int count) noexcept
-    : entries_(entries), count_(count), outer_(innermost) {
+const DirectoryVariable kDirectoryVariables[kDirectoryCount] = {{environment::kNavctl, &Directories::navctl},
+                                                                {environment::kNavqc, &Directories::navqc},
+                                                                {environment::kOrbctl, &Directories::orbctl},
+                                                                {environment::kElements, &Directories::elements},
+                                                                {environment::kNorad, &Directories::norad}};
+
+ScopedDirectories::ScopedDirectories(const Directories& dirs) noexcept : dirs_(dirs), outer_(innermost) {
   innermost = this;
 }
 
 ScopedDirectories::~ScopedDirectories() { innermost = outer_; }
 
 const char* ScopedDirectories::lookup(std::string_view name) noexcept {
-  for (const ScopedDirectories* s = innermost; s != nullptr; s = s->outer_) {
-    for (int k = 0; k < s->count_; ++k) {
-      const Entry& e = s->entries_[k];
-      if (e.value != nullptr && e.value[0] != '\0' && name == e.name) return e.value;
-    }
+  if (innermost == nullptr) return nullptr;
+  for (const DirectoryVariable& n : kDirectoryVariables) {
+    const std::string& value = innermost->dirs_.*n.member;
+    if (name == n.name) return value.empty() ? nullptr : value.c_str();
   }
   return nullptr;
 }

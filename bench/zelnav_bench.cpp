@@ -36,6 +36,9 @@ struct SceneRun {
       std::fprintf(stderr, "zelnav_bench: navctl.dat or navqc.dat of %s did not read\n", SCANNAV_DATA_DIR);
       std::exit(1);
     }
+    scannav::Directories dirs;  // hs_cal.dat of the sensor path
+    dirs.navctl = dirs.navqc = SCANNAV_DATA_DIR;
+    nav.set_directories(dirs);
     const FullScene s{gac};
     frames = s.frames(ctl);
     table = s.table();

@@ -27,9 +27,12 @@ function(scannav_include_root name)
   endforeach()
 endfunction()
 
-# The public headers: the lower layers see the boundary records only.
+# The public headers: the lower layers see the boundary records and the
+# host's settings only.
 scannav_link(${SCANNAV_INCLUDE_ROOTS}/records/scannav/records.h
              ${PROJECT_SOURCE_DIR}/include/scannav/records.h)
+scannav_link(${SCANNAV_INCLUDE_ROOTS}/records/scannav/settings.h
+             ${PROJECT_SOURCE_DIR}/include/scannav/settings.h)
 
 # The subsystems see src/ without src/abi/: a folder of links, one for
 # each subsystem folder and each header at the top of src/.

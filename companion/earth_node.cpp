@@ -8,10 +8,11 @@
 //           with_sun  bool    also the sun (sun, sun_distance)
 // Returned: EarthNode  npb, w, gast_era, ut1_tai, tai_utc, and with_sun the
 //                     sun's apparent direction (true of date) and distance
-// Notes: 1. TAI - UTC from the leap-second table (ERFA Dat) at the instant;
-//           TT = TAI + 32.184 s. Before 1960 or after the table's validity
-//           ERFA's nearest value is used (0 before 1960: the time scales
-//           then differ by less than a minute, 0.0002 degrees of sun).
+// Notes: 1. TAI - UTC from the leap-second table (tai_minus_utc) at the
+//           instant; TT = TAI + 32.184 s. Beyond the table's validity its
+//           last value is used (the warning is prepare_earth_orientation's),
+//           before 1960 0 s (the time scales then differ by less than a
+//           minute, 0.0002 degrees of sun).
 //        2. NPB: ERFA Pnm00b (IAU 2000B, frame bias, precession, nutation).
 //           GAST - ERA = -EO, EO = Eors(NPB, s) with the CIO locator
 //           s = S00(x, y) of the CIP coordinates of NPB.
@@ -29,7 +30,7 @@
 // References: IERS Conventions (2010), ch. 5; Urban & Seidelmann (eds.),
 //           Explanatory Supplement to the Astronomical Almanac, 3rd ed.
 //           (2013), sec. 7.2.
-// Called: eop_at, eraJd2cal, eraDat, eraPnm00b, eraBpn2xy, eraS00, eraEors,
+// Called: eop_at, tai_minus_utc, eraPnm00b, eraBpn2xy, eraS00, eraEors,
 //         eraSp00, eraPom00, eraEpv00, eraAb, eraRxp
 #include <cmath>
 #include <limits>
@@ -45,16 +46,6 @@ namespace {
 constexpr double kMjdZero = 2400000.5;   // Julian date of MJD 0
 constexpr double kTtMinusTai = 32.184;   // s
 constexpr double kSecondsPerDay = 86400.0;
-
-// TAI - UTC (s) at the instant; 0 where the table has no value.
-double tai_minus_utc(int32_t mjd, double fraction) {
-  int iy = 0, im = 0, id = 0;
-  double fd = 0.0;
-  if (eraJd2cal(kMjdZero, static_cast<double>(mjd) + fraction, &iy, &im, &id, &fd) != 0) return 0.0;
-  double dat = 0.0;
-  if (eraDat(iy, im, id, fd, &dat) < 0) return 0.0;
-  return dat;
-}
 
 // The apparent geocentric sun (unit vector, GCRS) and its geometric
 // distance (AU) at TT (kMjdZero, tt).
@@ -93,7 +84,8 @@ EarthNode earth_node(const EopTable* eop, int32_t mjd, double fraction, bool wit
     node.gast_era = node.ut1_tai = node.tai_utc = node.sun_distance = nan;
     return node;
   }
-  node.tai_utc = tai_minus_utc(mjd, fraction);
+  int leap_status = 0;  // +1 and < 0 taken as note 1 says
+  node.tai_utc = tai_minus_utc(mjd, fraction, leap_status);
   double xp = 0.0, yp = 0.0;
   node.ut1_tai = -node.tai_utc;  // UT1 = UTC without data
   if (eop != nullptr && eop->n > 0) eop_at(*eop, mjd, fraction, xp, yp, node.ut1_tai);

@@ -15,7 +15,7 @@
 // of GAST (earth rotation angle plus the precession in right ascension)
 // about the celestial intermediate pole.
 //
-// Data. With an IERS finals file (SCANNAV_EOP, load_earth_orientation),
+// Data. With an IERS finals file (the settings' eop_file, load_earth_orientation),
 // UT1 - UTC and the pole come from its daily values, linearly interpolated
 // (in UT1 - TAI, so that a leap second does not smear); without one,
 // UT1 = UTC and xp = yp = 0.
@@ -101,10 +101,11 @@ struct EarthOrientation {
   EarthNode node[kEarthNodes];    // node k at mjd0 + k / kEarthNodesPerDay
 };
 
-// Reads the file named by SCANNAV_EOP (when set) into table and points eo at
-// it (have_eop); without the variable, or after a failure (one message),
-// eo has no data: UT1 = UTC, no pole. The prepared window is cleared.
-void load_earth_orientation(EopTable& table, EarthOrientation& eo);
+// Reads the IERS finals file named file (the settings' eop_file; empty or
+// null: none) into table and points eo at it (have_eop); without a file, or
+// after a failure (one message), eo has no data: UT1 = UTC, no pole. The
+// prepared window is cleared.
+void load_earth_orientation(const char* file, EopTable& table, EarthOrientation& eo);
 
 // Prepares the nodes of eo from 00:00 UTC of day - days_before to 00:00 of
 // day + days_after (at most 64 days) for the date (year, day of year).
@@ -129,6 +130,11 @@ bool earth_orientation_covers(const EarthOrientation& eo, int32_t year, int32_t 
 // The node values at a UTC instant (modified Julian day plus fraction),
 // computed directly; with_sun adds the sun. eop may be null (no data).
 EarthNode earth_node(const EopTable* eop, int32_t mjd, double fraction, bool with_sun);
+
+// TAI - UTC (s) at a UTC instant (modified Julian day and fraction of it)
+// from ERFA's leap-second table; status 0, +1 (the table may be out of date
+// for the date: its last value returned) or < 0 (no value: 0 returned).
+double tai_minus_utc(int32_t mjd, double fraction, int& status);
 
 // ---- Rotations ------------------------------------------------------------
 

@@ -1,34 +1,28 @@
 // load_earth_orientation: the earth-orientation data of a pass, from the
-// IERS finals file named by the environment variable SCANNAV_EOP.
+// IERS finals file of the settings (eop_file, SCANNAV_EOP for the C entries).
 //
+// Given:    file   const char*, NUL-terminated name of the file; null or
+//                  empty: no file
 // Given and returned:
 //           table  EopTable: filled by read_eop_file
 //           eo     EarthOrientation: loaded, have_eop, eop set; the window
 //                  cleared
-// Notes: 1. SCANNAV_EOP not set (or empty): no data, no message (UT1 = UTC,
-//           no polar motion).
+// Notes: 1. No file: no data, no message (UT1 = UTC, no polar motion).
 //        2. A file that cannot be read or holds a bad line: read_eop_file's
 //           message, and no data.
 // Called: read_eop_file.
-#include <cstdlib>
-
 #include "companion/earth_orientation.h"
 
 namespace scannav {
 
-namespace {
-constexpr const char* kEopVariable = "SCANNAV_EOP";
-}  // namespace
-
-void load_earth_orientation(EopTable& table, EarthOrientation& eo) {
+void load_earth_orientation(const char* file, EopTable& table, EarthOrientation& eo) {
   eo.loaded = true;
   eo.have_eop = false;
   eo.eop = nullptr;
   eo.nnodes = 0;
   table.n = 0;
-  const char* name = std::getenv(kEopVariable);
-  if (name == nullptr || name[0] == '\0') return;
-  if (!read_eop_file(name, table)) return;
+  if (file == nullptr || file[0] == '\0') return;
+  if (!read_eop_file(file, table)) return;
   eo.have_eop = true;
   eo.eop = &table;
 }

@@ -1,8 +1,9 @@
 // lock_elements_file: takes the exclusive advisory lock of an elements file,
 // with a bounded wait.
 //
-// Given:    path   char[]  the elements file, NUL-terminated (at most
-//                          kElementsPathCapacity - 1 characters)
+// Given:    path     char[]  the elements file, NUL-terminated (at most
+//                            kElementsPathCapacity - 1 characters)
+//           timeout  double  longest wait, s (note 2)
 // Given and returned:
 //           lock   ElementsLock  released first if held; held on status 0
 //                                (unless note 3)
@@ -14,11 +15,10 @@
 //           of "<path>.lock" (lock_elements_file.h says why a sibling file),
 //           created when missing. It excludes other processes and other
 //           threads alike, and dies with its holder.
-//        2. Wait: the lock is tried every 10 ms for at most the number of
-//           seconds in the environment variable SCANNAV_ELEMENTS_LOCK_TIMEOUT
-//           (a decimal number >= 0; 0 tries once), 60 s when it is not set.
-//           A value that is not such a number is reported and the default
-//           used. The clock is the monotonic one: a change of the system
+//        2. Wait: the lock is tried every 10 ms for at most timeout seconds
+//           (the settings' elements_lock_timeout, SCANNAV_ELEMENTS_LOCK_TIMEOUT
+//           for the C entries; 0 tries once). A timeout that is not a finite
+//           number >= 0 is reported and kElementsLockTimeoutDefault used. The clock is the monotonic one: a change of the system
 //           time neither shortens nor stretches the wait.
 //        3. When the lock file cannot be opened for writing and the elements
 //           file is not writable by this process either (a read-only archive,
@@ -33,7 +33,6 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -53,14 +52,10 @@ constexpr double kNanosecondsPerSecond = 1e9;
 constexpr mode_t kLockFileMode = 0666;        // less the umask
 
 // The longest wait, s (note 2).
-double lock_timeout() {
-  const char* v = std::getenv(kElementsLockTimeoutVariable);
-  if (v == nullptr || v[0] == '\0') return kElementsLockTimeoutDefault;
-  char* end = nullptr;
-  const double t = std::strtod(v, &end);
-  if (end != v && *end == '\0' && std::isfinite(t) && t >= 0.0) return t;
-  Line().text(kWho).text(kElementsLockTimeoutVariable).text(" = '").text(v)
-      .text("' is not a number of seconds >= 0; waiting").item(kElementsLockTimeoutDefault).text(" s").put();
+double lock_timeout(double timeout) {
+  if (std::isfinite(timeout) && timeout >= 0.0) return timeout;
+  Line().text(kWho).text("the wait for the lock (").text(environment::kElementsLockTimeout)
+      .text(") is not a number of seconds >= 0; waiting").item(kElementsLockTimeoutDefault).text(" s").put();
   return kElementsLockTimeoutDefault;
 }
 
@@ -82,7 +77,7 @@ int try_lock(int fd) {
 
 }  // namespace
 
-void lock_elements_file(const char* path, ElementsLock& lock, int32_t& status) {
+void lock_elements_file(const char* path, double timeout, ElementsLock& lock, int32_t& status) {
   unlock_elements_file(lock);
   status = 1;
   const std::size_t n = std::strlen(path);
@@ -104,10 +99,10 @@ void lock_elements_file(const char* path, ElementsLock& lock, int32_t& status) {
     Line().text(kWho).text(kFile).text(path).text(" not locked: ").text(name).text(": ").text(std::strerror(err)).put();
     return;
   }
-  const double timeout = lock_timeout();
+  const double wait = lock_timeout(timeout);
   const double start = monotonic_seconds();
   int err = try_lock(fd);
-  while (err == EAGAIN && monotonic_seconds() - start < timeout) {
+  while (err == EAGAIN && monotonic_seconds() - start < wait) {
     const timespec pause = {0, kPollNanoseconds};
     ::nanosleep(&pause, nullptr);
     err = try_lock(fd);
@@ -121,8 +116,8 @@ void lock_elements_file(const char* path, ElementsLock& lock, int32_t& status) {
   Line line;
   line.text(kWho).text(kFile).text(path);
   if (err == EAGAIN) {
-    line.text(" is locked by another process: not free after").item(timeout).text(" s (wait set by ")
-        .text(kElementsLockTimeoutVariable).text(")");
+    line.text(" is locked by another process: not free after").item(wait).text(" s (wait set by ")
+        .text(environment::kElementsLockTimeout).text(")");
   } else {
     line.text(" not locked: ").text(name).text(": ").text(std::strerror(err));
   }

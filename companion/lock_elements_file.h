@@ -20,11 +20,9 @@
 
 #include <cstdint>
 
-namespace scannav {
+#include "scannav/settings.h"
 
-// Environment variable with the longest wait for the lock, in seconds.
-constexpr const char* kElementsLockTimeoutVariable = "SCANNAV_ELEMENTS_LOCK_TIMEOUT";
-constexpr double kElementsLockTimeoutDefault = 60.0;  // s
+namespace scannav {
 
 // A held (fd >= 0) or free lock; the destructor releases a held one.
 struct ElementsLock {
@@ -37,11 +35,13 @@ struct ElementsLock {
 };
 
 // Takes the exclusive lock of the elements file path (NUL-terminated),
-// waiting at most the time of SCANNAV_ELEMENTS_LOCK_TIMEOUT. status: 0 held,
+// waiting at most timeout seconds (the settings' elements_lock_timeout;
+// one that is not a finite number >= 0 is reported and
+// kElementsLockTimeoutDefault waited). status: 0 held,
 // or not needed (the file cannot be written by this process); 1 (message)
 // not held: another process kept it for the whole wait, or the lock file
 // cannot be made or locked.
-void lock_elements_file(const char* path, ElementsLock& lock, int32_t& status);
+void lock_elements_file(const char* path, double timeout, ElementsLock& lock, int32_t& status);
 
 // Releases the lock (nothing when it is not held).
 void unlock_elements_file(ElementsLock& lock);

@@ -30,7 +30,8 @@
 //           GM of the sun 1.32712440018e11 and of the moon 4902.800066
 //           km^3/s^2 (IERS Conventions 2010, table 1.1; DE405).
 //        3. Radiation pressure: cannonball of coefficient kOrbitRadiationCoefficient
-//           with the conical shadow of the earth (orbit_radiation.cpp).
+//           with the conical shadow of the earth (radiation_acceleration.cpp,
+//           sunlit_fraction.cpp).
 //        4. Drag: a = -1/2 cdrg rho |w| w with w = v - omega x r the velocity
 //           relative to an atmosphere turning with the earth
 //           (omega = kOrbitEarthRate); rho in kg/m^3 and w in km/s give

@@ -74,7 +74,8 @@ void orbit_derivative(const ForceModel& model, double t, const double y[6], doub
 void cover_bodies(ForceModel& model, double t0, double t1);
 
 // Sun and moon (km, inertial) at time t, interpolated in the window (cubic
-// Lagrange polynomial through the four nodes around t).
+// Lagrange polynomial through the four nodes around t; nodes the window
+// does not hold are computed for the call; NaN for a t not finite).
 void body_positions(const ForceModel& model, double t, double sun[3], double moon[3]);
 
 // Acceleration (km/s^2) of a point mass gm (km^3/s^2) at s (km, geocentric)

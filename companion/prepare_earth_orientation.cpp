@@ -16,7 +16,13 @@
 //        3. A date outside 1901-2099 or a day outside 1..366, or a window
 //           out of range, leaves no window (nnodes = 0): every instant is
 //           then computed directly.
-// Called: julian_day, window_node, Line.
+//        4. A date for which ERFA's leap-second table may be out of date
+//           (tai_minus_utc status +1: more than 5 years after the table's
+//           release) gives one warning; the table's last value is used for
+//           the pass (here and in every time conversion of the library). A
+//           date before 1960 (status < 0: no UTC) gives one message too; TAI
+//           - UTC is then taken as 0 s.
+// Called: julian_day, tai_minus_utc, window_node, Line.
 #include "base/message.h"
 #include "companion/earth_nodes.h"
 #include "companion/earth_orientation.h"
@@ -35,6 +41,19 @@ void prepare_earth_orientation(EarthOrientation& eo, int32_t year, int32_t day, 
   if (year < kFirstYear || year > kLastYear || day < 1 || day > kLastDay) return;
   if (days_before < 0 || days_after < 0 || (days_before + days_after) * nodes_per_day + 1 > kEarthNodes) return;
   const int32_t mjd = julian_day(year, 1, day) - kJulianDayOfMjdZero;
+  int leap_status = 0;
+  const double tai_utc = tai_minus_utc(mjd, 0.0, leap_status);
+  if (leap_status != 0) {
+    Line()
+        .text(leap_status > 0 ? " PREPARE_EARTH_ORIENTATION: the leap-second table may be out of date for the pass's date"
+                              : " PREPARE_EARTH_ORIENTATION: the leap-second table has no value for the pass's date")
+        .item(year)
+        .item(day)
+        .text("; TAI - UTC taken as")
+        .item(tai_utc)
+        .text(" s")
+        .put();
+  }
   if (eo.have_eop) {
     const EopTable& t = *eo.eop;
     if (mjd < t.mjd_first || mjd > t.mjd_first + t.n - 1) {

@@ -24,17 +24,16 @@
 //           |UT1 - UTC| above 1 s or a pole coordinate above 2 arcsec; more
 //           than kEopCapacity days.
 //        4. UT1 - TAI = UT1 - UTC - (TAI - UTC), TAI - UTC from the
-//           leap-second table (ERFA Dat) at 00:00 of the day, so that the
-//           interpolation does not run across a leap second's step.
+//           leap-second table (tai_minus_utc) at 00:00 of the day, so that
+//           the interpolation does not run across a leap second's step
+//           (beyond the table's validity its last value, before 1960 0 s).
 // References: IERS Rapid Service/Prediction Centre, readme.finals2000A
 //           (format of finals2000A.all/.daily/.data).
-// Called: parse_real, eraJd2cal, eraDat, Line.
+// Called: parse_real, tai_minus_utc, Line.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
-
-#include <erfa.h>
 
 #include "base/message.h"
 #include "base/number_text.h"
@@ -57,7 +56,6 @@ constexpr int kLineBuffer = 512;  // characters of a line, with the NUL
 constexpr double kMaxUt1Utc = 1.0;      // s
 constexpr double kMaxPole = 2.0;        // arcsec
 constexpr double kRadiansPerArcsec = 3.14159265358979323846 / 648000.0;
-constexpr double kMjdZero = 2400000.5;  // Julian date of MJD 0
 
 // One line's problem, for the message.
 struct Problem {
@@ -96,15 +94,6 @@ bool decimal_field(const char* line, int length, int col, int len, double& value
          std::isfinite(value);
 }
 
-// TAI - UTC (s) at 00:00 UTC of a modified Julian day; 0 before 1960.
-double tai_minus_utc(int32_t mjd) {
-  int iy = 0, im = 0, id = 0;
-  double fd = 0.0, dat = 0.0;
-  if (eraJd2cal(kMjdZero, static_cast<double>(mjd), &iy, &im, &id, &fd) != 0) return 0.0;
-  if (eraDat(iy, im, id, 0.0, &dat) < 0) return 0.0;
-  return dat;
-}
-
 // Reads one value line into entry table.n; false with the problem.
 bool value_line(const char* line, int length, EopTable& table, Problem& p) {
   if (length < kLastColumnRead) return fail(p, "too short for the UT1 - UTC columns (8-68)");
@@ -125,7 +114,8 @@ bool value_line(const char* line, int length, EopTable& table, Problem& p) {
   if (table.n == 0) table.mjd_first = day;
   table.xp[table.n] = x * kRadiansPerArcsec;
   table.yp[table.n] = y * kRadiansPerArcsec;
-  table.ut1_tai[table.n] = dut1 - tai_minus_utc(day);
+  int leap_status = 0;  // +1 and < 0 taken as note 4 says
+  table.ut1_tai[table.n] = dut1 - tai_minus_utc(day, 0.0, leap_status);
   ++table.n;
   return true;
 }

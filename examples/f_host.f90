@@ -1,8 +1,32 @@
 ! A gfortran host of the installed library: calls the trailing-underscore
 ! entries the way a Fortran host does, every argument by reference, and the
 ! geolocation through the installed module's bind(C) interface.
+
+! The host's surface of the geolocation onto heights (a module procedure:
+! c_funloc of an internal one would need an executable stack).
+module f_host_surface
+  use, intrinsic :: iso_c_binding, only: c_int32_t
+  implicit none
+contains
+  ! Level ground 0 m above the ellipsoid; the status in user (0: go on).
+  integer(c_int32_t) function surface(user, lat_deg, lon_deg, height_m, n) bind(C)
+    use, intrinsic :: iso_c_binding, only: c_ptr, c_double, c_f_pointer
+    type(c_ptr), value :: user
+    integer(c_int32_t), value :: n
+    real(c_double), intent(in) :: lat_deg(n), lon_deg(n)
+    real(c_double), intent(out) :: height_m(n)
+    integer(c_int32_t), pointer :: status
+    call c_f_pointer(user, status)
+    height_m = 0.0d0
+    surface = status
+    if (any(abs(lat_deg) > 90.0d0) .or. any(abs(lon_deg) > 180.0d0)) surface = 1
+  end function surface
+end module f_host_surface
+
 program f_host
   use scannav_geolocation
+  use f_host_surface
+  use, intrinsic :: iso_c_binding, only: c_int32_t, c_funloc, c_loc
   implicit none
   integer(4) :: year, doy, month, dom, days
   real(8) :: sec, secs
@@ -15,6 +39,8 @@ program f_host
   real(8) :: scan(3), lat(3, 2), lon(3, 2), zen(3, 2)
   integer(1) :: flags(3, 2)
   integer(4) :: nflagged
+  integer(c_int32_t), target :: go_on = 0, stop_with = 5
+  integer(c_int32_t) :: hstatus
 
   year = 2000; doy = 60
   call yd2ymd(year, doy, month, dom)
@@ -63,6 +89,14 @@ program f_host
   if (abs(scannav_geoid_height(0.0d0, 0.0d0) - 17.2d0) > 0.5d0) call fail('scannav_geoid_height')
   if (scannav_geolocate(blocks, 2, scan, npix=3, options=8, lat=lat, lon=lon) &
       /= SCANNAV_GEO_ERR_OPTIONS) call fail('undefined option')
+  ! The host's surface: level ground 0 m above the ellipsoid gives the
+  ! ellipsoid's points; a surface that stops returns its own status.
+  if (scannav_geolocate_heights(blocks, 2, scan, npix=3, options=0, heights=c_funloc(surface), user=c_loc(go_on), &
+      heights_status=hstatus, lat=lat, lon=lon) /= 3 .or. hstatus /= 0) call fail('scannav_geolocate_heights')
+  if (abs(lat(2, 1)) > 1d-9 .or. abs(lon(2, 1)) > 1d-9) call fail('nadir pixel on level ground')
+  if (scannav_geolocate_heights(blocks, 2, scan, npix=3, options=0, heights=c_funloc(surface), &
+      user=c_loc(stop_with), heights_status=hstatus, lat=lat, lon=lon) /= SCANNAV_GEO_ERR_STOPPED &
+      .or. hstatus /= 5) call fail('heights that stop')
 
   if (failures /= 0) stop 1
   print '(a)', 'fortran host: ok'

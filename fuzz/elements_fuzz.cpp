@@ -113,7 +113,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   const double start = 60.0 * start_minutes;
 
-  ::setenv("ELEMENTS", scannav::fuzz::ScratchDir::path().c_str(), 1);
   const std::string path = scannav::fuzz::ScratchDir::path() + "/elements.dat";
   const scannav::fuzz::ScratchFile file("elements.dat", bytes.data(), bytes.size());
   scannav::MessageCapture capture;

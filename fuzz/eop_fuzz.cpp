@@ -2,7 +2,7 @@
 // the preparation of a pass's earth orientation.
 //
 // Input: two bytes choosing a date (day of year 1..366 of 2002..2005), then
-// the bytes of the file, named by SCANNAV_EOP. Whatever the bytes: the file
+// the bytes of the file, the settings' eop_file. Whatever the bytes: the file
 // is read (values in use) or refused with exactly one message; held values
 // are consecutive days within capacity, finite and within their bounds;
 // the window is prepared, with one more message at most (a date outside
@@ -61,11 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const int32_t year = 2002 + in.u8() % 4;
   const int32_t day = 1 + in.u8() % 366;
   scannav::fuzz::ScratchFile file("finals.txt", in.rest(), in.rest_size());
-  ::setenv("SCANNAV_EOP", (scannav::fuzz::ScratchDir::path() + "/finals.txt").c_str(), 1);
   static auto table = std::make_unique<scannav::EopTable>();
   static auto eo = std::make_unique<scannav::EarthOrientation>();
   scannav::MessageCapture capture;
-  scannav::load_earth_orientation(*table, *eo);
+  scannav::load_earth_orientation((scannav::fuzz::ScratchDir::path() + "/finals.txt").c_str(), *table, *eo);
   const int read_messages = lines_of(capture.text());
   require(eo->loaded, "loaded");
   require(eo->have_eop ? read_messages == 0 : read_messages == 1, "one message for a refused file, none else");
@@ -76,6 +75,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   scannav::prepare_sun_nodes(*eo, year, day, 43200.0, 43200.0);
   require(eo->node[6].have_sun && eo->node[7].have_sun, "sun on the nodes of the instant");
   check_rotation(*eo, year, day);
-  ::unsetenv("SCANNAV_EOP");
   return 0;
 }

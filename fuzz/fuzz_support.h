@@ -26,7 +26,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
+
+#include "base/paths.h"
 
 namespace scannav::fuzz {
 
@@ -41,9 +44,9 @@ inline void require(bool ok, const char* what) {
 // directory on first use and removed at exit. Its name carries the process
 // id, so that a run which ends without running destructors (a crash, or an
 // interrupt, on which libFuzzer leaves at once) has its directory removed
-// by the next run. The environment variables that name the library's file
-// directories (NAVCTL, NAVQC, NORAD) all point at it; the catalogue-number
-// setting of getorbit is cleared so that its default applies.
+// by the next run. Every directory of the library's files (NAVCTL, NAVQC,
+// ORBCTL, ELEMENTS, NORAD) is it, for the calls on the main thread from its
+// creation on (a ScopedDirectories kept for the whole run).
 class ScratchDir {
  public:
   static const std::string& path() { return instance().path_; }
@@ -55,8 +58,8 @@ class ScratchDir {
     std::string tmpl = (tmp / (kPrefix + std::to_string(::getpid()) + "-XXXXXX")).string();
     require(::mkdtemp(tmpl.data()) != nullptr, "scratch directory created");
     path_ = tmpl;
-    for (const char* name : {"NAVCTL", "NAVQC", "NORAD"}) ::setenv(name, path_.c_str(), 1);
-    ::unsetenv("SCANNAV_NORAD_ID");
+    dirs_ = {path_, path_, path_, path_, path_};
+    scope_ = std::make_unique<ScopedDirectories>(dirs_);
   }
   ~ScratchDir() {
     std::error_code ec;
@@ -84,6 +87,8 @@ class ScratchDir {
   }
   static inline const std::string kPrefix = "scannav-fuzz-";
   std::string path_;
+  Directories dirs_;
+  std::unique_ptr<ScopedDirectories> scope_;
 };
 
 // A file of the scratch directory holding the given bytes while it lives.

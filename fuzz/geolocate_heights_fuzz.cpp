@@ -4,19 +4,24 @@
 // Input, little-endian: byte 0 lines (1..4, from its low 2 bits), byte 1
 // pixels (1..300, as 1 + u16 % 300: more than one run of 256), int32
 // options, byte 6 the forms (bit 0 batch form, bit 1 threads, bit 2 a
-// function that throws for heights it reads as above 9000 m, bit 3 the
-// blocks from zeros instead of a clean scene); then 8 heights (real 4
+// function that throws for heights it reads as above 9000 m (the C form:
+// returns kCStop), bit 3 the blocks from zeros instead of a clean scene,
+// bit 4 the C entry scannav_geolocate_heights on one thread); then 8 heights (real 4
 // each: any values, NaN and infinities too) of the host's surface, a
 // checkerboard of 0.5-degree cells in latitude and longitude with a slope
 // of its own from the next real 4 (metres per degree, clamped to +-1e4);
 // then the scan angles (real 4 each), then words that overwrite the blocks
 // as (word index byte, 4 bytes).
-// Properties: an argument error writes nothing; otherwise the count is that
+// Properties: an exception of the heights function stops the call
+// (SCANNAV_GEO_ERR_STOPPED exactly when one was thrown, and on one thread
+// after the first); another argument error writes nothing; otherwise the count is that
 // of the pixels with a flag bit, every output is NaN exactly where
 // SCANNAV_PIX_NO_EARTH, SCANNAV_PIX_LINE_UNUSABLE or SCANNAV_PIX_NO_SURFACE
 // is set, latitude and longitude lie in their ranges, the heights function
 // sees only finite latitudes and longitudes in range and batches of 1..256
-// points, and the threaded form gives what the single thread gives.
+// points, and the threaded form gives what the single thread gives (and
+// stops when it stops).
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <span>
@@ -40,6 +45,7 @@ struct Terrain {
   double level[kLevels];
   double slope;
   bool throws;
+  mutable std::atomic<int> thrown{0};
   double operator()(double lat, double lon) const {
     using scannav::fuzz::require;
     require(std::isfinite(lat) && std::isfinite(lon) && lat >= -90.0 && lat <= 90.0 && lon >= -180.0 &&
@@ -47,10 +53,27 @@ struct Terrain {
             "heights asked at a latitude and longitude in range");
     const int cell = static_cast<int>(std::floor(lat * 2.0) + std::floor(lon * 2.0)) & (kLevels - 1);
     const double h = level[cell] + slope * (lat - lon);
-    if (throws && h > kThrowAbove) throw std::runtime_error("no data");
+    if (throws && h > kThrowAbove) {
+      ++thrown;
+      throw std::runtime_error("no data");
+    }
     return h;
   }
 };
+
+constexpr int32_t kCStop = 7;  // the C function's status for a height it cannot give
+
+// The terrain as the C entry's host function.
+int32_t c_terrain(void* user, const double* lat, const double* lon, double* h, int32_t n) {
+  const auto& t = *static_cast<const Terrain*>(user);
+  scannav::fuzz::require(n >= 1 && n <= static_cast<int32_t>(kMaxBatch), "C batches of 1..256 points");
+  try {
+    for (int32_t i = 0; i < n; ++i) h[i] = t(lat[i], lon[i]);
+  } catch (const std::runtime_error&) {
+    return kCStop;
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -96,6 +119,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     r.flags.assign(n, 0xee);
     const scannav::GeolocateOutputs out{r.v[0], r.v[1], r.v[2], r.v[3], {}, {}, r.flags};
     const bool b = (forms & 1) != 0;
+    if ((forms & 16) != 0 && !threads) {
+      int32_t hs = -1;
+      r.count = scannav_geolocate_heights(blocks.data(), nlines, scan.data(), nullptr, npix, options, c_terrain,
+                                          &terrain, &hs, r.v[0].data(), r.v[1].data(), r.v[2].data(), r.v[3].data(),
+                                          nullptr, nullptr, r.flags.data());
+      require(hs == (r.count == SCANNAV_GEO_ERR_STOPPED ? kCStop : 0), "the C host's own status returned");
+      return r;
+    }
     r.count = threads ? (b ? scannav::geolocate_threads(blocks, scan, {}, options, batch, out, 3)
                            : scannav::geolocate_threads(blocks, scan, {}, options, point, out, 3))
                       : (b ? scannav::geolocate(blocks, scan, {}, options, batch, out)
@@ -103,6 +134,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     return r;
   };
   const Result r = locate(false);
+  const int thrown = terrain.thrown.exchange(0);
+  require((r.count == SCANNAV_GEO_ERR_STOPPED) == (thrown > 0), "stopped exactly when the heights function threw");
+  require(thrown <= 1, "no call after the one that threw");
+  if (r.count == SCANNAV_GEO_ERR_STOPPED) {
+    if (forms & 2) require(locate(true).count == SCANNAV_GEO_ERR_STOPPED, "threads: stopped too");
+    return 0;
+  }
   if (r.count < 0) {
     for (const auto& o : r.v)
       for (double v : o) require(v == kUntouched, "an argument error writes nothing");

@@ -1,7 +1,7 @@
 // Fuzz target: the frames of a pass through initnav's GPS extraction
 // (read_gps) and the orbit determination (orbcomp), with a fixed control
 // file and a fixed one-set elements file in the scratch directory (named
-// by ORBCTL and ELEMENTS).
+// as the ORBCTL and ELEMENTS directories).
 //
 // Input: a 4-byte header, then whole 1208-byte frames (a partial last
 // frame is ignored).
@@ -133,8 +133,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const char* control = (options & 1) != 0 ? kControlFit : kControlNoFit;
   const std::string elements = elements_file(year, day, seconds);
   const std::string& dir = scannav::fuzz::ScratchDir::path();
-  ::setenv("ORBCTL", dir.c_str(), 1);
-  ::setenv("ELEMENTS", dir.c_str(), 1);
   const scannav::fuzz::ScratchFile ctl_file("orbctl.nml", reinterpret_cast<const uint8_t*>(control),
                                             std::strlen(control));
   const scannav::fuzz::ScratchFile el_file("elements.dat", reinterpret_cast<const uint8_t*>(elements.data()),
@@ -162,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::memset(&s.table, 0, sizeof s.table);
   s.table.nvec = -7;
   int status = 0;
-  scannav::orbcomp(s.frames, nframes, scannav::EarthOrientation{}, s.table, status, s.od);
+  scannav::orbcomp(s.frames, nframes, scannav::EarthOrientation{}, s.table, status, s.od, scannav::Settings{});
   // A fit that does not converge (status 1) still leaves the propagated
   // table; every other failure leaves none or the untouched one.
   if (status == 0 || s.table.nvec > 0) check_table(s.table);

@@ -110,6 +110,10 @@
 #define SCANNAV_GEO_ERR_OPTIONS (-6)   /* options has a bit not defined above, or the reserved one */
 #define SCANNAV_GEO_ERR_SIZE (-7)      /* C++ forms: an output span shorter than nlines x npix, or
                                           pixel_dt neither empty nor npix long */
+#define SCANNAV_GEO_ERR_STOPPED (-8)   /* the forms with the host's heights: the heights function
+                                          stopped the call (a non-zero status, or in C++ an
+                                          exception); the outputs, partly written, are not to be
+                                          used */
 
 #ifdef __cplusplus
 #include <functional>
@@ -153,16 +157,18 @@ SCANNAV_API int32_t geolocate_threads(std::span<const navblk> blocks, std::span<
 // ellipsoid, or above the geoid when SCANNAV_GEO_GEOID is set (a digital
 // elevation model of orthometric heights, say). A height that is not
 // finite (outside the model, say) leaves the pixel unlocated with
-// SCANNAV_PIX_NO_SURFACE; so does an exception thrown by the function,
-// which goes no further.
+// SCANNAV_PIX_NO_SURFACE. An exception thrown by the function stops the
+// call, which returns SCANNAV_GEO_ERR_STOPPED (the function is not called
+// again; the exception goes no further, so a host that needs its reason
+// keeps it).
 using SurfaceHeights = std::function<double(double lat_deg, double lon_deg)>;
 
 // The same surface asked for a batch of points at a time: the function
 // writes heights_m[i] at lat_deg[i], lon_deg[i] for every i (the three
 // spans of one length, 1 to 256; the spans are valid during the call
 // only). A height that is not finite leaves that pixel unlocated with
-// SCANNAV_PIX_NO_SURFACE; an exception thrown by the function, which goes
-// no further, leaves every pixel of the batch so.
+// SCANNAV_PIX_NO_SURFACE; an exception thrown by the function stops the
+// call as for SurfaceHeights.
 using SurfaceHeightsBatch = std::function<void(std::span<const double> lat_deg, std::span<const double> lon_deg,
                                                std::span<double> heights_m)>;
 
@@ -174,8 +180,8 @@ using SurfaceHeightsBatch = std::function<void(std::span<const double> lat_deg, 
 // heights of the run's pixels still iterating (about three steps on smooth
 // terrain), through one call of a batch form or one call per point of
 // SurfaceHeights, on the calling thread. Otherwise as geolocate (same
-// statuses and flags, plus SCANNAV_PIX_NO_SURFACE); an empty heights is
-// SCANNAV_GEO_ERR_NULL.
+// statuses and flags, plus SCANNAV_PIX_NO_SURFACE and
+// SCANNAV_GEO_ERR_STOPPED); an empty heights is SCANNAV_GEO_ERR_NULL.
 SCANNAV_API int32_t geolocate(std::span<const navblk> blocks, std::span<const double> scan_deg,
                               std::span<const double> pixel_dt, int32_t options, const SurfaceHeights& heights,
                               const GeolocateOutputs& out) noexcept;
@@ -188,7 +194,8 @@ SCANNAV_API int32_t geolocate(std::span<const navblk> blocks, std::span<const do
 // every thread at once, each call with points of its own: it must be safe
 // to call concurrently (a function that only reads a model loaded before
 // the call is; one that caches, counts or loads tiles on demand needs its
-// own locking).
+// own locking). An exception on one thread stops them all (each at its
+// next call of heights or its next line).
 SCANNAV_API int32_t geolocate_threads(std::span<const navblk> blocks, std::span<const double> scan_deg,
                                       std::span<const double> pixel_dt, int32_t options,
                                       const SurfaceHeights& heights, const GeolocateOutputs& out,

@@ -12,8 +12,8 @@
 // Messages go, one line each, to the navigator's sink when one is set
 // (set_message_sink), else where the C entries' messages go (the
 // process-wide sink of scannav_set_message_sink, or standard output).
-// Nothing here throws, apart from the constructors and set_directories when
-// the storage cannot be allocated (std::bad_alloc): an internal error
+// Nothing here throws, apart from the constructors, set_directories and
+// set_settings when the storage cannot be allocated (std::bad_alloc): an internal error
 // inside a call prints one message and leaves the outputs in their
 // "nothing done" state (initnav: status SCANNAV_INITNAV_INTERNAL_ERROR,
 // nvec = 0; zelnav: nlines = 0).
@@ -27,6 +27,7 @@
 
 #include "scannav/records.h"
 #include "scannav/scannav.h"
+#include "scannav/settings.h"
 
 namespace scannav {
 
@@ -56,23 +57,21 @@ struct OrbitFitQuality {
 
 class SCANNAV_API Navigator {
  public:
-  // Directories of the files a navigator reads, each in place of the
-  // environment variable of the same name; an empty string leaves that
-  // variable to the environment. The paths are not checked here: a missing
-  // file gives the library's message and status as for the variable.
-  struct Directories {
-    std::string navctl;    // navctl.dat, hs_cal.dat (NAVCTL)
-    std::string navqc;     // navqc.dat (NAVQC)
-    std::string orbctl;    // orbctl.nml (ORBCTL)
-    std::string elements;  // elements.dat (ELEMENTS), read and rewritten
-    std::string norad;     // two-line element files (NORAD)
-  };
+  // Directories of the files a navigator reads (scannav/settings.h), one
+  // per environment variable of the C entries.
+  using Directories = scannav::Directories;
 
-  // A navigator with fresh storage and the constants loaded.
+  // A navigator with fresh storage and the constants loaded, with the
+  // settings of the environment when it is constructed
+  // (settings_from_environment).
   Navigator();
-  // The same, reading its files from dirs (see Directories and the notes
-  // on threads at set_directories).
+  // The same, with the directories of dirs in place of the environment's:
+  // an empty member of dirs leaves that directory to its environment
+  // variable, read when the navigator is constructed.
   explicit Navigator(const Directories& dirs);
+  // The same, with exactly these settings: nothing is taken from the
+  // environment (an empty directory is one not set).
+  explicit Navigator(const Settings& settings);
   ~Navigator();
   Navigator(const Navigator&) = delete;
   Navigator& operator=(const Navigator&) = delete;
@@ -103,9 +102,10 @@ class SCANNAV_API Navigator {
 
   // Prepares a pass: the constants, navctl from "$NAVCTL/navctl.dat",
   // navqc from "$NAVQC/navqc.dat" and the orbit of the pass from the GPS
-  // vectors of the frames into table. status 0 on success, non-zero on
-  // failure (-1 from the start of the call until the pass is prepared).
-  // Arguments as for the C entry initnav.
+  // vectors of the frames into table, with the earth orientation of the
+  // settings' eop_file. status 0 on success, non-zero on failure (-1 from
+  // the start of the call until the pass is prepared). Arguments as for the
+  // C entry initnav; the directories are the settings' (Directories).
   void initnav(const nav_frame* frames, int32_t nframes, navctl& ctl, navqc& qc, orbit_table& table,
                int32_t& status) noexcept;
 
@@ -125,8 +125,8 @@ class SCANNAV_API Navigator {
 
   // Orbit number from two-line elements, as the C entry getorbit (line1 and
   // line2 are 69 characters, blank padded, no NUL), with this navigator's
-  // NORAD directory (status SCANNAV_GETORBIT_INTERNAL_ERROR after an
-  // internal error).
+  // NORAD directory and catalogue number (norad_id) (status
+  // SCANNAV_GETORBIT_INTERNAL_ERROR after an internal error).
   void getorbit(int32_t year, int32_t day, int32_t msec, int32_t& orbit, int32_t& status, char line1[69],
                 char line2[69]) noexcept;
 
@@ -147,17 +147,25 @@ class SCANNAV_API Navigator {
   // aging, read again from orbctl.nml by the next initnav; the fit switch;
   // the horizon-scanner calibration table, loaded again by the next scene;
   // the attitude filter covariance; the first-call switches), so that the
-  // next pass gives what it gives in a new navigator. The directories, the
+  // next pass gives what it gives in a new navigator. The settings, the
   // message sink and the progress callback are kept. For a host that
   // navigates unrelated passes one after another with one navigator.
   void reset_pass_state() noexcept;
 
-  // Directories of the files read by later calls. They stand in for the
-  // environment variables only within this navigator's calls, on the
-  // calling thread: other navigators, the C entries and the process's
-  // environment are not affected, so navigators with different directories
-  // run in parallel on different threads.
+  // Directories of the files read by later calls, as for the constructor
+  // from Directories (an empty member: that directory of the environment,
+  // read now); the other settings are kept. A navigator's settings serve
+  // only its own calls: other navigators, the C entries and the process's
+  // environment are not affected, so navigators with different settings
+  // (directories, earth-orientation files) run side by side, also on
+  // different threads.
   void set_directories(const Directories& dirs);
+
+  // The settings of later calls, all of them (nothing from the
+  // environment), and those in use. The earth-orientation file is read by
+  // the next initnav (or the first scene of a navigator without one).
+  void set_settings(const Settings& settings);
+  const Settings& settings() const noexcept;
 
  private:
   struct Impl;
@@ -165,6 +173,12 @@ class SCANNAV_API Navigator {
   friend Navigator& process_navigator();
   std::unique_ptr<Impl> impl_;
 };
+
+// The settings of the environment variables named in scannav/settings.h,
+// read now: an unset variable gives the empty (default) member; a lock
+// timeout that is not a number of seconds >= 0 gives NaN, reported when
+// the lock is taken. Throws std::bad_alloc only.
+SCANNAV_API Settings settings_from_environment();
 
 }  // namespace scannav
 

@@ -66,6 +66,12 @@ SCANNAV_API void scannav_set_message_sink(scannav_message_sink sink, void* user)
  * Call initnav once per pass, before navigating its scenes; keep navctl,
  * navqc and the orbit table for every scene of the pass.
  *
+ * Settings: the C entries read the environment variables named here (and
+ * SCANNAV_EOP, the IERS finals file of the earth orientation;
+ * SCANNAV_ELEMENTS_LOCK_TIMEOUT, the longest wait for the elements file's
+ * lock, s, default 60) at every call; they are the members of
+ * scannav::Settings (scannav/settings.h) that a C++ navigator takes instead.
+ *
  * Files (directories named by environment variables):
  *   $NAVCTL/navctl.dat   control parameters, 88 values
  *   $NAVQC/navqc.dat     quality-control parameters, 25 values
@@ -328,6 +334,32 @@ SCANNAV_API int32_t scannav_geolocate(const navblk* blocks, int32_t nlines, cons
                                       const double* pixel_dt, int32_t npix, int32_t options, double* lat,
                                       double* lon, double* sat_zen, double* sat_azi, double* sun_zen,
                                       double* sun_azi, uint8_t* pix_flags);
+
+/* The host's surface for scannav_geolocate_heights: writes height_m[i],
+ * metres, at the geodetic latitude lat_deg[i] and longitude lon_deg[i]
+ * (degrees, [-90, 90] and (-180, 180]) for i < n (1..256), above the
+ * library's ellipsoid, or above the geoid with SCANNAV_GEO_GEOID; a height
+ * it cannot give is NaN (that pixel then gets SCANNAV_PIX_NO_SURFACE).
+ * Returns 0 to go on; any other value stops the call (a tile that cannot
+ * be read, say). user is the host's pointer given to the call. */
+typedef int32_t (*scannav_heights_fn)(void* user, const double* lat_deg, const double* lon_deg, double* height_m,
+                                      int32_t n);
+
+/* scannav_geolocate with the rays meeting the host's surface (the method
+ * and accuracy of the C++ form with heights, scannav/geolocate.h), heights
+ * called on the calling thread. Arguments as for scannav_geolocate, and
+ *   heights        in   the host's surface (NULL: SCANNAV_GEO_ERR_NULL)
+ *   user           in   passed to heights as it is
+ *   heights_status out  when not NULL: 0, or the value with which heights
+ *                       stopped the call
+ * Returns as scannav_geolocate, or SCANNAV_GEO_ERR_STOPPED when heights
+ * stopped the call: heights is not called again, and the outputs, partly
+ * written, are not to be used. */
+SCANNAV_API int32_t scannav_geolocate_heights(const navblk* blocks, int32_t nlines, const double* scan_deg,
+                                              const double* pixel_dt, int32_t npix, int32_t options,
+                                              scannav_heights_fn heights, void* user, int32_t* heights_status,
+                                              double* lat, double* lon, double* sat_zen, double* sat_azi,
+                                              double* sun_zen, double* sun_azi, uint8_t* pix_flags);
 
 /* ---- Geoid -----------------------------------------------------------
  * Height of the geoid above the library's ellipsoid (equatorial radius

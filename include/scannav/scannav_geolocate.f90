@@ -1,7 +1,7 @@
 ! scannav per-pixel geolocation for Fortran hosts, module
-! scannav_geolocation: the bind(C) interface of the C entry
-! scannav_geolocate and of scannav_geoid_height, and the values of its options, pix_flags bits and
-! statuses (those of scannav/geolocate.h, which documents them).
+! scannav_geolocation: the bind(C) interface of the C entries
+! scannav_geolocate, scannav_geolocate_heights and scannav_geoid_height, and the values of their options,
+! pix_flags bits and statuses (those of scannav/geolocate.h, which documents them).
 !
 ! Compile this module with the host (gfortran 9 or later):
 !     gfortran -c scannav_geolocate.f90
@@ -17,8 +17,14 @@
 !   sat_zen, sat_azi, sun_zen, sun_azi(npix, nlines)  optional, degrees
 !   pix_flags(npix, nlines)  optional, integer(1) bits
 ! The function value is the number of flagged pixels, or a negative status.
+! scannav_geolocate_heights takes, after options, the host's surface: heights
+! (c_funloc of a bind(C) function h(user, lat, lon, height, n) of type
+! integer(c_int32_t), user type(c_ptr) and n integer(c_int32_t) by value,
+! lat, lon, height real(c_double) arrays; 0 goes on, another value stops
+! the call), user (passed to it) and the optional heights_status (the
+! value that stopped the call, else 0); SCANNAV_GEO_ERR_STOPPED when stopped.
 module scannav_geolocation
-  use, intrinsic :: iso_c_binding, only: c_int32_t, c_int8_t, c_double
+  use, intrinsic :: iso_c_binding, only: c_int32_t, c_int8_t, c_double, c_funptr, c_ptr
   implicit none
   private
 
@@ -37,8 +43,9 @@ module scannav_geolocation
   integer(c_int32_t), parameter, public :: SCANNAV_GEO_ERR_SCAN = -4
   integer(c_int32_t), parameter, public :: SCANNAV_GEO_ERR_PIXEL_DT = -5
   integer(c_int32_t), parameter, public :: SCANNAV_GEO_ERR_OPTIONS = -6
+  integer(c_int32_t), parameter, public :: SCANNAV_GEO_ERR_STOPPED = -8
 
-  public :: scannav_geolocate, scannav_geoid_height
+  public :: scannav_geolocate, scannav_geolocate_heights, scannav_geoid_height
   interface
     integer(c_int32_t) function scannav_geolocate(blocks, nlines, scan_deg, pixel_dt, npix, options, &
         lat, lon, sat_zen, sat_azi, sun_zen, sun_azi, pix_flags) bind(C, name='scannav_geolocate')
@@ -53,6 +60,24 @@ module scannav_geolocation
       real(c_double), intent(out), optional :: sat_zen(*), sat_azi(*), sun_zen(*), sun_azi(*)
       integer(c_int8_t), intent(out), optional :: pix_flags(*)
     end function scannav_geolocate
+
+    integer(c_int32_t) function scannav_geolocate_heights(blocks, nlines, scan_deg, pixel_dt, npix, options, &
+        heights, user, heights_status, lat, lon, sat_zen, sat_azi, sun_zen, sun_azi, pix_flags) &
+        bind(C, name='scannav_geolocate_heights')
+      import :: c_int32_t, c_int8_t, c_double, c_funptr, c_ptr
+      type(*), dimension(*), intent(in) :: blocks
+      integer(c_int32_t), value :: nlines
+      real(c_double), intent(in) :: scan_deg(*)
+      real(c_double), intent(in), optional :: pixel_dt(*)
+      integer(c_int32_t), value :: npix
+      integer(c_int32_t), value :: options
+      type(c_funptr), value :: heights
+      type(c_ptr), value :: user
+      integer(c_int32_t), intent(out), optional :: heights_status
+      real(c_double), intent(out) :: lat(*), lon(*)
+      real(c_double), intent(out), optional :: sat_zen(*), sat_azi(*), sun_zen(*), sun_azi(*)
+      integer(c_int8_t), intent(out), optional :: pix_flags(*)
+    end function scannav_geolocate_heights
 
     ! Geoid height (m) above the library's ellipsoid at a geodetic latitude
     ! and longitude (degrees, by value); NaN for bad arguments.

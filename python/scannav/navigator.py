@@ -98,8 +98,19 @@ class Navigator:
         Directories of navctl.dat and hs_cal.dat, navqc.dat, orbctl.nml,
         elements.dat (read and rewritten by initnav) and the two-line element
         files. Each one not given is the environment variable NAVCTL, NAVQC,
-        ORBCTL, ELEMENTS or NORAD, read by the library at each call as the C
-        entries do.
+        ORBCTL, ELEMENTS or NORAD, read when the navigator is made.
+    eop_file : str or os.PathLike, optional (keyword only)
+        IERS finals file of UT1 - UTC and polar motion ('' for none);
+        not given: SCANNAV_EOP.
+    norad_id : str or int, optional (keyword only)
+        NORAD catalogue number of the spacecraft for getorbit (five digits);
+        not given: SCANNAV_NORAD_ID.
+    elements_lock_timeout : float, optional (keyword only)
+        Longest wait for the elements file's lock, s; not given:
+        SCANNAV_ELEMENTS_LOCK_TIMEOUT (60 s when unset).
+    elements_source, operator_contact : str, optional (keyword only)
+        The texts of the banner of elements too old; not given:
+        SCANNAV_ELEMENTS_SOURCE, SCANNAV_OPERATOR_CONTACT.
 
     Raises
     ------
@@ -108,20 +119,35 @@ class Navigator:
 
     Notes
     -----
-    The library opens its files by environment variables; a navigator's own
-    directories stand in for them during its calls only, on the calling
-    thread (the process environment is not changed, and navigators with
-    different directories run in parallel). Messages of the library go to ``OrbitTable.messages`` and
+    The settings are the navigator's own (``settings``: all of them, as
+    used): they serve its calls only (the process environment is not read
+    again nor changed, and navigators with different settings, such as two
+    earth-orientation files, run side by side). Messages of the library go to ``OrbitTable.messages`` and
     ``Scene.messages`` (and to the ``logging`` logger "scannav", level INFO),
     not to standard output.
     """
 
-    def __init__(self, navctl_dir=None, navqc_dir=None, orbctl_dir=None, elements_dir=None, norad_dir=None):
+    def __init__(self, navctl_dir=None, navqc_dir=None, orbctl_dir=None, elements_dir=None, norad_dir=None, *,
+                 eop_file=None, norad_id=None, elements_lock_timeout=None, elements_source=None,
+                 operator_contact=None):
         dirs = [_directory(name, value) for name, value in
                 zip(("navctl_dir", "navqc_dir", "orbctl_dir", "elements_dir", "norad_dir"),
                     (navctl_dir, navqc_dir, orbctl_dir, elements_dir, norad_dir))]
         self.directories = dict(zip(_DIRECTORY_VARIABLES, (d or None for d in dirs)))
-        self._nav = _scannav._Navigator(*dirs)
+        if eop_file is not None:
+            eop_file = os.path.abspath(os.fspath(eop_file)) if os.fspath(eop_file) else ""
+        if isinstance(norad_id, int):
+            norad_id = f"{norad_id:05d}"
+        if elements_lock_timeout is not None:
+            elements_lock_timeout = float(elements_lock_timeout)
+        self._nav = _scannav._Navigator(*dirs, eop_file=eop_file, norad_id=norad_id,
+                                        elements_lock_timeout=elements_lock_timeout,
+                                        elements_source=elements_source, operator_contact=operator_contact)
+
+    @property
+    def settings(self):
+        """The settings in use: a dict of the constructor's keyword names (directories, eop_file, ...)."""
+        return self._nav.settings
 
     def __repr__(self):
         given = {k: v for k, v in self.directories.items() if v}
@@ -212,7 +238,7 @@ class Navigator:
         is dropped (the orbit control values and their aging, read again
         from orbctl.nml by the next ``initnav``; the horizon-scanner
         calibration table; the attitude filter covariance), so the next
-        pass gives what it gives in a new navigator. The directories are
+        pass gives what it gives in a new navigator. The settings are
         kept. For navigating unrelated passes one after another with one
         navigator, which keeps its storage (several megabytes) allocated.
         """
@@ -270,6 +296,7 @@ def getorbit(year, day, msec):
     global _default_navigator
     if _default_navigator is None:
         _default_navigator = _scannav._Navigator("", "", "", "", "")
+    _default_navigator.use_environment()  # read at each call, as the C entry does
     return _orbit_number(_default_navigator, year, day, msec)
 
 

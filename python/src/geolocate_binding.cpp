@@ -5,7 +5,6 @@
 // scannav/geolocate.h.
 #include <algorithm>
 #include <exception>
-#include <limits>
 #include <span>
 #include <string>
 #include <utility>
@@ -34,17 +33,15 @@ T* output(const py::object& o, py::ssize_t n, const char* what) {
 
 // The host's heights from a Python callable: heights(lat, lon) with two
 // new float64 arrays of a batch's points (degrees) returns their heights
-// (metres, anything numpy takes as float64 of that length). The first
-// exception (the callable's, or a result of another length) is kept and
-// every later batch is NaN without a call: the caller raises it after the
-// geolocation.
+// (metres, anything numpy takes as float64 of that length). An exception
+// (the callable's, or a result of another length) stops the geolocation
+// (the library calls no more, SCANNAV_GEO_ERR_STOPPED); it is kept to be
+// raised after the call, with its own type and traceback.
 class PythonHeights {
  public:
   explicit PythonHeights(py::object f) : f_(std::move(f)) {}
 
   void operator()(std::span<const double> lat, std::span<const double> lon, std::span<double> h) {
-    std::fill(h.begin(), h.end(), std::numeric_limits<double>::quiet_NaN());
-    if (failed_) return;
     try {
       const auto n = static_cast<py::ssize_t>(h.size());
       const Doubles la(n, lat.data()), lo(n, lon.data());  // copies: the callable may keep them
@@ -55,18 +52,19 @@ class PythonHeights {
                               std::to_string(n) + " points");
       std::copy(got.data(), got.data() + n, h.begin());
     } catch (...) {
-      failed_ = std::current_exception();
-      // A Python error keeps its own type and traceback when rethrown.
+      failure_ = std::current_exception();
+      throw;  // stops the geolocation
     }
   }
 
-  void raise_failure() const {
-    if (failed_) std::rethrow_exception(failed_);
+  // Raises the exception that stopped a geolocation of status status.
+  void raise_if_stopped(int32_t status) const {
+    if (status == SCANNAV_GEO_ERR_STOPPED && failure_) std::rethrow_exception(failure_);
   }
 
  private:
   py::object f_;
-  std::exception_ptr failed_;
+  std::exception_ptr failure_;
 };
 
 int32_t geolocate(const py::buffer& blocks, const Doubles& scan_deg, const py::object& pixel_dt, int32_t options,
@@ -111,7 +109,7 @@ int32_t geolocate(const py::buffer& blocks, const Doubles& scan_deg, const py::o
                                             std::span(scan, static_cast<size_t>(npix)),
                                             dt == nullptr ? std::span<const double>{} : std::span(dt, static_cast<size_t>(npix)),
                                             options, batch, o);
-  python.raise_failure();
+  python.raise_if_stopped(status);
   return status;
 }
 
@@ -136,6 +134,7 @@ void bind_geolocate(py::module_& m) {
   errors[py::int_(SCANNAV_GEO_ERR_SCAN)] = "a scan angle is not finite";
   errors[py::int_(SCANNAV_GEO_ERR_PIXEL_DT)] = "a pixel time is not finite";
   errors[py::int_(SCANNAV_GEO_ERR_OPTIONS)] = "bad options";
+  errors[py::int_(SCANNAV_GEO_ERR_STOPPED)] = "the heights function stopped the geolocation";
   m.attr("GEO_ERRORS") = errors;
   m.def("_geolocate", &geolocate, py::arg("blocks"), py::arg("scan_deg"), py::arg("pixel_dt"), py::arg("options"),
         py::arg("lat"), py::arg("lon"), py::arg("sat_zen"), py::arg("sat_azi"), py::arg("sun_zen"),

@@ -7,8 +7,11 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
+
+#include <pybind11/stl.h>
 
 #include "python/src/binding.h"
 #include "scannav/navigator.h"
@@ -95,10 +98,39 @@ struct SceneResult {
 static_assert(offsetof(navblk, ell_coef) + sizeof(navblk::ell_coef) == 27 * sizeof(float),
               "words 1-27 of navblk are consecutive floats");
 
-Navigator::Directories directories(const std::string& navctl_dir, const std::string& navqc_dir,
-                                   const std::string& orbctl_dir, const std::string& elements_dir,
-                                   const std::string& norad_dir) {
-  return {navctl_dir, navqc_dir, orbctl_dir, elements_dir, norad_dir};
+// A new navigator: the settings of the environment with the directories
+// of dirs that are not empty (Navigator(Directories)), then the other
+// settings that are given in place of the environment's.
+std::unique_ptr<NavigatorHandle> make_navigator(const Directories& dirs, const std::optional<std::string>& eop_file,
+                                                const std::optional<std::string>& norad_id,
+                                                const std::optional<double>& lock_timeout,
+                                                const std::optional<std::string>& elements_source,
+                                                const std::optional<std::string>& operator_contact) {
+  auto h = std::make_unique<NavigatorHandle>(dirs);
+  Settings s = h->nav.settings();
+  if (eop_file) s.eop_file = *eop_file;
+  if (norad_id) s.norad_id = *norad_id;
+  if (lock_timeout) s.elements_lock_timeout = *lock_timeout;
+  if (elements_source) s.elements_source = *elements_source;
+  if (operator_contact) s.operator_contact = *operator_contact;
+  h->nav.set_settings(s);
+  return h;
+}
+
+// The settings in use, as a dict of the names of the Python keywords.
+py::dict settings_dict(const Settings& s) {
+  py::dict d;
+  d["navctl_dir"] = s.directories.navctl;
+  d["navqc_dir"] = s.directories.navqc;
+  d["orbctl_dir"] = s.directories.orbctl;
+  d["elements_dir"] = s.directories.elements;
+  d["norad_dir"] = s.directories.norad;
+  d["eop_file"] = s.eop_file;
+  d["norad_id"] = s.norad_id;
+  d["elements_lock_timeout"] = s.elements_lock_timeout;
+  d["elements_source"] = s.elements_source;
+  d["operator_contact"] = s.operator_contact;
+  return d;
 }
 
 std::unique_ptr<PassOrbit> initnav(NavigatorHandle& h, const py::buffer& frames) {
@@ -184,9 +216,21 @@ py::array block_words(py::object self, int word, py::ssize_t components) {
 void bind_navigator(py::module_& m) {
   py::class_<NavigatorHandle>(m, "_Navigator", "A scannav::Navigator (see scannav.Navigator).")
       .def(py::init([](const std::string& a, const std::string& b, const std::string& c, const std::string& d,
-                       const std::string& e) { return std::make_unique<NavigatorHandle>(directories(a, b, c, d, e)); }),
+                       const std::string& e, const std::optional<std::string>& eop_file,
+                       const std::optional<std::string>& norad_id, const std::optional<double>& lock_timeout,
+                       const std::optional<std::string>& source, const std::optional<std::string>& contact) {
+             return make_navigator({a, b, c, d, e}, eop_file, norad_id, lock_timeout, source, contact);
+           }),
            py::arg("navctl_dir"), py::arg("navqc_dir"), py::arg("orbctl_dir"), py::arg("elements_dir"),
-           py::arg("norad_dir"), "Directories in place of NAVCTL, NAVQC, ORBCTL, ELEMENTS, NORAD ('' = the variable).")
+           py::arg("norad_dir"), py::kw_only(), py::arg("eop_file") = py::none(), py::arg("norad_id") = py::none(),
+           py::arg("elements_lock_timeout") = py::none(), py::arg("elements_source") = py::none(),
+           py::arg("operator_contact") = py::none(),
+           "The settings of the environment, with the directories in place of NAVCTL, NAVQC, ORBCTL, ELEMENTS, "
+           "NORAD ('' = the variable's) and the other settings given (None = the variable's).")
+      .def("use_environment", [](NavigatorHandle& h) { h.nav.set_settings(settings_from_environment()); },
+           "The settings of the environment as they are now, in place of the navigator's.")
+      .def_property_readonly("settings", [](const NavigatorHandle& h) { return settings_dict(h.nav.settings()); },
+                             "The settings in use (scannav::Settings) as a dict.")
       .def("initnav", &initnav, py::arg("frames"), "initnav over the frames of a pass; returns an _OrbitTable.")
       .def("zelnav", &zelnav, py::arg("frames"), py::arg("orbit"), "zelnav over one scene; returns a _Scene.")
       .def("reset", [](NavigatorHandle& h) {

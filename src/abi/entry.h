@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "scannav/scannav.h"
+#include "scannav/settings.h"
 
 namespace scannav {
 
@@ -36,6 +37,10 @@ bool guarded(const char* entry, F&& f) noexcept {
   }
   return false;
 }
+
+// Replaces every member of s by the value of its environment variable
+// (settings_from_environment.cpp), in place.
+void read_environment(Settings& s);
 
 // The "nothing done" value of an entry's real outputs: a quiet NaN, which
 // no result can be mistaken for.

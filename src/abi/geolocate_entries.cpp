@@ -1,7 +1,9 @@
 // The per-pixel geolocation entries (see scannav.h and scannav/geolocate.h):
-// the C entry scannav_geolocate and the C++ forms on std::span, thin shims
-// over the geolocation subsystem that let nothing escape.
+// the C entries scannav_geolocate and scannav_geolocate_heights and the C++
+// forms on std::span, thin shims over the geolocation subsystem that let
+// nothing escape.
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 #include "scannav/geolocate.h"
@@ -20,7 +22,12 @@ static_assert(SCANNAV_PIX_NO_EARTH == scannav::kPixNoEarth && SCANNAV_PIX_LINE_U
 static_assert(SCANNAV_GEO_ERR_NULL == scannav::kGeoErrNull && SCANNAV_GEO_ERR_LINES == scannav::kGeoErrLines &&
               SCANNAV_GEO_ERR_PIXELS == scannav::kGeoErrPixels && SCANNAV_GEO_ERR_SCAN == scannav::kGeoErrScan &&
               SCANNAV_GEO_ERR_PIXEL_DT == scannav::kGeoErrPixelDt &&
-              SCANNAV_GEO_ERR_OPTIONS == scannav::kGeoErrOptions);
+              SCANNAV_GEO_ERR_OPTIONS == scannav::kGeoErrOptions &&
+              SCANNAV_GEO_ERR_STOPPED == scannav::kGeoErrStopped);
+
+// The status with which the C++ adaptors stop a run: the host's function
+// threw.
+constexpr int32_t kHostThrew = 1;
 
 // Status of a call that could not run (an exception, which the routines do
 // not throw; kept so that nothing unwinds into the host).
@@ -59,6 +66,41 @@ extern "C" int32_t scannav_geolocate(const navblk* blocks, int32_t nlines, const
   return shielded("scannav_geolocate", [&] { return scannav::geolocate(blocks, nlines, scan_deg, pixel_dt, npix, options, out); });
 }
 
+namespace {
+
+// The C host's surface and its pointer, as GeoHeights calls them.
+struct CHeights {
+  scannav_heights_fn fn;
+  void* user;
+};
+
+int32_t c_heights(const void* context, const double* lat, const double* lon, double* h, int n) {
+  const auto& c = *static_cast<const CHeights*>(context);
+  return c.fn(c.user, lat, lon, h, n);
+}
+
+}  // namespace
+
+extern "C" int32_t scannav_geolocate_heights(const navblk* blocks, int32_t nlines, const double* scan_deg,
+                                             const double* pixel_dt, int32_t npix, int32_t options,
+                                             scannav_heights_fn heights, void* user, int32_t* heights_status,
+                                             double* lat, double* lon, double* sat_zen, double* sat_azi,
+                                             double* sun_zen, double* sun_azi, uint8_t* pix_flags) {
+  if (heights_status != nullptr) *heights_status = 0;
+  const scannav::GeoOutputs out{lat, lon, sat_zen, sat_azi, sun_zen, sun_azi, pix_flags};
+  return shielded("scannav_geolocate_heights", [&] {
+    if (heights == nullptr) return int32_t{SCANNAV_GEO_ERR_NULL};
+    const int32_t status = scannav::geolocate_check(blocks, nlines, scan_deg, pixel_dt, npix, options, out);
+    if (status != 0) return status;
+    const CHeights c{heights, user};
+    std::atomic<int32_t> stop{0};
+    const scannav::GeoHeights h{c_heights, &c, &stop};
+    const int32_t flagged = scannav::geolocate_lines(blocks, nlines, 0, nlines, scan_deg, pixel_dt, npix, options, out, &h);
+    if (heights_status != nullptr) *heights_status = stop.load();
+    return stop.load() != 0 ? int32_t{SCANNAV_GEO_ERR_STOPPED} : flagged;
+  });
+}
+
 namespace scannav {
 
 namespace {
@@ -86,38 +128,40 @@ int32_t spans(std::span<const navblk> blocks, std::span<const double> scan_deg, 
 }
 
 // The host's height functions called through GeoHeights; an exception
-// thrown by one becomes heights that are not finite (of that point, or of
-// the whole batch).
-void host_heights(const void* context, const double* lat, const double* lon, double* h, int n) {
+// thrown by one stops the run (kHostThrew) and goes no further.
+int32_t host_heights(const void* context, const double* lat, const double* lon, double* h, int n) {
   const auto& f = *static_cast<const SurfaceHeights*>(context);
-  for (int i = 0; i < n; ++i) {
-    try {
-      h[i] = f(lat[i], lon[i]);
-    } catch (...) {
-      h[i] = std::numeric_limits<double>::quiet_NaN();
-    }
+  try {
+    for (int i = 0; i < n; ++i) h[i] = f(lat[i], lon[i]);
+  } catch (...) {
+    return kHostThrew;
   }
+  return 0;
 }
 
-void host_batch_heights(const void* context, const double* lat, const double* lon, double* h, int n) {
+int32_t host_batch_heights(const void* context, const double* lat, const double* lon, double* h, int n) {
   const auto& f = *static_cast<const SurfaceHeightsBatch*>(context);
   const size_t count = static_cast<size_t>(n);
   try {
     f(std::span<const double>(lat, count), std::span<const double>(lon, count), std::span<double>(h, count));
   } catch (...) {
-    std::fill(h, h + count, std::numeric_limits<double>::quiet_NaN());
+    return kHostThrew;
   }
+  return 0;
 }
 
 // The lines onto the host's surface f (either form) through the adaptor
-// call, on nthreads threads.
+// call, on nthreads threads; SCANNAV_GEO_ERR_STOPPED when the host's
+// function stopped them.
 template <class F>
 int32_t on_surface(std::span<const navblk> blocks, std::span<const double> scan_deg, std::span<const double> pixel_dt,
-                   int32_t options, const F& f, void (*call)(const void*, const double*, const double*, double*, int),
+                   int32_t options, const F& f, int32_t (*call)(const void*, const double*, const double*, double*, int),
                    const GeolocateOutputs& out, int nthreads) {
   if (!f) return int32_t{SCANNAV_GEO_ERR_NULL};
-  const GeoHeights h{call, &f};
-  return spans(blocks, scan_deg, pixel_dt, options, out, nthreads, &h);
+  std::atomic<int32_t> stop{0};
+  const GeoHeights h{call, &f, &stop};
+  const int32_t status = spans(blocks, scan_deg, pixel_dt, options, out, nthreads, &h);
+  return stop.load() != 0 && status >= 0 ? int32_t{SCANNAV_GEO_ERR_STOPPED} : status;
 }
 
 }  // namespace

@@ -8,17 +8,22 @@
 // state, asks the host's progress callback whether to go on, and catches
 // what escapes the stages (one message).
 //
-// Directories of its own: the library opens its files by environment
-// variables ("$NAVCTL/navctl.dat"); a call that reads files names the
-// navigator's directories in a ScopedDirectories of the calling thread,
-// which the path expansion consults before the environment, so navigators
-// on other threads and the process's environment are not affected.
-// Called: initnav, zelnav, getorbit, guarded, message, Workspace()
+// Settings of its own: each navigator owns a Settings and passes it down
+// to the routines that use it (the earth-orientation file, the catalogue
+// number, the lock wait, the banner texts); the directories of the file
+// names ("$NAVCTL/navctl.dat") travel in a ScopedDirectories of the calling
+// thread for the duration of a call, so navigators on other threads are not
+// affected. The process-wide navigator of the C entries reads its settings
+// from the environment at every call (read_environment: the strings keep
+// their storage, so a call allocates nothing once the values have fitted).
+// Called: initnav, zelnav, getorbit, guarded, message, read_environment,
+//         Workspace()
 // orbit_fit_quality copies the record orbcomp keeps (src/orbit) into the
 // public OrbitFitQuality, field by field.
 #include "scannav/navigator.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -29,30 +34,19 @@
 #include "base/paths.h"
 #include "src/abi/entry.h"
 #include "src/driver/driver.h"
+#include "src/orbit/orbit_tle.h"
 #include "src/workspace.h"
 
 namespace scannav {
 
 namespace {
 
-constexpr int kDirectoryCount = 5;
-
-// The navigator's directories in place of their environment variables on
-// the calling thread, for the duration of a call.
-class DirectoryScope {
- public:
-  explicit DirectoryScope(const Navigator::Directories& d)
-      : entries_{{"NAVCTL", d.navctl.c_str()},
-                 {"NAVQC", d.navqc.c_str()},
-                 {"ORBCTL", d.orbctl.c_str()},
-                 {"ELEMENTS", d.elements.c_str()},
-                 {"NORAD", d.norad.c_str()}},
-        scope_(entries_, kDirectoryCount) {}
-
- private:
-  const ScopedDirectories::Entry entries_[kDirectoryCount];
-  const ScopedDirectories scope_;
-};
+// dirs's non-empty directories in place of those of s.
+void replace_directories(Directories& s, const Directories& dirs) {
+  for (const DirectoryVariable& d : kDirectoryVariables) {
+    if (!(dirs.*d.member).empty()) s.*d.member = dirs.*d.member;
+  }
+}
 
 }  // namespace
 
@@ -61,7 +55,15 @@ struct Navigator::Impl {
   Workspace& ws;
   MessageSink sink;  // fn null: the process-wide route
   Progress progress;  // the host's progress callback, may be empty
-  Directories dirs;   // empty members: the environment variables
+  Settings settings;  // the settings of the calls
+  bool environment_each_call = false;  // the C entries' navigator: settings from the environment at each call
+
+  // The settings of the call about to run (read_environment for the C
+  // entries' navigator).
+  const Settings& call_settings() {
+    if (environment_each_call) read_environment(settings);
+    return settings;
+  }
 
   // Reports the fraction done of stage; false when the host cancels (a
   // callback that throws cancels too: nothing leaves the navigator).
@@ -73,8 +75,8 @@ struct Navigator::Impl {
     }
   }
 
-  Impl() : owned(std::make_unique<Workspace>()), ws(*owned) {}
-  explicit Impl(Workspace& shared) : ws(shared) {}
+  explicit Impl(Settings s) : owned(std::make_unique<Workspace>()), ws(*owned), settings(std::move(s)) {}
+  explicit Impl(Workspace& shared) : ws(shared), environment_each_call(true) {}
 
   // The scene stages ask the host's callback between them (zelnav's fraction
   // of the call: 0.1 time, 0.2 orbit, 0.3 attitude).
@@ -86,12 +88,13 @@ struct Navigator::Impl {
     return {ws.constants, ws.telemetry, ws.tilt_state, ws.proctim, ws.scene, ws.smoothing, ws.tilt_fit,
             {ws.attitude, ws.sun_sensors, ws.earth_sensors, ws.tilt_fit, ws.smoothing, ws.attdet, ws.calcom,
              ws.constants, ws.earth},
-            ws.eop,          ws.earth, {progress ? &stage_report : nullptr, this}};
+            ws.eop,          ws.earth, {progress ? &stage_report : nullptr, this}, settings};
   }
 };
 
-Navigator::Navigator() : impl_(std::make_unique<Impl>()) {}
-Navigator::Navigator(const Directories& dirs) : impl_(std::make_unique<Impl>()) { impl_->dirs = dirs; }
+Navigator::Navigator() : impl_(std::make_unique<Impl>(settings_from_environment())) {}
+Navigator::Navigator(const Directories& dirs) : Navigator() { replace_directories(impl_->settings.directories, dirs); }
+Navigator::Navigator(const Settings& settings) : impl_(std::make_unique<Impl>(settings)) {}
 Navigator::Navigator(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Navigator::~Navigator() = default;
 Navigator::Navigator(Navigator&&) noexcept = default;
@@ -122,9 +125,10 @@ void Navigator::initnav(const nav_frame* frames, int32_t nframes, navctl& ctl, n
     return;
   }
   const bool done = guarded("initnav", [&] {
-    const DirectoryScope files(impl_->dirs);
+    const Settings& settings = impl_->call_settings();
+    const ScopedDirectories files(settings.directories);
     scannav::initnav(frames, nframes, ctl, qc, table, status, impl_->ws.constants, impl_->ws.orbit_determination,
-                     impl_->ws.eop, impl_->ws.earth);
+                     impl_->ws.eop, impl_->ws.earth, settings);
   });
   if (!done) {
     status = SCANNAV_INITNAV_INTERNAL_ERROR;
@@ -143,7 +147,7 @@ void Navigator::zelnav(const navqc& qc, const navctl& ctl, const nav_frame* fram
     return;
   }
   const bool done = guarded("zelnav", [&] {
-    const DirectoryScope files(impl_->dirs);  // hs_cal.dat, read by the sensor path's first scene
+    const ScopedDirectories files(impl_->call_settings().directories);  // hs_cal.dat, read by the sensor path's first scene
     scannav::zelnav(impl_->scene_pieces(), qc, ctl, frames, nframes, table, nlines, blocks, tilt, xlon_node,
                     tnode_ms);
   });
@@ -156,10 +160,17 @@ void Navigator::getorbit(int32_t year, int32_t day, int32_t msec, int32_t& orbit
   const ScopedMessageSink route(impl_->sink);
   orbit = 0;
   status = SCANNAV_GETORBIT_INTERNAL_ERROR;
-  guarded("getorbit", [&] {
-    const DirectoryScope files(impl_->dirs);
-    ::getorbit(&year, &day, &msec, &orbit, &status, line1, line2);
+  std::memset(line1, ' ', kTleLineWidth);
+  std::memset(line2, ' ', kTleLineWidth);
+  const bool done = guarded("getorbit", [&] {
+    const Settings& settings = impl_->call_settings();
+    const ScopedDirectories files(settings.directories);
+    scannav::getorbit(year, day, msec, settings.norad_id.c_str(), orbit, status, line1, line2);
   });
+  if (!done) {
+    orbit = 0;
+    status = SCANNAV_GETORBIT_INTERNAL_ERROR;
+  }
 }
 
 OrbitFitQuality Navigator::orbit_fit_quality() const noexcept {
@@ -189,7 +200,15 @@ void Navigator::line_times(double* time, int32_t n, double timref[3]) const noex
   for (int k = 0; k < 3; ++k) timref[k] = sc.timref[k];
 }
 
-void Navigator::set_directories(const Directories& dirs) { impl_->dirs = dirs; }
+void Navigator::set_directories(const Directories& dirs) {
+  Directories d = settings_from_environment().directories;
+  replace_directories(d, dirs);
+  impl_->settings.directories = std::move(d);
+}
+
+void Navigator::set_settings(const Settings& settings) { impl_->settings = settings; }
+
+const Settings& Navigator::settings() const noexcept { return impl_->settings; }
 
 Navigator& process_navigator() {
   // Created on first use and never destroyed, like the workspace it uses, so

@@ -1,9 +1,11 @@
-// C entries of the two-line-element orbit number and the earth-fixed
-// conversion (see scannav.h).
+// C entries of the two-line-element orbit number (its settings from the
+// environment at each call) and the earth-fixed conversion (see scannav.h).
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 
+#include "base/paths.h"
+#include "scannav/navigator.h"
 #include "src/abi/entry.h"
 #include "src/orbit/orbit_tle.h"
 #include "src/workspace.h"
@@ -33,8 +35,13 @@ void getorbit(const int32_t* year, const int32_t* day, const int32_t* msec, int3
   *orbit = 0;
   std::memset(line1, ' ', scannav::kTleLineWidth);
   std::memset(line2, ' ', scannav::kTleLineWidth);
-  const bool done =
-      scannav::guarded("getorbit", [&] { scannav::getorbit(*year, *day, *msec, *orbit, *status, line1, line2); });
+  const bool done = scannav::guarded("getorbit", [&] {
+    // Settings of its own, read now: the entry shares no storage (hosts
+    // may call it from any thread).
+    const scannav::Settings settings = scannav::settings_from_environment();
+    const scannav::ScopedDirectories files(settings.directories);
+    scannav::getorbit(*year, *day, *msec, settings.norad_id.c_str(), *orbit, *status, line1, line2);
+  });
   if (!done) {
     *status = SCANNAV_GETORBIT_INTERNAL_ERROR;
     *orbit = 0;

@@ -15,6 +15,7 @@
 #include "companion/earth_orientation.h"
 #include "src/attitude/attitude_driver.h"
 #include "scannav/records.h"
+#include "scannav/settings.h"
 #include "src/smoothing/smoothing.h"
 #include "src/telemetry/telemetry.h"
 #include "src/tilt/tilt.h"
@@ -42,11 +43,13 @@ void readqc(navqc& qc, int& status);
 struct orbit_determination_storage;
 
 // Prepares a pass: constants, navctl.dat, navqc.dat, the earth orientation
-// (the file of SCANNAV_EOP into eop, the window around the pass), then the
-// orbit of the pass (orbcomp) into table. status 0 success, else that of
-// the first failing step.
+// (the settings' eop_file into eop, the window around the pass), then the
+// orbit of the pass (orbcomp, with the settings) into table. status 0
+// success, else that of the first failing step. The files' directories
+// are those of the call's ScopedDirectories.
 void initnav(const nav_frame* frames, int nframes, navctl& ctl, navqc& qc, orbit_table& table, int& status,
-             gconst& constants, orbit_determination_storage& od, EopTable& eop, EarthOrientation& earth);
+             gconst& constants, orbit_determination_storage& od, EopTable& eop, EarthOrientation& earth,
+             const Settings& settings);
 
 // ---- Parameter fields (shared by readctl and readqc) --------------------
 
@@ -128,6 +131,7 @@ struct zelnav_pieces {
   EopTable& eop;                 // earth-orientation data (loaded at the first scene without initnav)
   EarthOrientation& earth;       // the pass's earth orientation, its window moved to the scene
   StageProgress progress{};      // asked between the stages whether to go on
+  const Settings& settings;      // the navigator's settings (eop_file at the first scene without initnav)
 };
 
 // Navigates one scene: from nframes frames to nlines navigation blocks

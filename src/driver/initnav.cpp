@@ -12,12 +12,14 @@
 //           constants  gconst, filled first (init_constants)
 //           od         orbit_determination_storage of orbcomp (its control
 //                      values persist between passes)
-//           eop        EopTable: the file of SCANNAV_EOP, read again
+//           eop        EopTable: the settings' eop_file, read again
 //           earth      EarthOrientation of the pass, used by orbcomp and the
 //                      scenes: its data (load_earth_orientation) and its
 //                      window, 7 days before to 3 days after frame 1's tag
 //                      date (the stored elements' epoch lies before the
 //                      data)
+// Given:    settings   Settings: eop_file; orbcomp's (the directories of
+//                      the files come with the call's ScopedDirectories)
 // Notes:    A failing step ends the call: a bad navctl.dat leaves qc unread
 //           and no orbit, a bad navqc.dat no orbit; the table is then as it
 //           was. orbcomp is entered with status 0. A bad earth-orientation
@@ -38,18 +40,19 @@ constexpr int32_t kWindowDaysAfter = 3;   // a pass of up to two days
 }  // namespace
 
 void initnav(const nav_frame* frames, int nframes, navctl& ctl, navqc& qc, orbit_table& table, int& status,
-             gconst& constants, orbit_determination_storage& od, EopTable& eop, EarthOrientation& earth) {
+             gconst& constants, orbit_determination_storage& od, EopTable& eop, EarthOrientation& earth,
+             const Settings& settings) {
   init_constants(constants);
   readctl(ctl, status);
   if (status != 0) return;
   readqc(qc, status);
   if (status != 0) return;
-  load_earth_orientation(eop, earth);
+  load_earth_orientation(settings.eop_file.c_str(), eop, earth);
   if (nframes >= 1) {
     prepare_earth_orientation(earth, nav_frame_tag_year(&frames[0]), nav_frame_tag_day(&frames[0]),
                               kWindowDaysBefore, kWindowDaysAfter);
   }
-  orbcomp(frames, nframes, earth, table, status, od);
+  orbcomp(frames, nframes, earth, table, status, od, settings);
 }
 
 }  // namespace scannav

@@ -19,7 +19,7 @@
 // Returned: g        the foot points on the ellipsoid of the rays'
 //                    intersections with the surface, km
 //           miss     uint8_t[n]  kPixNoSurface added (and g NaN) where the
-//                    intersection is not found
+//                    intersection is not found (note 4)
 //
 // Notes:
 // 1. Root of h(t) - H(lat(t), lon(t)) along the ray q = s0 + t d, with the
@@ -40,6 +40,10 @@
 //    iterating (at most n, in the order of the pixels): about three calls
 //    per run for smooth terrain, fewer points in the later ones. A pixel
 //    that converges or fails leaves the batch.
+// 4. A run is stopped when heights returns a status other than 0 (kept in
+//    *heights.stop, the first of the run's threads) or another thread has
+//    stopped it: the host is not asked again, and every pixel still
+//    iterating fails (kPixNoSurface, g NaN); the caller's status says so.
 //
 // Called: geoid_foot, geoid_cubic, vector_atan2, std::fabs, std::isfinite,
 // std::sqrt.
@@ -106,6 +110,16 @@ bool step(const GeoEllipsoid& e, Ray& r, double height, bool first, double& lat,
   return std::isfinite(next) && place(e, r, next, lat, lon);
 }
 
+// The host's heights of the m points; false when the run is stopped (note 4).
+bool ask(const GeoHeights& heights, const double* lat, const double* lon, double* h, int m) {
+  if (heights.stop->load(std::memory_order_relaxed) != 0) return false;
+  const int32_t status = heights.height(heights.context, lat, lon, h, m);
+  if (status == 0) return true;
+  int32_t none = 0;
+  heights.stop->compare_exchange_strong(none, status);
+  return false;
+}
+
 }  // namespace
 
 void geoid_heights_surface(const GeoEllipsoid& e, double* g, const double* d, int n, const GeoHeights& heights,
@@ -131,10 +145,8 @@ void geoid_heights_surface(const GeoEllipsoid& e, double* g, const double* d, in
     miss[k] |= kPixNoSurface;
   }
   for (int i = 0; m > 0; ++i) {
-    if (i > kMaxSteps) {  // not converged: the pixels left fail
+    if (i > kMaxSteps || !ask(heights, lat, lon, h, m)) {  // not converged, or stopped: the pixels left fail
       for (int j = 0; j < m; ++j) h[j] = nan;
-    } else {
-      heights.height(heights.context, lat, lon, h, m);
     }
     int kept = 0;
     for (int j = 0; j < m; ++j) {

@@ -12,6 +12,7 @@
 #ifndef SCANNAV_GEOLOC_H
 #define SCANNAV_GEOLOC_H
 
+#include <atomic>
 #include <cstdint>
 
 #include "scannav/records.h"
@@ -40,6 +41,7 @@ constexpr int32_t kGeoErrPixels = -3;
 constexpr int32_t kGeoErrScan = -4;
 constexpr int32_t kGeoErrPixelDt = -5;
 constexpr int32_t kGeoErrOptions = -6;
+constexpr int32_t kGeoErrStopped = -8;  // the host's heights stopped the run (-7: the C++ forms' size error)
 
 // Pixels handled together: the stack arrays of a chunk (a few tens of kB).
 constexpr int kGeoChunk = 256;
@@ -72,10 +74,14 @@ struct GeoOutputs {
 
 // The host's surface: height(context, lat, lon, h, n) writes h[i], metres,
 // at the geodetic latitude lat[i] and longitude lon[i] (degrees) for i < n
-// (1..kGeoChunk); a height it cannot give is NaN.
+// (1..kGeoChunk); a height it cannot give is NaN. It returns 0 to go on,
+// any other value to stop the run: the first such value is kept in *stop
+// (shared by the threads of a run, 0 until then), and no pixel or line is
+// computed after it has been seen.
 struct GeoHeights {
-  void (*height)(const void* context, const double* lat_deg, const double* lon_deg, double* height_m, int n);
+  int32_t (*height)(const void* context, const double* lat_deg, const double* lon_deg, double* height_m, int n);
   const void* context;
+  std::atomic<int32_t>* stop;
 };
 
 // One line in double precision: the state at the line time and, when the
@@ -85,6 +91,7 @@ struct GeoLine {
   bool usable = false;    // geolocated at all
   bool sun_ok = false;    // sun vector usable
   bool moves = false;     // a neighbour gives the motion
+  bool flagged = false;   // flag_nav set (usable only through kGeoAllLines)
   uint8_t flags = 0;      // flags of every pixel of the line (degraded, sun)
   double p[3] = {};       // position, km
   double r1[3] = {};      // row 1 of the sensor matrix
@@ -111,8 +118,8 @@ GeoLine geoloc_line_state(const navblk& b, int32_t options, const GeoEllipsoid& 
 // estimated.
 double geoloc_line_interval(const double p0[3], const double p1[3]);
 
-// The state of line l (0-based) of blocks with its motion from its usable
-// neighbours.
+// The state of line l (0-based) of blocks with its motion from its usable,
+// unflagged neighbours.
 GeoLine geoloc_line(const navblk* blocks, int32_t nlines, int32_t l, int32_t options, const GeoEllipsoid& e);
 
 // Geolocates pixels [k0, k0 + n) (n <= kGeoChunk) of one usable line: cs,
@@ -166,7 +173,8 @@ constexpr int kGeoStencilBlock = 64;
 void geoid_stencil_rows(const int* base, int n, double (*v)[kGeoStencilBlock]);
 
 // The same onto the host's heights (above the geoid when geoid is true);
-// kPixNoSurface added to miss where the surface is not met.
+// kPixNoSurface added to miss where the surface is not met, and to every
+// pixel left when the run is stopped (see GeoHeights).
 void geoid_heights_surface(const GeoEllipsoid& e, double* g, const double* d, int n, const GeoHeights& heights,
                            bool geoid, uint8_t* miss);
 

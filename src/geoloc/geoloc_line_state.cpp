@@ -9,7 +9,7 @@
 //           e        GeoEllipsoid
 // Returned: GeoLine  p, r1, r3 (words widened exactly to double), sun (the
 //                    sun vector normalised in double), usable, sun_ok,
-//                    flags; no motion (moves false, v and a zero).
+//                    flagged (flag_nav set), flags; no motion (moves false, v and a zero).
 //
 // Notes:
 // 1. Not usable: flag_nav set without kGeoAllLines; a word of 1-3 or 13-21
@@ -54,6 +54,7 @@ GeoLine geoloc_line_state(const navblk& b, int32_t options, const GeoEllipsoid& 
   const bool outside = r2 > e.re * e.re && r2 < kMaxRange * kMaxRange;
   const bool nav_ok = b.flag_nav == 0 || (options & kGeoAllLines) != 0;
   s.usable = finite && outside && nav_ok;
+  s.flagged = b.flag_nav != 0;
   if (b.flag_qual != 0 || b.flag_tilt == kTiltMoving || b.flag_nav != 0) s.flags |= kPixLineDegraded;
   const double len = std::sqrt(s.sun[0] * s.sun[0] + s.sun[1] * s.sun[1] + s.sun[2] * s.sun[2]);
   s.sun_ok = finite3(s.sun) && std::fabs(len - 1.0) <= kSunLengthTolerance;

@@ -20,6 +20,8 @@
 // 2. A line that is not usable gets NaN in every output and
 //    kPixLineUnusable alone.
 // 3. The kernel's build is the best the processor has (geo_isa).
+// 4. With heights, a run the host has stopped (*heights->stop not 0) ends
+//    at the next line: the lines not reached are not written.
 //
 // Called: geoloc_ellipsoid, geo_isa, geoloc_line, geoloc_pixels, std::cos,
 // std::sin.
@@ -59,6 +61,7 @@ int32_t geolocate_lines(const navblk* blocks, int32_t nlines, int32_t l0, int32_
     }
     const double* dt = pixel_dt != nullptr ? pixel_dt + k0 : nullptr;
     for (int32_t l = l0; l < l1; ++l) {
+      if (heights != nullptr && heights->stop->load(std::memory_order_relaxed) != 0) return flagged;
       const int64_t at = static_cast<int64_t>(l) * npix + k0;
       const GeoLine line = geoloc_line(blocks, nlines, l, options, e);
       if (!line.usable) {

@@ -6,6 +6,7 @@
 //   Given:    year    int32   year, 1901..2099
 //             day     int32   day of year (counted on linearly)
 //             msec    int32   milliseconds of day (counted on linearly)
+//             norad_id char[] catalogue number, NUL-terminated (note 1)
 //   Returned: orbit   int32   revolution number; 0 unless status is 0
 //             status  int32   0 success; 1 no file / spacecraft not found /
 //                             file unreadable / bad setting or year;
@@ -21,8 +22,8 @@
 //             the solution (in [0, 2 pi) for m >= 0).
 //
 // Notes:
-//  1. Catalogue number: the setting SCANNAV_NORAD_ID, exactly five digits;
-//     kDefaultNoradId when it is not set. Anything else is refused with a
+//  1. Catalogue number: the settings' norad_id (SCANNAV_NORAD_ID for the C
+//     entry), exactly five digits; kDefaultNoradId when null or empty. Anything else is refused with a
 //     message and status 1.
 //  2. File search: "$NORAD/selDDDYY.dat" for the requested day and the 29
 //     days before it; the first file that opens is used. Below day 1 the
@@ -49,7 +50,6 @@
 // Called: expand_env_path, trimmed_length, julian_day, leapchk, message.
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <system_error>
@@ -58,6 +58,7 @@
 #include "companion/constants.h"
 #include "base/message.h"
 #include "base/number_text.h"
+#include "scannav/settings.h"
 #include "src/orbit/orbit_tle.h"
 #include "src/time/time.h"
 
@@ -259,9 +260,8 @@ Scan find_set(std::FILE* f, int32_t id, TextLine& l1, TextLine& l2, ElementSet& 
 }
 
 // The configured catalogue number (note 1).
-bool configured_norad_id(int32_t& id) {
-  const char* v = std::getenv(kNoradIdVariable);
-  if (v == nullptr) {
+bool configured_norad_id(const char* v, int32_t& id) {
+  if (v == nullptr || v[0] == '\0') {
     id = kDefaultNoradId;
     return true;
   }
@@ -269,7 +269,7 @@ bool configured_norad_id(int32_t& id) {
   int k = 0;
   for (; k < kNoradIdDigits && is_digit(v[k]); ++k) n = 10 * n + (v[k] - '0');
   if (k != kNoradIdDigits || v[k] != '\0') {
-    Line().text("GETORBIT: ").text(kNoradIdVariable).text(" must be a five-digit NORAD catalogue number").put();
+    Line().text("GETORBIT: ").text(environment::kNoradId).text(" must be a five-digit NORAD catalogue number").put();
     return false;
   }
   id = n;
@@ -386,14 +386,14 @@ double dkeplr(double m, double e) {
   return std::fmod(ea, kPi2);
 }
 
-void getorbit(int32_t year, int32_t day, int32_t msec, int32_t& orbit, int32_t& status,
+void getorbit(int32_t year, int32_t day, int32_t msec, const char* norad_id, int32_t& orbit, int32_t& status,
               char line1[kTleLineWidth], char line2[kTleLineWidth]) {
   status = 1;
   orbit = 0;
   std::memset(line1, ' ', kTleLineWidth);
   std::memset(line2, ' ', kTleLineWidth);
   int32_t id = 0;
-  if (!configured_norad_id(id)) return;
+  if (!configured_norad_id(norad_id, id)) return;
   if (year < kFirstYear || year > kLastYear) {
     Line().text("GETORBIT: year outside 1901-2099:").item(year).put();
     return;

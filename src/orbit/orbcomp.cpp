@@ -24,9 +24,8 @@
 //           fails (message), the old elements are propagated as they are.
 //           Elements older than ndmax x tdifmax give nvec = 0, status 1 and
 //           the old-elements banner, whose lines naming the distributor of
-//           the elements file and the operator's contact are read from the
-//           environment variables SCANNAV_ELEMENTS_SOURCE and
-//           SCANNAV_OPERATOR_CONTACT (neutral texts when not set).
+//           the elements file and the operator's contact are the settings'
+//           elements_source and operator_contact (neutral texts when empty).
 //        3. Steps: nstp = int(1440 D' + (end - epoch s) / 60 + 90) from the
 //           epoch; the table starts at step nstr = int(1440 D' + (start -
 //           epoch s) / 60), taken as 1 when that is below 1 (data starting
@@ -106,8 +105,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/message.h"
 #include "base/paths.h"
@@ -135,8 +134,6 @@ constexpr double kMaxUpdateFactor = 500.0;  // maxupd = 500 x updtol
 constexpr int kProvisionalTail = 90;       // steps before the end kept provisional
 constexpr int kBannerStars = 50;
 constexpr double kMetresPerKm = 1000.0;
-constexpr const char* kSourceVariable = "SCANNAV_ELEMENTS_SOURCE";
-constexpr const char* kContactVariable = "SCANNAV_OPERATOR_CONTACT";
 constexpr const char* kSourceDefault = "THE DISTRIBUTOR OF YOUR ELEMENTS FILE";
 constexpr const char* kContactDefault = "THE ADDRESS GIVEN IN YOUR MISSION DOCUMENTATION";
 
@@ -183,12 +180,11 @@ bool read_control(orbctl_values& ctl) {
   return true;
 }
 
-const char* setting(const char* variable, const char* fallback) {
-  const char* v = std::getenv(variable);
-  return (v != nullptr && v[0] != '\0') ? v : fallback;
+const char* setting(const std::string& value, const char* fallback) {
+  return value.empty() ? fallback : value.c_str();
 }
 
-void old_elements_banner(int32_t ndmax) {
+void old_elements_banner(int32_t ndmax, const Settings& settings) {
   char stars[kBannerStars + 2];
   stars[0] = ' ';
   std::memset(stars + 1, '*', kBannerStars);
@@ -200,10 +196,10 @@ void old_elements_banner(int32_t ndmax) {
   message(" ");
   message("         FOR DATA PRIOR TO DECEMBER 24, 2004");
   message("     PLEASE DOWNLOAD THE LATEST ELEMENTS.DAT FILE");
-  Line().text("     FROM ").text(setting(kSourceVariable, kSourceDefault)).put();
+  Line().text("     FROM ").text(setting(settings.elements_source, kSourceDefault)).put();
   message(" ");
   message("             FOR ALL SUBSEQUENT DATA");
-  Line().text("     PLEASE CONTACT THE SPACECRAFT OPERATOR AT ").text(setting(kContactVariable, kContactDefault)).put();
+  Line().text("     PLEASE CONTACT THE SPACECRAFT OPERATOR AT ").text(setting(settings.operator_contact, kContactDefault)).put();
   message(" ");
   message(stars);
   message(" ");
@@ -216,10 +212,10 @@ double element_age(const Pass& pass, const Epoch& ep) {
 
 // The age test: false (banner, no orbit) when the elements are too old;
 // older than tdifmax they are brought up to the data and s0 is scaled down.
-bool age_elements(const Pass& pass, orbctl_values& ctl, Epoch& ep) {
+bool age_elements(const Pass& pass, orbctl_values& ctl, Epoch& ep, const Settings& settings) {
   const double age = element_age(pass, ep);
   if (age > kTdifmax * ctl.ndmax) {
-    old_elements_banner(ctl.ndmax);
+    old_elements_banner(ctl.ndmax, settings);
     return false;
   }
   if (age > kTdifmax) {
@@ -622,7 +618,7 @@ void apply_corrections(const double maxupd[kElements], double c[kElements], doub
 }
 
 void orbcomp(const nav_frame* frames, int nframes, const EarthOrientation& eo, orbit_table& table, int& status,
-             orbit_determination_storage& st) {
+             orbit_determination_storage& st, const Settings& settings) {
   st.quality = orbit_fit_quality{};
   if (frames == nullptr || nframes < 1) {
     Line().text(" ORBCOMP: no frames, nframes =").item(nframes).put();
@@ -647,7 +643,7 @@ void orbcomp(const nav_frame* frames, int nframes, const EarthOrientation& eo, o
   char elements_path[kElementsPathCapacity];
   ElementsLock lock;
   int32_t locked = 1;  // a name that cannot be made fails as a lookup does (message printed)
-  if (elements_file_name(elements_path)) lock_elements_file(elements_path, lock, locked);
+  if (elements_file_name(elements_path)) lock_elements_file(elements_path, settings.elements_lock_timeout, lock, locked);
   if (locked != 0) {
     status = 1;
     return;
@@ -656,7 +652,7 @@ void orbcomp(const nav_frame* frames, int nframes, const EarthOrientation& eo, o
   read_element_record(pass.year, pass.day, pass.start, pass.end, ctl.fit, ep.el, ep.cdrg, ep.year, ep.day,
                       ep.seconds, ep.record, status);
   if (status != 0) return;
-  if (!age_elements(pass, ctl, ep)) {
+  if (!age_elements(pass, ctl, ep, settings)) {
     no_orbit(table, status);
     return;
   }

@@ -13,6 +13,7 @@
 #include "base/array.h"
 #include "companion/companion.h"
 #include "scannav/records.h"
+#include "scannav/settings.h"
 
 namespace scannav {
 
@@ -108,9 +109,11 @@ void echo_orbctl(const orbctl_values& ctl);
 // fits them to the GPS vectors when the control values ask for it, fills
 // table with earth-fixed states at one-minute steps and writes refined
 // elements back to "$ELEMENTS/elements.dat". status is not cleared on entry
-// (the caller passes 0); non-zero on failure (see orbcomp.cpp).
+// (the caller passes 0); non-zero on failure (see orbcomp.cpp). settings:
+// the wait for the elements-file lock and the texts of the old-elements
+// banner (the directories come with the call's ScopedDirectories).
 void orbcomp(const nav_frame* frames, int nframes, const EarthOrientation& eo, orbit_table& table, int& status,
-             orbit_determination_storage& st);
+             orbit_determination_storage& st, const Settings& settings);
 
 // One fit iteration's corrections c (a km, e, i, RAAN, argp deg, argument
 // of latitude deg) limited and applied to the elements el (a, e, i, RAAN,

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "tests/support/horizon_forward_model.h"
 #include "companion/companion.h"
 #include "base/message.h"
+#include "base/paths.h"
 
 namespace scannav::test {
 namespace {
@@ -57,7 +59,8 @@ std::vector<std::string> lines_of(const std::string& text) {
   return out;
 }
 
-// A scratch directory named by NAVCTL for the test's lifetime.
+// A scratch directory as the NAVCTL directory of the calls for the test's
+// lifetime (the directories of a call, which dirs_ changes as it goes).
 class CalibrationDir : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -66,11 +69,12 @@ class CalibrationDir : public ::testing::Test {
            ("scannav_hscal_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
-    ::setenv("NAVCTL", dir_.c_str(), 1);
+    dirs_.navctl = dir_.string();
+    scope_.emplace(dirs_);
   }
   void TearDown() override {
     std::filesystem::remove_all(dir_);
-    ::unsetenv("NAVCTL");
+    scope_.reset();
   }
   void write(const std::string& text) { std::ofstream(dir_ / "hs_cal.dat") << text; }
   std::string file() const { return (dir_ / "hs_cal.dat").string(); }
@@ -92,6 +96,8 @@ class CalibrationDir : public ::testing::Test {
   gconst c{};
   calcom_storage cal{};
   std::filesystem::path dir_;
+  Directories dirs_;
+  std::optional<ScopedDirectories> scope_;
 };
 
 // ---- Nadir from a forward-modelled line -----------------------------------
@@ -196,7 +202,7 @@ TEST_F(EarthNadir, SeasonAndYawChangeTheMeasuredNadir) {
 }
 
 TEST_F(EarthNadir, NeitherScannerGivesZeroVectorAndLeavesTableUnread) {
-  ::unsetenv("NAVCTL");  // would fail loudly if the table were read
+  dirs_.navctl.clear();  // would fail loudly if the table were read
   const navctl ctl = scanner_control();
   const float p[3] = {7000, 0, 0}, v[3] = {0, 1, 7};
   const float wp[2] = {100, 0};
@@ -442,8 +448,7 @@ TEST_F(CalibrationDir, FileFaultsGiveOneMessageAndNoEarthMeasurement) {
     SCOPED_TRACE(cs.name);
     std::filesystem::remove(dir_ / "hs_cal.dat");
     if (cs.text) write(*cs.text);
-    if (cs.navctl_set) ::setenv("NAVCTL", dir_.c_str(), 1);
-    else ::unsetenv("NAVCTL");
+    dirs_.navctl = cs.navctl_set ? dir_.string() : "";
     cal = calcom_storage{};
     MessageCapture cap;
     float xang1[4] = {-10, 20, 30, 40}, xang[4];
@@ -456,7 +461,7 @@ TEST_F(CalibrationDir, FileFaultsGiveOneMessageAndNoEarthMeasurement) {
     const std::size_t printed = cap.text().size();
 
     write(good);  // mended now, but the table is not read again
-    ::setenv("NAVCTL", dir_.c_str(), 1);
+    dirs_.navctl = dir_.string();
     expect_no_measurement(p, v, wp, 0, 0, ctl);
     EXPECT_EQ(cap.text().size(), printed);
   }
@@ -469,7 +474,7 @@ TEST_F(CalibrationDir, NameLongerThanItsBufferIsAFault) {
   for (const int length : {245, 246}) {
     SCOPED_TRACE(length);
     const std::string directory = "/" + std::string(static_cast<std::size_t>(length - 1), 'd');
-    ::setenv("NAVCTL", directory.c_str(), 1);
+    dirs_.navctl = directory;
     cal = calcom_storage{};
     MessageCapture cap;
     float xang1[4] = {10, 20, 30, 40}, xang[4];

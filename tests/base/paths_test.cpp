@@ -1,5 +1,5 @@
-// Environment expansion of blank-padded file names, and the trimmed length
-// of fixed-width texts.
+// Expansion of blank-padded file names "$NAME/file" by the directories of
+// the calling thread's call, and the trimmed length of fixed-width texts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,21 +47,16 @@ std::string padded(std::string_view s, int len) {
   return out;
 }
 
-// Variables of the tests: a value shorter than "$NAME" (the text after the
-// name moves left), a longer one (it moves right), an empty and an unset one.
+// Directories of the tests: a value shorter than "$NAME" (the text after
+// the name moves left), a longer one (it moves right), and empty ones.
+// The environment is never read: a name that is only an environment
+// variable is not set.
 class ExpandEnvPath : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setenv("SCANNAV_TEST_DIR", "/data/nav", 1);
-    setenv("SCANNAV_TEST_D", "/a/much/longer/directory", 1);
-    setenv("SCANNAV_TEST_EMPTY", "", 1);
-    unsetenv("SCANNAV_TEST_UNSET");
-  }
-  void TearDown() override {
-    unsetenv("SCANNAV_TEST_DIR");
-    unsetenv("SCANNAV_TEST_D");
-    unsetenv("SCANNAV_TEST_EMPTY");
-  }
+  void SetUp() override { setenv("SCANNAV_TEST_DIR", "/from/the/environment", 1); }
+  void TearDown() override { unsetenv("SCANNAV_TEST_DIR"); }
+  const Directories dirs_{"/data/nav", "/a/much/longer/directory", "", "", "/n"};
+  const ScopedDirectories scope_{dirs_};
 };
 
 TEST_F(ExpandEnvPath, ReplacesTheLeadingVariableAndPadsWithBlanks) {
@@ -70,14 +65,15 @@ TEST_F(ExpandEnvPath, ReplacesTheLeadingVariableAndPadsWithBlanks) {
     int len;
     const char* want;
   } cases[] = {
-      {"$SCANNAV_TEST_DIR/navctl.dat", 40, "/data/nav/navctl.dat"},
-      {"$SCANNAV_TEST_DIR/", 40, "/data/nav/"},                    // directory only
-      {"$SCANNAV_TEST_DIR", 20, "/data/nav"},                      // name runs to the blanks
-      {"$SCANNAV_TEST_DIR sub", 24, "/data/nav sub"},              // a blank ends the name too
-      {"$SCANNAV_TEST_D/file.dat", 40, "/a/much/longer/directory/file.dat"},
-      {"$SCANNAV_TEST_D/file.dat", 33, "/a/much/longer/directory/file.dat"},  // fills the width
-      {"/abs/navctl.dat", 20, "/abs/navctl.dat"},                  // no '$': unchanged
-      {"nav$SCANNAV_TEST_DIR", 20, "nav$SCANNAV_TEST_DIR"},        // only a leading '$' counts
+      {"$NAVCTL/navctl.dat", 40, "/data/nav/navctl.dat"},
+      {"$NAVCTL/", 40, "/data/nav/"},                    // directory only
+      {"$NAVCTL", 20, "/data/nav"},                      // name runs to the blanks
+      {"$NAVCTL sub", 24, "/data/nav sub"},              // a blank ends the name too
+      {"$NORAD/sel00105.dat", 20, "/n/sel00105.dat"},     // the text moves left
+      {"$NAVQC/file.dat", 40, "/a/much/longer/directory/file.dat"},
+      {"$NAVQC/file.dat", 33, "/a/much/longer/directory/file.dat"},  // fills the width
+      {"/abs/navctl.dat", 20, "/abs/navctl.dat"},        // no '$': unchanged
+      {"nav$NAVCTL", 20, "nav$NAVCTL"},                  // only a leading '$' counts
   };
   for (const auto& c : cases) {
     PathBuffer b(c.in, c.len);
@@ -90,8 +86,8 @@ TEST_F(ExpandEnvPath, ReplacesTheLeadingVariableAndPadsWithBlanks) {
 }
 
 TEST_F(ExpandEnvPath, NulPaddingEndsTheNameAndBecomesBlanks) {
-  PathBuffer b("$SCANNAV_TEST_DIR", 30);
-  std::memset(b.data() + 17, '\0', 13);
+  PathBuffer b("$NAVCTL", 30);
+  std::memset(b.data() + 7, '\0', 23);
   EXPECT_EQ(expand_env_path(b.data(), b.len()), 0);
   EXPECT_EQ(b.text(), padded("/data/nav", 30));
 }
@@ -103,14 +99,14 @@ TEST_F(ExpandEnvPath, FailuresNameTheVariableAndLeaveOnlyBlanks) {
     int status;
     const char* message;
   } cases[] = {
-      {"$SCANNAV_TEST_UNSET/navctl.dat", 40, 1,
-       "EXPAND_ENV_PATH: environment variable SCANNAV_TEST_UNSET is not set or is empty\n"},
-      {"$SCANNAV_TEST_EMPTY/navctl.dat", 40, 1,  // never "/navctl.dat"
-       "EXPAND_ENV_PATH: environment variable SCANNAV_TEST_EMPTY is not set or is empty\n"},
-      {"$SCANNAV_TEST_D/file.dat", 32, 2,  // one character too long
-       "EXPAND_ENV_PATH: environment variable SCANNAV_TEST_D makes the file name longer than 32 characters\n"},
-      {"$SCANNAV_TEST_D", 20, 2,  // the value alone is too long
-       "EXPAND_ENV_PATH: environment variable SCANNAV_TEST_D makes the file name longer than 20 characters\n"},
+      {"$ELEMENTS/elements.dat", 40, 1,  // never "/elements.dat"
+       "EXPAND_ENV_PATH: environment variable ELEMENTS is not set or is empty\n"},
+      {"$SCANNAV_TEST_DIR/navctl.dat", 40, 1,  // not a directory of the settings; the environment is not read
+       "EXPAND_ENV_PATH: environment variable SCANNAV_TEST_DIR is not set or is empty\n"},
+      {"$NAVQC/file.dat", 32, 2,  // one character too long
+       "EXPAND_ENV_PATH: environment variable NAVQC makes the file name longer than 32 characters\n"},
+      {"$NAVQC", 20, 2,  // the value alone is too long
+       "EXPAND_ENV_PATH: environment variable NAVQC makes the file name longer than 20 characters\n"},
   };
   for (const auto& c : cases) {
     PathBuffer b(c.in, c.len);
@@ -155,33 +151,32 @@ std::string expanded(const char* name) {
   return std::string(buf, static_cast<std::size_t>(trimmed_length(buf, sizeof buf)));
 }
 
-// A navigator's own directories stand in for its variables on its thread
-// only, innermost scope first, and an empty entry leaves the variable to the
-// environment; the process environment is never changed.
-TEST(ScopedDirectories, StandInForVariablesOnTheCallingThreadOnly) {
-  setenv("SCANNAV_TEST_DIR", "/env", 1);
-  unsetenv("SCANNAV_TEST_UNSET");
-  const ScopedDirectories::Entry outer_entries[] = {{"SCANNAV_TEST_DIR", "/outer"}, {"SCANNAV_TEST_UNSET", "/u"}};
-  {
-    const ScopedDirectories outer(outer_entries, 2);
-    EXPECT_EQ(expanded("$SCANNAV_TEST_DIR/f.dat"), "/outer/f.dat");
-    EXPECT_EQ(expanded("$SCANNAV_TEST_UNSET/f.dat"), "/u/f.dat");
-    {
-      const ScopedDirectories::Entry inner_entries[] = {{"SCANNAV_TEST_DIR", "/inner"}, {"SCANNAV_TEST_UNSET", ""}};
-      const ScopedDirectories inner(inner_entries, 2);
-      EXPECT_EQ(expanded("$SCANNAV_TEST_DIR/f.dat"), "/inner/f.dat");
-      EXPECT_EQ(expanded("$SCANNAV_TEST_UNSET/f.dat"), "/u/f.dat");  // empty: the outer scope's
-      std::string other;
-      std::thread([&] { other = expanded("$SCANNAV_TEST_DIR/f.dat"); }).join();
-      EXPECT_EQ(other, "/env/f.dat");
-    }
-    EXPECT_EQ(expanded("$SCANNAV_TEST_DIR/f.dat"), "/outer/f.dat");
-  }
-  EXPECT_EQ(expanded("$SCANNAV_TEST_DIR/f.dat"), "/env/f.dat");
+// A call's directories serve its thread only; the innermost scope decides
+// (an empty directory there is not set, whatever the enclosing scope or
+// the environment hold), and the enclosing one is back when it ends.
+TEST(ScopedDirectories, TheInnermostScopeOfTheCallingThreadDecides) {
+  setenv("NAVCTL", "/env", 1);
   MessageCapture capture;
-  EXPECT_EQ(expanded("$SCANNAV_TEST_UNSET/f.dat"), "<failed>");
-  EXPECT_STREQ(std::getenv("SCANNAV_TEST_DIR"), "/env");
-  unsetenv("SCANNAV_TEST_DIR");
+  EXPECT_EQ(expanded("$NAVCTL/f.dat"), "<failed>");  // no scope: the environment is not read
+  const Directories outer_dirs{"/outer", "", "", "", "/u"};
+  {
+    const ScopedDirectories outer(outer_dirs);
+    EXPECT_EQ(expanded("$NAVCTL/f.dat"), "/outer/f.dat");
+    EXPECT_EQ(expanded("$NORAD/f.dat"), "/u/f.dat");
+    {
+      const Directories inner_dirs{"/inner", "", "", "", ""};
+      const ScopedDirectories inner(inner_dirs);
+      EXPECT_EQ(expanded("$NAVCTL/f.dat"), "/inner/f.dat");
+      EXPECT_EQ(expanded("$NORAD/f.dat"), "<failed>");
+      std::string other;
+      std::thread([&] { other = expanded("$NAVCTL/f.dat"); }).join();
+      EXPECT_EQ(other, "<failed>");
+    }
+    EXPECT_EQ(expanded("$NAVCTL/f.dat"), "/outer/f.dat");
+  }
+  EXPECT_EQ(expanded("$NAVCTL/f.dat"), "<failed>");
+  EXPECT_STREQ(std::getenv("NAVCTL"), "/env");
+  unsetenv("NAVCTL");
 }
 
 }  // namespace

@@ -18,12 +18,14 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "companion/companion.h"
 #include "companion/elements_record.h"
 #include "base/message.h"
+#include "base/paths.h"
 #include "companion/orbit_model.h"
 #include "tests/support/orbit_truth.h"
 
@@ -100,19 +102,14 @@ class ElementsFileTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
     path_ = dir_ + "/elements.dat";
-    const char* old = getenv("ELEMENTS");
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    setenv("ELEMENTS", dir_.c_str(), 1);
+    dirs_.elements = dir_;
+    scope_.emplace(dirs_);
   }
   void TearDown() override {
     std::remove(path_.c_str());
     std::remove((path_ + ".new").c_str());
     rmdir(dir_.c_str());
-    if (had_)
-      setenv("ELEMENTS", old_.c_str(), 1);
-    else
-      unsetenv("ELEMENTS");
+    scope_.reset();
   }
   void write_file(const std::vector<Record>& records) const {
     std::ofstream out(path_, std::ios::binary | std::ios::trunc);
@@ -134,8 +131,8 @@ class ElementsFileTest : public ::testing::Test {
   }
 
   std::string dir_, path_;
-  bool had_ = false;
-  std::string old_;
+  Directories dirs_;  // the directories of the calls
+  std::optional<ScopedDirectories> scope_;
 };
 
 struct Lookup {
@@ -258,7 +255,7 @@ TEST_F(ElementsFileTest, BadFilesAreRefusedWithAMessage) {
     EXPECT_EQ(look_up(2021, 100, 9000.0, 8000.0).status, 1);
     EXPECT_NE(capture.text().find("READ_ELEMENT_RECORD:  Invalid data times"), std::string::npos);
   }
-  unsetenv("ELEMENTS");
+  dirs_.elements.clear();
   MessageCapture capture;
   EXPECT_EQ(look_up(2021, 100, 9000.0, 9600.0).status, 1);
   EXPECT_NE(capture.text().find("ELEMENTS"), std::string::npos) << capture.text();

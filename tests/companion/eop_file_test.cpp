@@ -23,12 +23,10 @@ constexpr double kTaiUtc2003 = 32.0;                              // s, 1999 Jan
 
 class EopFile : public ::testing::Test {
  protected:
-  void TearDown() override { ::unsetenv("SCANNAV_EOP"); }
-  // Loads the file through SCANNAV_EOP; the messages in text.
+  // Loads the file name; the messages in text.
   void load(const std::string& name) {
-    ::setenv("SCANNAV_EOP", name.c_str(), 1);
     MessageCapture capture;
-    load_earth_orientation(*table, *eo);
+    load_earth_orientation(name.c_str(), *table, *eo);
     text = capture.text();
   }
   std::unique_ptr<EopTable> table = std::make_unique<EopTable>();
@@ -83,14 +81,15 @@ TEST_F(EopFile, ValuesEndAtTheFirstLineWithoutFlags) {
   EXPECT_EQ(table->n, 10);
 }
 
-TEST_F(EopFile, UnsetVariableMeansNoDataAndNoMessage) {
-  ::unsetenv("SCANNAV_EOP");
-  MessageCapture capture;
-  load_earth_orientation(*table, *eo);
-  EXPECT_EQ(capture.text(), "");
-  EXPECT_TRUE(eo->loaded);
-  EXPECT_FALSE(eo->have_eop);
-  EXPECT_EQ(eo->eop, nullptr);
+TEST_F(EopFile, NoFileMeansNoDataAndNoMessage) {
+  for (const char* none : {static_cast<const char*>(nullptr), ""}) {
+    MessageCapture capture;
+    load_earth_orientation(none, *table, *eo);
+    EXPECT_EQ(capture.text(), "");
+    EXPECT_TRUE(eo->loaded);
+    EXPECT_FALSE(eo->have_eop);
+    EXPECT_EQ(eo->eop, nullptr);
+  }
 }
 
 TEST_F(EopFile, LeapSecondDoesNotSmearUt1) {
@@ -189,6 +188,49 @@ TEST_F(EopFile, PassOutsideTheSpanGoesOnWithoutData) {
   EXPECT_EQ(quiet.text(), "");
   EXPECT_TRUE(eo->have_eop);
   EXPECT_EQ(eo->nnodes, 41);
+}
+
+// TAI - UTC and ERFA's status against the published leap seconds (IERS
+// Bulletin C: 10 s from 1972 January 1, 11 s from 1972 July 1, 37 s from
+// 2017 January 1); before 1960 no value (0 s); far past the table's release
+// (status +1) its last value, 37 s.
+TEST(TaiMinusUtc, PublishedValuesAndErfaStatuses) {
+  const struct {
+    int32_t mjd;
+    double fraction, want;
+    int status;  // < 0 stands for any negative status
+  } cases[] = {
+      {41317, 0.0, 10.0, 0},  {41498, 0.999, 10.0, 0}, {41499, 0.0, 11.0, 0}, {57753, 0.5, 36.0, 0},
+      {57754, 0.0, 37.0, 0},  {57753, 1.0, 37.0, 0},   {33433, 0.0, 0.0, -1}, {84417, 0.0, 37.0, 1},
+  };
+  for (const auto& c : cases) {
+    int status = 99;
+    EXPECT_EQ(tai_minus_utc(c.mjd, c.fraction, status), c.want) << c.mjd << " + " << c.fraction;
+    if (c.status < 0) {
+      EXPECT_LT(status, 0) << c.mjd;
+    } else {
+      EXPECT_EQ(status, c.status) << c.mjd;
+    }
+  }
+}
+
+// A pass far past the leap-second table's release, or before its first
+// year: one message when its window is prepared, none for a pass inside
+// the table's validity.
+TEST(TaiMinusUtc, StaleLeapSecondTableIsOneWarningForThePass) {
+  auto eo = std::make_unique<EarthOrientation>();
+  MessageCapture late;
+  prepare_earth_orientation(*eo, 2090, 1, 7, 3);
+  EXPECT_EQ(late.text(), " PREPARE_EARTH_ORIENTATION: the leap-second table may be out of date for the pass's date "
+                         "2090 1; TAI - UTC taken as 37 s\n");
+  EXPECT_EQ(eo->nnodes, 41);
+  MessageCapture early;
+  prepare_earth_orientation(*eo, 1950, 100, 7, 3);
+  EXPECT_EQ(early.text(), " PREPARE_EARTH_ORIENTATION: the leap-second table has no value for the pass's date "
+                          "1950 100; TAI - UTC taken as 0 s\n");
+  MessageCapture now;
+  prepare_earth_orientation(*eo, 2021, 100, 7, 3);
+  EXPECT_EQ(now.text(), "");
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "companion/companion.h"
@@ -212,6 +214,23 @@ TEST(OrbitForce, SunAndMoonBetweenTheNodes) {
   }
   EXPECT_GT(norm3(moon), 356000.0);
   EXPECT_LT(norm3(moon), 407000.0);
+  // The window's precondition checked: a window never filled, or covering
+  // another day, was read outside its nodes; the nodes around t are then
+  // computed for the call, giving the same bits. A time that is not finite
+  // gives NaN.
+  ForceModel never = full_force_model(kEo, 2021, 50, 21, 21, 0.0);
+  ForceModel elsewhere = full_force_model(kEo, 2021, 50, 21, 21, 0.0);
+  cover_bodies(elsewhere, t + 86400.0, t + 86400.0);
+  for (const ForceModel* other : {&never, &elsewhere}) {
+    double s2[3], m2[3];
+    body_positions(*other, t, s2, m2);
+    EXPECT_EQ(std::memcmp(s2, sun, sizeof sun), 0);
+    EXPECT_EQ(std::memcmp(m2, moon, sizeof moon), 0);
+  }
+  for (const double bad : {std::nan(""), std::numeric_limits<double>::infinity(), -1e300}) {
+    body_positions(m, bad, sun, moon);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::isnan(sun[i]) && std::isnan(moon[i])) << bad;
+  }
 }
 
 TEST(PropagateOrbit, JacobiIntegralInAUniformlyRotatingField) {

@@ -1,9 +1,9 @@
-// A zelnav call allocates no memory: the global operator new and delete of
-// the test program are replaced by counting versions
-// (tests/support/allocation_counter.h: counting only while a count is open,
-// on the counting thread), and full scenes are navigated after a first
-// warm-up call. The warm-up lets the C library set up what it
-// keeps for the whole process (the buffer of standard output).
+// A zelnav call (of a navigator, or of the C entry) allocates no memory:
+// the global operator new and delete of the test program are replaced by
+// counting versions (tests/support/allocation_counter.h: counting only
+// while a count is open, on the counting thread), and full scenes are
+// navigated after a first warm-up call. The warm-up lets the C library set
+// up what it keeps for the whole process (the buffer of standard output).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -19,6 +19,7 @@
 #include "tests/support/allocation_counter.h"
 #include "tests/support/bench_scene.h"
 #include "scannav/navigator.h"
+#include "scannav/scannav.h"
 
 namespace scannav::test {
 namespace {
@@ -73,23 +74,32 @@ TEST(ZelnavAllocation, NoAllocationInACall) {
     int32_t nlines = 0, tnode_ms = 0;
     float xlon_node = 0.0f;
     Navigator nav;
-    long counted = -1;
-    {
-      QuietStdout quiet;
-      const auto call = [&] {
-        nav.zelnav(qc, ctl, frames.data(), static_cast<int32_t>(frames.size()), *table, nlines, blk.get(), *tb,
-                   xlon_node, tnode_ms);
-      };
-      call();  // warm-up
-      allocations = 0;
-      counting = true;
-      call();
-      counting = false;
-      counted = allocations;
+    const int32_t nframes = static_cast<int32_t>(frames.size());
+    // The navigator's call, and the C entry's, which reads its settings
+    // from the environment at every call (into strings that keep their
+    // storage).
+    const auto navigator_call = [&] {
+      nav.zelnav(qc, ctl, frames.data(), nframes, *table, nlines, blk.get(), *tb, xlon_node, tnode_ms);
+    };
+    const auto entry_call = [&] {
+      ::zelnav(&qc, &ctl, frames.data(), &nframes, table.get(), &nlines, blk.get(), tb.get(), &xlon_node, &tnode_ms);
+    };
+    for (const bool entry : {false, true}) {
+      long counted = -1;
+      {
+        QuietStdout quiet;
+        const auto call = [&] { entry ? entry_call() : navigator_call(); };
+        call();  // warm-up
+        allocations = 0;
+        counting = true;
+        call();
+        counting = false;
+        counted = allocations;
+      }
+      EXPECT_EQ(nlines, SCANNAV_MAX_LINES) << c.name;
+      EXPECT_EQ(blk[0].flag_orb, c.orbit ? 0 : 1) << c.name;
+      EXPECT_EQ(counted, 0) << c.name << (entry ? ": allocations in a zelnav entry call" : ": allocations in a zelnav call");
     }
-    EXPECT_EQ(nlines, SCANNAV_MAX_LINES) << c.name;
-    EXPECT_EQ(blk[0].flag_orb, c.orbit ? 0 : 1) << c.name;
-    EXPECT_EQ(counted, 0) << c.name << ": allocations in a zelnav call";
   }
 }
 

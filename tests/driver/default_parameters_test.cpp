@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "src/driver/driver.h"
 #include "tests/support/scene_builder.h"
 #include "base/message.h"
+#include "base/paths.h"
 #include "scannav/navigator.h"
 
 namespace scannav::test {
@@ -22,13 +24,12 @@ class DefaultParameters : public ::testing::Test {
     const char* src = std::getenv("SCANNAV_SOURCE_DIR");
     ASSERT_NE(src, nullptr) << "SCANNAV_SOURCE_DIR names the source tree";
     data_ = std::string(src) + "/data";
-    ::setenv("NAVCTL", data_.c_str(), 1);
-    ::setenv("NAVQC", data_.c_str(), 1);
+    dirs_.navctl = dirs_.navqc = data_;
+    scope_.emplace(dirs_);
   }
-  void TearDown() override {
-    ::unsetenv("NAVCTL");
-    ::unsetenv("NAVQC");
-  }
+  void TearDown() override { scope_.reset(); }
+  Directories dirs_;  // the directories of the calls
+  std::optional<ScopedDirectories> scope_;
   void read(navctl& ctl, navqc& qc) {
     MessageCapture out;
     int status = 1;

@@ -117,7 +117,7 @@ TEST_F(Initnav, FillsTheConstantsFirst) {
   MessageCapture capture;
   auto eop = std::make_unique<EopTable>();
   auto earth = std::make_unique<EarthOrientation>();
-  initnav(nullptr, 0, ctl, qc, *table, s, constants, *od, *eop, *earth);  // fails at navctl.dat
+  initnav(nullptr, 0, ctl, qc, *table, s, constants, *od, *eop, *earth, Settings{});  // fails at navctl.dat
   EXPECT_EQ(s, -1);
   EXPECT_EQ(constants.pi, M_PI);
   EXPECT_EQ(constants.re, 6378.137);

@@ -3,7 +3,10 @@
 // the process-wide navigator with the same results as a navigator of its own.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -139,6 +142,59 @@ TEST(Navigator, ProgressBetweenSceneStagesAndAStopThere) {
     EXPECT_TRUE(text.size() >= line.size() && text.compare(text.size() - line.size(), line.size(), line) == 0)
         << text;  // the last message (the scene header may come before it)
   }
+}
+
+// A navigator's settings: Navigator() the environment's when it is made
+// (a later change of the environment does not reach it), Navigator(dirs)
+// the environment's with dirs' directories in place, Navigator(settings)
+// exactly those (an empty directory is not set, whatever the environment
+// says), and the C entries the environment's at each call.
+TEST(Navigator, SettingsAreTheNavigatorsOwn) {
+  ::setenv("NAVCTL", "/env/ctl", 1);
+  ::setenv("NAVQC", "/env/qc", 1);
+  ::setenv("SCANNAV_EOP", "/env/finals.txt", 1);
+  ::setenv("SCANNAV_ELEMENTS_LOCK_TIMEOUT", "2.5", 1);
+  Navigator plain;
+  Directories dirs;
+  dirs.navctl = "/own/ctl";
+  Navigator own_dirs(dirs);
+  Settings exact;
+  exact.eop_file = "/exact/finals.txt";
+  Navigator own(exact);
+  ::setenv("NAVCTL", "/changed", 1);
+  EXPECT_EQ(plain.settings().directories.navctl, "/env/ctl");
+  EXPECT_EQ(plain.settings().eop_file, "/env/finals.txt");
+  EXPECT_EQ(plain.settings().elements_lock_timeout, 2.5);
+  EXPECT_EQ(own_dirs.settings().directories.navctl, "/own/ctl");
+  EXPECT_EQ(own_dirs.settings().directories.navqc, "/env/qc");
+  EXPECT_EQ(own.settings().directories.navctl, "");
+  EXPECT_EQ(own.settings().elements_lock_timeout, kElementsLockTimeoutDefault);
+  own_dirs.set_directories(Directories{"", "/later/qc", "", "", ""});
+  EXPECT_EQ(own_dirs.settings().directories.navctl, "/changed");  // the environment's, read now
+  EXPECT_EQ(own_dirs.settings().directories.navqc, "/later/qc");
+  ::setenv("SCANNAV_ELEMENTS_LOCK_TIMEOUT", "soon", 1);
+  EXPECT_TRUE(std::isnan(settings_from_environment().elements_lock_timeout));
+
+  navctl ctl{};
+  navqc qc{};
+  auto table = std::make_unique<orbit_table>();
+  int32_t status = 0;
+  {
+    MessageCapture capture;
+    own.initnav(nullptr, 0, ctl, qc, *table, status);
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(capture.text(), "EXPAND_ENV_PATH: environment variable NAVCTL is not set or is empty\n"
+                              " READCTL: unable to open the file navctl.dat\n");
+  }
+  {
+    MessageCapture capture;
+    const nav_frame frame{};
+    const int32_t none = 0;
+    ::initnav(&frame, &none, &ctl, &qc, table.get(), &status);  // the environment now: NAVCTL=/changed
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(capture.text(), " READCTL: unable to open the file navctl.dat\n");
+  }
+  for (const char* v : {"NAVCTL", "NAVQC", "SCANNAV_EOP", "SCANNAV_ELEMENTS_LOCK_TIMEOUT"}) ::unsetenv(v);
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "src/driver/driver.h"
 #include "base/message.h"
+#include "base/paths.h"
 
 namespace scannav::test {
 namespace {
@@ -68,8 +70,8 @@ TEST(ParameterFields, Integers) {
   }
 }
 
-// A scratch directory holding a parameter file, named by an environment
-// variable for the test's lifetime.
+// A scratch directory holding a parameter file, the NAVCTL and NAVQC
+// directory of the calls for the test's lifetime.
 class ParameterDir : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -77,16 +79,17 @@ class ParameterDir : public ::testing::Test {
            ("scannav_param_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
-    ::setenv("NAVCTL", dir_.c_str(), 1);
-    ::setenv("NAVQC", dir_.c_str(), 1);
+    dirs_.navctl = dirs_.navqc = dir_.string();
+    scope_.emplace(dirs_);
   }
   void TearDown() override {
     std::filesystem::remove_all(dir_);
-    ::unsetenv("NAVCTL");
-    ::unsetenv("NAVQC");
+    scope_.reset();
   }
   void write(const char* name, const std::string& text) { std::ofstream(dir_ / name) << text; }
   std::filesystem::path dir_;
+  Directories dirs_;
+  std::optional<ScopedDirectories> scope_;
 };
 
 // navctl.dat text of n value lines: word w holds w (integers) or w + 0.5.
@@ -185,7 +188,7 @@ TEST_F(ParameterDir, MissingUnreadableAndUnsetDirectory) {
     EXPECT_NE(out.text().find(" READQC:"), std::string::npos);
   }
   {
-    ::unsetenv("NAVCTL");
+    dirs_.navctl.clear();
     MessageCapture out;
     readctl(ctl, status);
     EXPECT_EQ(status, -1);

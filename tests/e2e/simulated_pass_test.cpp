@@ -127,8 +127,8 @@ TEST_F(SimulatedPass, LacSensorAttitude) {
 TEST_F(SimulatedPass, LacDaySideSensorAttitudeToTheLimitOfTheSun) {
   // A day-side LAC scene of 8000 lines (22 minutes) in June 2003 with the
   // default noise and the IERS earth-orientation values of its dates
-  // (eop.txt, read through SCANNAV_EOP): the sun vector within 0.0003 deg of
-  // the truth's rigorous apparent sun, and the sensor attitude within
+  // (eop.txt, navpass's earth-orientation file): the sun vector within
+  // 0.0003 deg of the truth's rigorous apparent sun, and the sensor attitude within
   // 0.002 deg RMS in yaw and 0.0015 deg in roll and pitch. (Yaw on other
   // navsim passes runs to 0.005 deg even without sensor noise: the filter's
   // fixed measurement and process noises give it a yaw time constant of

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <span>
@@ -264,16 +266,22 @@ TEST(GeoidSurface, HostHeights) {
   EXPECT_NEAR(t.lat[0], e.lat[0], 1e-9);
 }
 
-// Heights that are not finite, or an exception from the host's function:
-// those pixels unlocated with SCANNAV_PIX_NO_SURFACE, the others located; an
-// empty function is an argument error that writes nothing; a missed ray
-// stays SCANNAV_PIX_NO_EARTH alone.
+// Heights that are not finite: those pixels unlocated with
+// SCANNAV_PIX_NO_SURFACE, the others located. Regression: an exception from
+// the host's function became NO_SURFACE data and the function was called
+// again for every later point; it now stops the call at once
+// (SCANNAV_GEO_ERR_STOPPED, one call). An empty function is an argument
+// error that writes nothing; a missed ray stays SCANNAV_PIX_NO_EARTH alone.
 TEST(GeoidSurface, HostHeightFlags) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const std::vector<navblk> b = geoloc::scene(2);
   const std::vector<double> scan{-50.0, 0.0, 50.0, 120.0};  // the last misses the earth
   const SurfaceHeights west_unknown = [nan](double, double lon) { return lon < -5.0 ? nan : 100.0; };
-  const SurfaceHeights throws = [](double, double) -> double { throw std::runtime_error("no data"); };
+  int calls = 0;
+  const SurfaceHeights throws = [&calls](double, double) -> double {
+    ++calls;
+    throw std::runtime_error("no data");
+  };
   const Out o = locate(b, scan, 0, &west_unknown), ref = locate(b, scan, 0);
   ASSERT_EQ(ref.flags[3], SCANNAV_PIX_NO_EARTH);
   int unknown = 0;
@@ -290,9 +298,8 @@ TEST(GeoidSurface, HostHeightFlags) {
   EXPECT_GT(unknown, 0);
   EXPECT_EQ(o.status, unknown + 2);
   const Out x = locate(b, scan, 0, &throws);
-  EXPECT_EQ(x.status, 8);
-  for (size_t i = 0; i < x.flags.size(); ++i)
-    EXPECT_EQ(x.flags[i], i % 4 == 3 ? SCANNAV_PIX_NO_EARTH : SCANNAV_PIX_NO_SURFACE);
+  EXPECT_EQ(x.status, SCANNAV_GEO_ERR_STOPPED);
+  EXPECT_EQ(calls, 1);
   const SurfaceHeights empty;
   const Out none = locate(b, scan, 0, &empty);
   EXPECT_EQ(none.status, SCANNAV_GEO_ERR_NULL);
@@ -377,14 +384,18 @@ TEST(GeoidSurface, BatchAndThreadedHeights) {
     }
 }
 
-// A batch function that throws, or gives NaN for some of its points: the
-// pixels of the batch (of those points) unlocated with
-// SCANNAV_PIX_NO_SURFACE, the rest located as without the failures.
+// A batch function that gives NaN for some of its points: the pixels of
+// those points unlocated with SCANNAV_PIX_NO_SURFACE, the rest located as
+// without the failures; one that throws stops the call after that call, on
+// one thread or several (each thread at most one call more, the one it was
+// making).
 TEST(GeoidSurface, BatchHeightFailures) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const std::vector<navblk> b = geoloc::scene(2);
   const std::vector<double> scan{-50.0, 0.0, 50.0, 120.0};  // the last misses the earth
-  const SurfaceHeightsBatch throws = [](std::span<const double>, std::span<const double>, std::span<double>) {
+  std::atomic<int> calls{0};
+  const SurfaceHeightsBatch throws = [&calls](std::span<const double>, std::span<const double>, std::span<double>) {
+    ++calls;
     throw std::runtime_error("no tile");
   };
   const SurfaceHeightsBatch west_unknown = [nan](std::span<const double>, std::span<const double> lon,
@@ -393,11 +404,19 @@ TEST(GeoidSurface, BatchHeightFailures) {
   };
   const SurfaceHeights level = [](double, double) { return 100.0; };
   const Out x = locate_batch(b, scan, throws), o = locate_batch(b, scan, west_unknown), ref = locate(b, scan, 0, &level);
-  EXPECT_EQ(x.status, 8);
+  EXPECT_EQ(x.status, SCANNAV_GEO_ERR_STOPPED);
+  EXPECT_EQ(calls.load(), 1);
+  {
+    const std::vector<navblk> many = geoloc::scene(40);
+    std::vector<double> la(many.size() * scan.size()), lo(la.size());
+    calls = 0;
+    EXPECT_EQ(geolocate_threads(many, scan, {}, 0, throws, GeolocateOutputs{la, lo, {}, {}, {}, {}, {}}, 4),
+              SCANNAV_GEO_ERR_STOPPED);
+    EXPECT_GE(calls.load(), 1);
+    EXPECT_LE(calls.load(), 4);
+  }
   for (size_t i = 0; i < x.flags.size(); ++i) {
     const bool missed = i % 4 == 3;
-    EXPECT_EQ(x.flags[i], missed ? SCANNAV_PIX_NO_EARTH : SCANNAV_PIX_NO_SURFACE) << i;
-    EXPECT_TRUE(std::isnan(x.lat[i])) << i;
     if (missed) continue;
     const bool west = ref.lon[i] < -5.01;
     EXPECT_EQ(o.flags[i], west ? SCANNAV_PIX_NO_SURFACE : 0) << i;
@@ -413,6 +432,56 @@ TEST(GeoidSurface, BatchHeightFailures) {
   t.lon = t.lat;
   EXPECT_EQ(geolocate_threads(b, scan, {}, 0, SurfaceHeights{}, GeolocateOutputs{t.lat, t.lon, {}, {}, {}, {}, {}}, 2), SCANNAV_GEO_ERR_NULL);
   EXPECT_EQ(t.lat[0], -999.0);
+}
+
+// The C form: a host function of level heights gives the bits of the C++
+// form; one that stops at its second call returns its own status through
+// heights_status, is not called again, and the call returns
+// SCANNAV_GEO_ERR_STOPPED; a null function or a bad argument writes nothing.
+struct CHost {
+  int calls = 0;
+  int stop_at = 0;  // the call that stops (0: none)
+};
+
+int32_t c_level(void* user, const double*, const double*, double* h, int32_t n) {
+  auto& host = *static_cast<CHost*>(user);
+  ++host.calls;
+  if (host.calls == host.stop_at) return 42;
+  for (int32_t i = 0; i < n; ++i) h[i] = 100.0;
+  return 0;
+}
+
+TEST(GeoidSurface, CFormStopsWithTheHostsStatus) {
+  const std::vector<navblk> b = geoloc::scene(6);
+  const std::vector<double> scan = geoloc::scan_angles(300);  // two runs per line
+  const SurfaceHeights level = [](double, double) { return 100.0; };
+  const Out ref = locate(b, scan, 0, &level);
+  const auto run = [&](scannav_heights_fn fn, CHost& host, int32_t nlines, int32_t& heights_status, Out& o) {
+    o.lat.assign(b.size() * scan.size(), -999.0);
+    o.lon = o.zen = o.lat;
+    o.flags.assign(o.lat.size(), 0xff);
+    return scannav_geolocate_heights(b.data(), nlines, scan.data(), nullptr, static_cast<int32_t>(scan.size()), 0,
+                                     fn, &host, &heights_status, o.lat.data(), o.lon.data(), o.zen.data(), nullptr,
+                                     nullptr, nullptr, o.flags.data());
+  };
+  CHost going;
+  int32_t hs = -1;
+  Out o;
+  EXPECT_EQ(run(c_level, going, 6, hs, o), ref.status);
+  EXPECT_EQ(hs, 0);
+  EXPECT_EQ(std::memcmp(o.lat.data(), ref.lat.data(), o.lat.size() * sizeof(double)), 0);
+  EXPECT_EQ(std::memcmp(o.zen.data(), ref.zen.data(), o.zen.size() * sizeof(double)), 0);
+  CHost stopping;
+  stopping.stop_at = 2;
+  EXPECT_EQ(run(c_level, stopping, 6, hs, o), SCANNAV_GEO_ERR_STOPPED);
+  EXPECT_EQ(hs, 42);
+  EXPECT_EQ(stopping.calls, 2);
+  CHost unused;
+  EXPECT_EQ(run(nullptr, unused, 6, hs, o), SCANNAV_GEO_ERR_NULL);
+  EXPECT_EQ(run(c_level, unused, 0, hs, o), SCANNAV_GEO_ERR_LINES);
+  EXPECT_EQ(unused.calls, 0);
+  EXPECT_EQ(hs, 0);
+  EXPECT_EQ(o.lat[0], -999.0);
 }
 
 }  // namespace

@@ -213,6 +213,14 @@ TEST(Geolocate, LimbGivesZenithNinetyAndBeyondItNoEarth) {
   }
 }
 
+// Distance (km) between the ground points i of a and k of b.
+LD ground_distance(const Result& a, size_t i, const Result& b, size_t k) {
+  LD p[3], q[3];
+  ecef(a.lat[i] / kDeg, a.lon[i] / kDeg, p);
+  ecef(b.lat[k] / kDeg, b.lon[k] / kDeg, q);
+  return std::hypot(std::hypot(p[0] - q[0], p[1] - q[1]), p[2] - q[2]);
+}
+
 TEST(Geolocate, PixelTimesMatchTheNeighbouringLines) {
   // Lines 1/6 s apart: a pixel time of +-1/6 s on a line lands where the
   // next (previous) line's pixel does; half a spacing where the exact state
@@ -231,11 +239,7 @@ TEST(Geolocate, PixelTimesMatchTheNeighbouringLines) {
       const Result e = run(ref, scan);
       for (size_t k = 0; k < scan.size(); ++k) {
         const size_t i = static_cast<size_t>(l) * scan.size() + k;
-        LD a[3], c[3];
-        ecef(r.lat[i] / kDeg, r.lon[i] / kDeg, a);
-        ecef(e.lat[k] / kDeg, e.lon[k] / kDeg, c);
-        const LD dist = std::hypot(std::hypot(a[0] - c[0], a[1] - c[1]), a[2] - c[2]);
-        EXPECT_LT(dist, 1e-3L) << "dt " << dt << " line " << l << " pixel " << k;
+        EXPECT_LT(ground_distance(r, i, e, k), 1e-3L) << "dt " << dt << " line " << l << " pixel " << k;
         if (dt == 0.0) {
           EXPECT_EQ(std::memcmp(&r.lat[i], &plain.lat[i], sizeof(double)), 0);
         }
@@ -272,12 +276,20 @@ TEST(Geolocate, LineFlags) {
     int32_t options;
     uint8_t flag;
     bool located, sun;
+    bool kept = true;  // a located line at the clean line's ground points
+  };
+  const auto off = [](navblk& b) {  // flag_nav on a block whose position is 20 km off
+    b.flag_nav = 1;
+    b.orb_pos[0] += 20.0f;
   };
   const Case cases[] = {
       {"flag_nav", [](navblk& b) { b.flag_nav = 1; }, 0, SCANNAV_PIX_LINE_UNUSABLE, false, false},
       {"flag_nav, all lines", [](navblk& b) { b.flag_nav = 1; }, SCANNAV_GEO_ALL_LINES, SCANNAV_PIX_LINE_DEGRADED, true, true},
+      {"flag_nav, 20 km off", off, 0, SCANNAV_PIX_LINE_UNUSABLE, false, false},
+      {"flag_nav, 20 km off, all lines", off, SCANNAV_GEO_ALL_LINES, SCANNAV_PIX_LINE_DEGRADED, true, true, false},
       {"position NaN, all lines", [](navblk& b) { b.orb_pos[1] = NAN; }, SCANNAV_GEO_ALL_LINES, SCANNAV_PIX_LINE_UNUSABLE, false, false},
       {"sensor matrix infinite", [](navblk& b) { b.sensor_mat[4] = INFINITY; }, 0, SCANNAV_PIX_LINE_UNUSABLE, false, false},
+      {"sensor matrix NaN", [](navblk& b) { b.sensor_mat[0] = NAN; }, 0, SCANNAV_PIX_LINE_UNUSABLE, false, false},
       {"position inside the earth", [](navblk& b) { for (float& c : b.orb_pos) c *= 0.5f; }, 0, SCANNAV_PIX_LINE_UNUSABLE, false, false},
       // Regression: a position of 1e19 km rounded the ground points to
       // the earth's centre, where the geoid step gave NaN without a flag.
@@ -288,6 +300,7 @@ TEST(Geolocate, LineFlags) {
       {"sun NaN", [](navblk& b) { b.sun_unit[2] = NAN; }, 0, SCANNAV_PIX_SUN_UNUSABLE, true, false},
       {"sun zero", [](navblk& b) { std::memset(b.sun_unit, 0, sizeof b.sun_unit); }, 0, SCANNAV_PIX_SUN_UNUSABLE, true, false},
   };
+  const double sp = geoloc::kLineSpacing;
   const std::vector<double> scan = geoloc::scan_angles(7);
   const std::vector<navblk> clean = geoloc::scene(5);
   const Result ref = run(clean, scan);
@@ -303,13 +316,41 @@ TEST(Geolocate, LineFlags) {
       EXPECT_EQ(std::isnan(r.sz[i]), !c.located) << c.what;
       EXPECT_EQ(std::isnan(r.uz[i]) || std::isnan(r.ua[i]), !c.sun) << c.what;
       EXPECT_EQ(std::isnan(r.ua[i]), std::isnan(r.uz[i])) << c.what;
-      if (c.located) {
+      if (c.located && c.kept) {
         EXPECT_EQ(r.lat[i], ref.lat[i]) << c.what;
       }
     }
     // The other lines keep their values (an unusable neighbour only takes
     // the motion away, which pixel times alone use).
     for (size_t i = 0; i < 2 * scan.size(); ++i) EXPECT_EQ(r.lat[i], ref.lat[i]) << c.what;
+
+    // Pixel times half a line spacing toward line 3 and away from it.
+    // Regression: a good line took its motion from the line before it
+    // without asking whether that line was usable (only the later line of
+    // a pair was checked), so line 4 next to a line with a non-finite
+    // sensor matrix came out all NaN and no earth, and a line next to a
+    // flag_nav line (used or not) was moved by that line's state. Every
+    // other line must land within 1 m of the exact state at its pixels'
+    // time (the motion then from its other neighbour: straight-line error
+    // below 0.1 m over half a spacing), unflagged.
+    for (const double dt : {0.5 * sp, -0.5 * sp}) {
+      const std::vector<double> t(scan.size(), dt);
+      const Result m = run(b, scan, t.data(), c.options);
+      for (int l = 0; l < 5; ++l) {
+        const Result e = run({geoloc::block_of(geoloc::state_at(l * sp + dt))}, scan);
+        for (size_t k = 0; k < scan.size(); ++k) {
+          const size_t i = static_cast<size_t>(l) * scan.size() + k;
+          if (l == 2) {
+            EXPECT_EQ(m.flags[i], c.flag) << c.what << " dt " << dt;
+            EXPECT_EQ(std::isnan(m.lat[i]), !c.located) << c.what << " dt " << dt;
+            if (!(c.located && c.kept)) continue;
+          } else {
+            EXPECT_EQ(m.flags[i], 0) << c.what << " dt " << dt << " line " << l + 1;
+          }
+          EXPECT_LT(ground_distance(m, i, e, k), 1e-3L) << c.what << " dt " << dt << " line " << l + 1 << " pixel " << k;
+        }
+      }
+    }
   }
 }
 

@@ -25,6 +25,7 @@
 #include "companion/lock_elements_file.h"
 #include "src/orbit/orbit_determination.h"
 #include "tests/support/elements_file.h"
+#include "tests/support/environment_settings.h"
 #include "tests/support/orbit_truth.h"
 
 namespace scannav::test {
@@ -43,7 +44,7 @@ class ElementsLockTest : public ::testing::Test {
     std::filesystem::create_directories(dir_);
     ::setenv("ORBCTL", dir_.c_str(), 1);
     ::setenv("ELEMENTS", dir_.c_str(), 1);
-    ::unsetenv(kElementsLockTimeoutVariable);
+    ::unsetenv(environment::kElementsLockTimeout);
     std::ofstream(dir_ + "/orbctl.nml") << "&orbctl li = 2, mi = 0, pmaglm = 6500, 7700, fit = F\n/\n";
     const State s = truth.inertial(kEpoch);
     const double none[6] = {};
@@ -62,7 +63,7 @@ class ElementsLockTest : public ::testing::Test {
     pass[1] = pass_frames(truth, later);
   }
   void TearDown() override {
-    ::unsetenv(kElementsLockTimeoutVariable);
+    ::unsetenv(environment::kElementsLockTimeout);
     std::filesystem::remove_all(dir_);
   }
 
@@ -74,7 +75,8 @@ class ElementsLockTest : public ::testing::Test {
     MessageCapture capture;
     int status = 0;
     table->nvec = -7;
-    orbcomp(pass[p].data(), static_cast<int>(pass[p].size()), EarthOrientation{}, *table, status, *st);
+    const EnvironmentSettings env;
+    orbcomp(pass[p].data(), static_cast<int>(pass[p].size()), EarthOrientation{}, *table, status, *st, env.settings);
     if (out != nullptr) *out = capture.text();
     return status;
   }
@@ -144,9 +146,9 @@ TEST_F(ElementsLockTest, HeldLockFailsThePassAfterTheWait) {
   const std::string before = file_bytes(path());
   ElementsLock other;  // another open file description: excluded like another process
   int32_t s = 1;
-  lock_elements_file(path().c_str(), other, s);
+  lock_elements_file(path().c_str(), 0.0, other, s);
   ASSERT_EQ(s, 0);
-  ::setenv(kElementsLockTimeoutVariable, "0.25", 1);
+  ::setenv(environment::kElementsLockTimeout, "0.25", 1);
   std::string out;
   const auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(run(0, &out), 1);
@@ -165,19 +167,18 @@ TEST_F(ElementsLockTest, HeldLockFailsThePassAfterTheWait) {
   unlock_elements_file(other);
   EXPECT_EQ(run(0, &out), 0) << out;
   EXPECT_GT(table->nvec, 0);
-  ::setenv(kElementsLockTimeoutVariable, "0", 1);
-  lock_elements_file(path().c_str(), other, s);
+  lock_elements_file(path().c_str(), 0.0, other, s);
   EXPECT_EQ(s, 0);
 }
 
 TEST_F(ElementsLockTest, BadWaitSettingsAreReportedAndTheDefaultUsed) {
   for (const char* v : {"soon", "-1", "nan", "10s"}) {
     fresh();
-    ::setenv(kElementsLockTimeoutVariable, v, 1);
+    ::setenv(environment::kElementsLockTimeout, v, 1);
     std::string out;
     EXPECT_EQ(run(0, &out), 0) << v << "\n" << out;
-    EXPECT_NE(out.find("LOCK_ELEMENTS_FILE:  SCANNAV_ELEMENTS_LOCK_TIMEOUT = '" + std::string(v) +
-                       "' is not a number of seconds >= 0; waiting 60 s\n"),
+    EXPECT_NE(out.find("LOCK_ELEMENTS_FILE:  the wait for the lock (SCANNAV_ELEMENTS_LOCK_TIMEOUT) is not a "
+                       "number of seconds >= 0; waiting 60 s\n"),
               std::string::npos)
         << out;
   }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/environment_settings.h"
 #include "base/message.h"
 #include "src/orbit/orbit_tle.h"
 #include "scannav/scannav.h"
@@ -98,7 +99,7 @@ struct Result {
 class TleTest : public ::testing::Test {
  protected:
   TleTest()
-      : dir_(make_dir()), norad_("NORAD", dir_.c_str()), id_(kNoradIdVariable, "54321") {}
+      : dir_(make_dir()), norad_("NORAD", dir_.c_str()), id_(environment::kNoradId, "54321") {}
   ~TleTest() override { std::filesystem::remove_all(dir_); }
 
   static std::string make_dir() {
@@ -114,7 +115,8 @@ class TleTest : public ::testing::Test {
     Result r;
     char l1[kTleLineWidth], l2[kTleLineWidth];
     MessageCapture capture;
-    getorbit(year, day, msec, r.orbit, r.status, l1, l2);
+    const EnvironmentSettings env;
+    getorbit(year, day, msec, env.settings.norad_id.c_str(), r.orbit, r.status, l1, l2);
     r.line1.assign(l1, kTleLineWidth);
     r.line2.assign(l2, kTleLineWidth);
     r.messages = capture.text();
@@ -147,6 +149,7 @@ TEST(TleBuilder, LinesHaveTheStandardWidth) {
 
 TEST(Selfilnm, NamesAcrossCenturyAndDecadeBoundaries) {
   EnvGuard norad("NORAD", "/data/tle");
+  const EnvironmentSettings env;
   struct Case { int32_t year, day; const char* name; } cases[] = {
       {2000, 1, "/data/tle/sel00100.dat"},   {2009, 365, "/data/tle/sel36509.dat"},
       {1999, 45, "/data/tle/sel04599.dat"},  {2003, 5, "/data/tle/sel00503.dat"},
@@ -253,12 +256,14 @@ TEST_F(TleTest, CatalogueNumberSetting) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.orbit, 900);
 
-  id_.set(nullptr);  // the default
-  r = run(2004, 123, 43200000);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.orbit, 901);
+  for (const char* none : {static_cast<const char*>(nullptr), ""}) {  // the default
+    id_.set(none);
+    r = run(2004, 123, 43200000);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.orbit, 901);
+  }
 
-  for (const char* bad : {"5432", "054321", "05a32", "", " 05432", "05432 ", "+5432"}) {
+  for (const char* bad : {"5432", "054321", "05a32", " 05432", "05432 ", "+5432"}) {
     id_.set(bad);
     r = run(2004, 123, 43200000);
     EXPECT_EQ(r.status, 1) << '"' << bad << '"';

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "tests/support/elements_file.h"
+#include "tests/support/environment_settings.h"
 #include "base/message.h"
 #include "src/orbit/orbit_determination.h"
 #include "tests/support/orbit_truth.h"
@@ -103,7 +104,8 @@ class Orbcomp : public ::testing::Test {
   void run(const std::vector<nav_frame>& frames) {
     MessageCapture capture;
     status = 0;
-    orbcomp(frames.data(), static_cast<int>(frames.size()), EarthOrientation{}, *table, status, *st);
+    const EnvironmentSettings env;
+    orbcomp(frames.data(), static_cast<int>(frames.size()), EarthOrientation{}, *table, status, *st, env.settings);
     out = capture.text();
   }
 
@@ -472,7 +474,7 @@ TEST_F(Orbcomp, FailuresWithoutAnOrbit) {
   table->nvec = -7;
   MessageCapture capture;
   status = 0;
-  orbcomp(frames.data(), 0, EarthOrientation{}, *table, status, *st);
+  orbcomp(frames.data(), 0, EarthOrientation{}, *table, status, *st, Settings{});
   EXPECT_EQ(status, 1);
   EXPECT_EQ(table->nvec, 0);
   EXPECT_EQ(capture.text(), " ORBCOMP: no frames, nframes = 0\n");

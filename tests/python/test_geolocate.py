@@ -189,11 +189,17 @@ def test_host_heights_unknown_and_errors(flagged_scene):
     class NoTile(Exception):
         pass
 
+    calls = []
+
     def missing(lat, lon):
+        calls.append(len(lat))
         raise NoTile("no elevation tile")
 
+    # The exception stops the geolocation in the library: one call, then
+    # the exception itself.
     with pytest.raises(NoTile, match="no elevation tile"):
         scannav.geolocate(s, SCAN, heights=missing)
+    assert len(calls) == 1
     with pytest.raises(ValueError, match="heights"):
         scannav.geolocate(s, SCAN, heights=lambda lat, lon: np.zeros(3))
     with pytest.raises(TypeError, match="heights"):

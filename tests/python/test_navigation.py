@@ -184,3 +184,28 @@ def test_orbit_fit_quality_of_a_pass_with_bad_gps_solutions(short_tmp):
     assert any("GPS vectors rejected" in m for m in orbit.messages)
     assert any("a-priori elements inconsistent" in m or "no convergence with the a-priori" in m
                for m in orbit.messages)
+
+
+def test_settings_are_the_navigators_own(monkeypatch, tmp_path):
+    """Keyword settings take the place of the environment's; the rest are the
+    environment's when the navigator is made, and a later change of the
+    environment does not reach it. getorbit uses the navigator's catalogue
+    number."""
+    monkeypatch.setenv("SCANNAV_EOP", "/env/finals.txt")
+    monkeypatch.setenv("SCANNAV_NORAD_ID", "11111")
+    monkeypatch.setenv("SCANNAV_ELEMENTS_LOCK_TIMEOUT", "5")
+    plain = scannav.Navigator()
+    own = scannav.Navigator(norad_dir=tmp_path, eop_file=tmp_path / "finals.txt", norad_id=25338,
+                            elements_lock_timeout=0.5, operator_contact="ops@example.org")
+    none = scannav.Navigator(eop_file="")
+    monkeypatch.setenv("SCANNAV_EOP", "/changed/finals.txt")
+    assert (plain.settings["eop_file"], plain.settings["norad_id"], plain.settings["elements_lock_timeout"]) == \
+        ("/env/finals.txt", "11111", 5.0)
+    assert (own.settings["eop_file"], own.settings["norad_id"], own.settings["elements_lock_timeout"]) == \
+        (str(tmp_path / "finals.txt"), "25338", 0.5)
+    assert own.settings["norad_dir"] == str(tmp_path)
+    assert own.settings["operator_contact"] == "ops@example.org"
+    assert none.settings["eop_file"] == ""
+    bad = scannav.Navigator(norad_dir=tmp_path, norad_id="1234")
+    with pytest.raises(scannav.ScannavError, match="SCANNAV_NORAD_ID must be a five-digit"):
+        bad.getorbit(2004, 123, 0)

@@ -23,11 +23,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include "base/paths.h"
 #include "src/attitude/attitude_driver.h"
 #include "tests/support/horizon_forward_model.h"
 #include "companion/companion.h"
@@ -75,7 +77,9 @@ struct SceneSetup {
 };
 
 // A directory of its own for a test's files, made the working directory
-// while it lives; NAVCTL names it, and it holds an identity hs_cal.dat
+// while it lives; it is the NAVCTL directory (of the environment, for
+// navigators made afterwards, and of the calls on this thread to the
+// routines below the navigator), and it holds an identity hs_cal.dat
 // (541 points, 0 to 360 degrees, calibrated angle = raw angle).
 class SceneDirectory {
  public:
@@ -95,8 +99,11 @@ class SceneDirectory {
     }
     std::fclose(f);
     ::setenv("NAVCTL", dir_.c_str(), 1);
+    dirs_.navctl = dir_.string();
+    scope_.emplace(dirs_);
   }
   ~SceneDirectory() {
+    scope_.reset();
     std::filesystem::current_path(old_);
     std::filesystem::remove_all(dir_);
   }
@@ -105,6 +112,8 @@ class SceneDirectory {
 
  private:
   std::filesystem::path dir_, old_;
+  Directories dirs_;
+  std::optional<ScopedDirectories> scope_;
 };
 
 class AttitudeScene {

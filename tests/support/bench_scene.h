@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "base/paths.h"
 #include "src/driver/driver.h"
 #include "scannav/records.h"
 #include "tests/support/scene_builder.h"
@@ -187,12 +188,15 @@ struct FullScene {
   }
 };
 
-// navctl and navqc from navctl.dat and navqc.dat of data_dir (NAVCTL and
-// NAVQC are set to it, so hs_cal.dat is found there too); attsrc as given.
+// navctl and navqc from navctl.dat and navqc.dat of data_dir (the
+// environment variables NAVCTL and NAVQC are set to it too, so that a
+// navigator made afterwards finds hs_cal.dat there); attsrc as given.
 // False when a file did not read.
 inline bool load_parameters(const std::string& data_dir, int attsrc, navctl& ctl, navqc& qc) {
   ::setenv("NAVCTL", data_dir.c_str(), 1);
   ::setenv("NAVQC", data_dir.c_str(), 1);
+  const Directories dirs{data_dir, data_dir, "", "", ""};
+  const ScopedDirectories files(dirs);
   int s1 = 1, s2 = 1;
   readctl(ctl, s1);
   readqc(qc, s2);

@@ -9,9 +9,10 @@
 //                    [--object-id ID] [--quiet] [--no-sync]
 //                    [--pixels N | --scan-angles FILE] [--surface ellipsoid|geoid]
 //
-// The parameter and orbit files are found through NAVCTL, NAVQC, ORBCTL,
-// ELEMENTS and NORAD; each that is not set is set to PASS_DIR, and
-// SCANNAV_EOP, when not set, to PASS_DIR/eop.txt if there is one. initnav
+// The navigator's settings are those of the environment (NAVCTL, NAVQC,
+// ORBCTL, ELEMENTS, NORAD, SCANNAV_EOP, ...), with PASS_DIR for each
+// directory that is not set, and PASS_DIR/eop.txt as the earth-orientation
+// file when none is set and there is one (the environment is not changed). initnav
 // rewrites $ELEMENTS/elements.dat with the refined elements. The library's
 // own messages go to the log file (default OUT/library.log), the summary,
 // and errors to standard output, progress to standard error (--quiet: none);
@@ -40,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "base/paths.h"
 #include "tools/navsim/frames_file.h"
 #include "tools/navpass/atomic_file.h"
 #include "tools/navpass/ccsds_messages.h"
@@ -175,23 +177,33 @@ class Log {
   std::string* record_ = nullptr;
 };
 
-void set_unset(const char* name, const std::string& value) { ::setenv(name, value.c_str(), 0); }
+// The settings of the pass: the environment's, with the pass directory dir
+// (absolute) for every directory the environment leaves unset, and
+// dir/eop.txt as the earth-orientation file when the environment names
+// none and that file exists.
+scannav::Settings pass_settings(const std::string& dir) {
+  scannav::Settings s = scannav::settings_from_environment();
+  for (const scannav::DirectoryVariable& d : scannav::kDirectoryVariables) {
+    if ((s.directories.*d.member).empty()) s.directories.*d.member = dir;
+  }
+  if (s.eop_file.empty() && std::filesystem::exists(dir + "/eop.txt")) s.eop_file = dir + "/eop.txt";
+  return s;
+}
 
 // The pass's description in the standard outputs (orbit_number is set by
 // the caller).
-navpass::PassInfo pass_info(const Options& opt, const std::vector<nav_frame>& frames, const orbit_table& table,
-                            int32_t status, const std::string& initnav_messages) {
+navpass::PassInfo pass_info(const Options& opt, const scannav::Directories& dirs, const std::vector<nav_frame>& frames,
+                            const orbit_table& table, int32_t status, const std::string& initnav_messages) {
   navpass::PassInfo info;
   info.platform = opt.platform;
   info.sensor = opt.sensor;
   info.library_version = NAVPASS_LIBRARY_VERSION;
-  const auto dir = [](const char* v) { return std::string(std::getenv(v) != nullptr ? std::getenv(v) : "."); };
-  info.parameter_files = {{"navctl.dat", dir("NAVCTL") + "/navctl.dat"},
-                          {"hs_cal.dat", dir("NAVCTL") + "/hs_cal.dat"},
-                          {"navqc.dat", dir("NAVQC") + "/navqc.dat"},
-                          {"orbctl.nml", dir("ORBCTL") + "/orbctl.nml"},
-                          {"elements.dat", dir("ELEMENTS") + "/elements.dat"},
-                          {"two-line elements", dir("NORAD")}};
+  info.parameter_files = {{"navctl.dat", dirs.navctl + "/navctl.dat"},
+                          {"hs_cal.dat", dirs.navctl + "/hs_cal.dat"},
+                          {"navqc.dat", dirs.navqc + "/navqc.dat"},
+                          {"orbctl.nml", dirs.orbctl + "/orbctl.nml"},
+                          {"elements.dat", dirs.elements + "/elements.dat"},
+                          {"two-line elements", dirs.norad}};
   info.fit = navpass::orbit_fit_outcome(frames, table, status, initnav_messages);
   return info;
 }
@@ -199,7 +211,7 @@ navpass::PassInfo pass_info(const Options& opt, const std::vector<nav_frame>& fr
 // The netCDF file (when asked for) and the orbit and attitude messages.
 // The pixels of the netCDF file are those of --pixels or --scan-angles
 // (scan, when not null), else kNetcdfDefaultPixels over the default range.
-bool write_standard_outputs(const Options& opt, const std::vector<nav_frame>& frames,
+bool write_standard_outputs(const Options& opt, const scannav::Settings& settings, const std::vector<nav_frame>& frames,
                             const navpass::PassResult& result, const navqc& qc, const std::vector<double>* scan,
                             navpass::PassInfo& info, std::string& why) {
   navpass::PassTimes times;
@@ -224,7 +236,7 @@ bool write_standard_outputs(const Options& opt, const std::vector<nav_frame>& fr
   (void)scan;
 #endif
   navpass::CcsdsObject object{info.platform, opt.object_id};
-  if (object.id.empty()) object.id = std::getenv("SCANNAV_NORAD_ID") != nullptr ? std::getenv("SCANNAV_NORAD_ID") : "UNKNOWN";
+  if (object.id.empty()) object.id = !settings.norad_id.empty() ? settings.norad_id : "UNKNOWN";
   if (!navpass::write_oem(stem + ".oem", *result.table, info.fit.quality, object, why)) return false;
   if (!navpass::write_aem(stem + ".aem", result, info, object, why)) return false;
   say("navpass: wrote %s.oem and %s.aem", stem.c_str(), stem.c_str());
@@ -258,12 +270,10 @@ int main(int argc, char** argv) {
   if (ec) return failure("cannot create " + opt.out + ": " + ec.message());
   Log log(opt.log);
   if (!log.ok()) return failure("cannot write " + opt.log);
-  const std::string abs = std::filesystem::absolute(opt.dir).string();
-  for (const char* v : {"NAVCTL", "NAVQC", "ORBCTL", "ELEMENTS", "NORAD"}) set_unset(v, abs);
-  if (std::filesystem::exists(abs + "/eop.txt")) set_unset("SCANNAV_EOP", abs + "/eop.txt");
+  const scannav::Settings settings = pass_settings(std::filesystem::absolute(opt.dir).string());
 
   // Pass initialisation.
-  auto nav = std::make_unique<scannav::Navigator>();
+  auto nav = std::make_unique<scannav::Navigator>(settings);
   nav->set_message_sink(Log::sink, &log);
   navctl ctl{};
   navqc qc{};
@@ -278,7 +288,7 @@ int main(int argc, char** argv) {
   if (status == -1) return failure("initnav: the parameter files cannot be read (see " + opt.log + ")");
   if (table->nvec == 0) return failure("initnav: no orbit for the pass (status " + std::to_string(status) + ", see " +
                                        opt.log + ")");
-  navpass::PassInfo info = pass_info(opt, frames, *table, status, initnav_messages);
+  navpass::PassInfo info = pass_info(opt, settings.directories, frames, *table, status, initnav_messages);
   info.fit.quality = nav->orbit_fit_quality();
   if (status != 0) say("navpass: initnav status %d (see %s); navigating with its orbit table", status, opt.log.c_str());
   say("navpass: %zu frames, orbit table of %d entries, attitude from %s", frames.size(), table->nvec,
@@ -288,12 +298,7 @@ int main(int argc, char** argv) {
     int32_t y = nav_frame_tag_year(&frames[0]), d = nav_frame_tag_day(&frames[0]), ms = nav_frame_tag_msec(&frames[0]);
     int32_t orbit = 0, st = 0;
     char l1[69], l2[69];
-    // getorbit is a C entry: its messages reach the log through the
-    // process-wide sink, set for this call only, so that navpass's own lines
-    // (which go through the same message route) stay on standard output.
-    scannav_set_message_sink(Log::sink, &log);
-    getorbit(&y, &d, &ms, &orbit, &st, l1, l2);
-    scannav_set_message_sink(nullptr, nullptr);
+    nav->getorbit(y, d, ms, orbit, st, l1, l2);  // its messages to the log
     if (st == 0) say("navpass: orbit number %d at the first frame", orbit);
     info.orbit_number = st == 0 ? orbit : -1;
   }
@@ -329,7 +334,7 @@ int main(int argc, char** argv) {
   if (!navpass::write_outputs(opt.out, result, why)) return failure(why);
   navpass::PixelErrors pixel_errors;
   if (pixels && !navpass::write_pixels(opt.out, result, scan, truth, opt.geoid, pixel_errors, why)) return failure(why);
-  if (!write_standard_outputs(opt, frames, result, qc, pixels ? &scan : nullptr, info, why)) return failure(why);
+  if (!write_standard_outputs(opt, settings, frames, result, qc, pixels ? &scan : nullptr, info, why)) return failure(why);
 
   std::vector<navpass::ReportItem> items;
   navpass::summarize(result, items);

@@ -26,6 +26,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/paths.h"
 #include "companion/companion.h"
 #include "src/driver/driver.h"
 #include "companion/orbit_model.h"
@@ -161,9 +162,11 @@ class Simulator {
 
 void Simulator::read_parameters() {
   if (opt_.params.empty()) throw std::runtime_error("no parameter directory (--params)");
-  // The library's own readers, pointed at the parameter directory.
-  ::setenv("NAVCTL", opt_.params.c_str(), 1);
-  ::setenv("NAVQC", opt_.params.c_str(), 1);
+  // The library's own readers, with the parameter directory as the
+  // directories of navctl.dat and navqc.dat.
+  scannav::Directories dirs;
+  dirs.navctl = dirs.navqc = opt_.params;
+  const scannav::ScopedDirectories files(dirs);
   int status = 0;
   scannav::readctl(p_.ctl, status);
   if (status != 0) throw std::runtime_error("cannot read " + opt_.params + "/navctl.dat");

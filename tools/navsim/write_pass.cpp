@@ -18,6 +18,7 @@
 #include "base/message.h"
 #include "companion/orbit_model.h"
 #include "tools/navsim/pass.h"
+#include "scannav/navigator.h"
 
 namespace navsim {
 
@@ -169,10 +170,11 @@ int tle_checksum(const std::string& s) {
 }
 
 // The two-line elements of the stored set, in $NORAD/selDDDYY.dat of the
-// start date.
+// start date, for the catalogue number of the environment's settings
+// (SCANNAV_NORAD_ID; 99999 when not set).
 void write_tle(const Pass& p, const scannav::ElementSet& set) {
-  const char* id_text = std::getenv("SCANNAV_NORAD_ID");
-  const int id = id_text != nullptr ? std::atoi(id_text) : 99999;
+  const std::string id_text = scannav::settings_from_environment().norad_id;
+  const int id = !id_text.empty() ? std::atoi(id_text.c_str()) : 99999;
   constexpr double kPi = 3.141592653589793;
   const double a = set.el[0];
   const double mean_motion = std::sqrt(scannav::kOrbitGe / (a * a * a)) * 86400.0 / (2.0 * kPi);  // rev/day

@@ -28,6 +28,7 @@
 #include "companion/lock_elements_file.h"
 #include "base/message.h"
 #include "companion/orbit_model.h"
+#include "scannav/navigator.h"
 
 namespace {
 
@@ -77,10 +78,11 @@ bool parse_reals(char** args, int n, double* out) {
 // Writes header and set to path.new, syncs it and links it to path, under
 // the elements file's lock: path.new is also the copy a navigating process
 // rewrites the file through, so it must not be opened while one holds it.
+// The wait for the lock is the environment's (SCANNAV_ELEMENTS_LOCK_TIMEOUT).
 int write_new_file(const char* path, const ElementSet& set) {
   ElementsLock lock;
   int32_t locked = 0;
-  lock_elements_file(path, lock, locked);
+  lock_elements_file(path, settings_from_environment().elements_lock_timeout, lock, locked);
   if (locked != 0) return failure(std::string("cannot lock ") + path);
   const std::string temp = std::string(path) + ".new";
   std::FILE* f = std::fopen(temp.c_str(), "wb");

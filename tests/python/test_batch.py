@@ -20,9 +20,9 @@ import pathlib
 import pytest
 
 from batch_support import (NAVPASS, batch_command, clean_environment, copy_tree, navpass_reference, outputs,
-                           run_batch, shared_elements, simulate, tools_present)
+                           run_batch, shared_elements, simulate, tools_present, tree_state)
 
-pytestmark = pytest.mark.skipif(not tools_present(), reason="navsim, navpass or libscannav.so not built")
+pytestmark = pytest.mark.skipif(not tools_present(), reason="navsim or navpass not built")
 
 PASSES = ["p1", "p2", "p3", "p4", "p5"]
 
@@ -83,6 +83,7 @@ def test_corrupt_pass_fails_others_match_navpass_and_rerun_skips(archive, short_
     work = copy_tree(archive, short_tmp / "in")
     reference = copy_tree(archive, short_tmp / "ref")
     out = short_tmp / "out"
+    archived = tree_state(work)
     r = run_batch(work, out, "--workers", 3)
     assert r.returncode == 1, r.stdout + r.stderr
     rows = summary(out)
@@ -98,10 +99,21 @@ def test_corrupt_pass_fails_others_match_navpass_and_rerun_skips(archive, short_
         row = rows[f"2008/{n}"]
         assert row["status"] == "ok" and int(row["lines"]) == 400, row
         assert outputs(out / "2008" / n) == outputs(reference / "2008" / n / "navpass"), n
-        # The pass's own elements file is extended as navpass extends it.
-        assert (work / "2008" / n / "elements.dat").read_bytes() == \
+        # The pass's own elements file is extended as navpass extends it, in
+        # the output tree: the archive stays as it was, byte for byte.
+        assert (out / "2008" / n / "elements.dat").read_bytes() == \
             (reference / "2008" / n / "elements.dat").read_bytes(), n
+        assert int(row["attempts"]) == 1, row
+    assert tree_state(work) == archived
+    assert int(rows["2008/bad"]["attempts"]) == 3  # the first try and --retries 2
     assert int(rows["2008/p1"]["orbit_number"]) > 0 and rows["2008/p1"]["node_longitude_deg"]
+    # Regression: each run used to rewrite ARCHIVE/<pass>/elements.dat, so a
+    # second run into a fresh output tree started from other elements and
+    # gave other numbers.
+    again = short_tmp / "again"
+    run_batch(work, again, "--workers", 3)
+    for n in PASSES:
+        assert outputs(again / "2008" / n) == outputs(out / "2008" / n), n
     if list((out / "2008" / "p1").glob("*.nc")):  # navpass built with netCDF: the table as netCDF too
         xr = pytest.importorskip("xarray")
         with xr.open_dataset(out / "summary.nc") as ds:
@@ -112,12 +124,11 @@ def test_corrupt_pass_fails_others_match_navpass_and_rerun_skips(archive, short_
 
     # A rerun navigates nothing that is complete and leaves its files alone.
     before = {n: os.stat(out / "2008" / n / "navigation.dat").st_ino for n in PASSES}
-    elements = {n: (work / "2008" / n / "elements.dat").read_bytes() for n in PASSES}
     r = run_batch(work, out, "--workers", 2, "--retries", 0)
     assert r.returncode == 1, r.stdout + r.stderr
     assert "0 navigated, 5 already complete, 1 failed" in r.stdout
     assert {n: os.stat(out / "2008" / n / "navigation.dat").st_ino for n in PASSES} == before
-    assert {n: (work / "2008" / n / "elements.dat").read_bytes() for n in PASSES} == elements
+    assert tree_state(work) == archived
     assert all(summary(out)[f"2008/{n}"]["status"] == "skipped" for n in PASSES)
 
     # --force navigates them again, to the same outputs.
@@ -164,7 +175,7 @@ def test_run_killed_halfway_resumes_without_redoing(archive, short_tmp):
     navpass_reference(reference / "2008", PASSES)
     for n in PASSES:
         assert outputs(out / "2008" / n) == outputs(reference / "2008" / n / "navpass"), n
-        assert (work / "2008" / n / "elements.dat").read_bytes() == \
+        assert (out / "2008" / n / "elements.dat").read_bytes() == \
             (reference / "2008" / n / "elements.dat").read_bytes(), n
 
 

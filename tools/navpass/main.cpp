@@ -8,6 +8,7 @@
 //                    [--netcdf | --no-netcdf] [--platform NAME] [--sensor NAME]
 //                    [--object-id ID] [--quiet] [--no-sync]
 //                    [--pixels N | --scan-angles FILE] [--surface ellipsoid|geoid]
+//                    [--elements-origin FILE]
 //
 // The parameter and orbit files are found through NAVCTL, NAVQC, ORBCTL,
 // ELEMENTS and NORAD; each that is not set is set to PASS_DIR, and
@@ -23,6 +24,10 @@
 // {platform}-{sensor}-{start}-{end}. Every output file is written under a
 // temporary name, synced and renamed; --no-sync leaves out the syncs (for a
 // caller that makes the whole output directory durable itself).
+// --elements-origin FILE says that $ELEMENTS/elements.dat is a copy of FILE
+// made for this run (the batch driver's): the outputs name FILE as the
+// elements file read. An argument navpass refuses is named on standard
+// error before the usage.
 //
 // Exit status: 0 done; 1 a file cannot be read or written, or the pass has
 // no orbit; 2 usage.
@@ -36,6 +41,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,6 +85,7 @@ struct Options {
   std::string platform = "spacecraft", sensor = "radiometer", object_id;
   int pixels = 0;          // --pixels N
   std::string scan_file;   // --scan-angles FILE
+  std::string elements_origin;  // --elements-origin FILE: $ELEMENTS/elements.dat is a copy of FILE
   bool geoid = false;      // --surface geoid
 };
 
@@ -87,7 +94,8 @@ int usage() {
                "usage: navpass PASS_DIR [--frames FILE] [--truth FILE | --no-truth] [--scene-lines N]\n"
                "                        [--out DIR] [--log FILE] [--pixels N | --scan-angles FILE]\n"
                "                        [--surface ellipsoid|geoid] [--netcdf | --no-netcdf] [--platform NAME]\n"
-               "                        [--sensor NAME] [--object-id ID] [--quiet] [--no-sync]\n%s",
+               "                        [--sensor NAME] [--object-id ID] [--quiet] [--no-sync]\n"
+               "                        [--elements-origin FILE]\n%s",
                kHaveNetcdf ? "" : "navpass: built without netCDF (libnetcdf-dev not found): no --netcdf\n");
   return 2;
 }
@@ -97,11 +105,17 @@ int failure(const std::string& why) {
   return 1;
 }
 
-bool parse(int argc, char** argv, Options& o) {
+// Parses the command line; false with the refused argument and why in
+// why ("" when the command line is only incomplete: the usage says all).
+bool parse(int argc, char** argv, Options& o, std::string& why) {
+  const auto refuse = [&why](const std::string& a, const char* v, const std::string& rule) {
+    why = a + (v != nullptr ? " " + std::string(v) : std::string()) + ": " + rule;
+    return false;
+  };
   for (int k = 1; k < argc; ++k) {
     const std::string a = argv[k];
     if (a == "--no-truth" || a == "--netcdf" || a == "--no-netcdf" || a == "--quiet" || a == "--no-sync") {
-      if (a == "--netcdf" && !kHaveNetcdf) return false;
+      if (a == "--netcdf" && !kHaveNetcdf) return refuse(a, nullptr, "navpass is built without netCDF");
       o.no_truth = o.no_truth || a == "--no-truth";
       o.netcdf = a == "--netcdf" || (o.netcdf && a != "--no-netcdf");
       o.quiet = o.quiet || a == "--quiet";
@@ -109,41 +123,50 @@ bool parse(int argc, char** argv, Options& o) {
       continue;
     }
     if (a.rfind("--", 0) != 0) {
-      if (!o.dir.empty()) return false;
+      if (!o.dir.empty()) return refuse(a, nullptr, "a second pass directory (" + o.dir + " is the first)");
       o.dir = a;
       continue;
     }
-    if (k + 1 >= argc) return false;
+    static const char* const kValued[] = {"--frames", "--truth", "--out", "--log", "--platform", "--sensor",
+                                          "--object-id", "--scan-angles", "--surface", "--pixels", "--scene-lines",
+                                          "--elements-origin"};
+    if (std::find(std::begin(kValued), std::end(kValued), a) == std::end(kValued))
+      return refuse(a, nullptr, "unknown option");
+    if (k + 1 >= argc) return refuse(a, nullptr, "needs a value");
     const char* v = argv[++k];
     if (a == "--frames") o.frames = v;
     else if (a == "--truth") o.truth = v;
     else if (a == "--out") o.out = v;
     else if (a == "--log") o.log = v;
-    else if (a == "--platform" && valid_name(v)) o.platform = v;
-    else if (a == "--sensor" && valid_name(v)) o.sensor = v;
+    else if (a == "--platform" || a == "--sensor") {
+      if (!valid_name(v)) return refuse(a, v, "letters, digits and '_' only (part of the file names)");
+      (a == "--platform" ? o.platform : o.sensor) = v;
+    }
     else if (a == "--object-id") o.object_id = v;
     else if (a == "--scan-angles") o.scan_file = v;
+    else if (a == "--elements-origin") o.elements_origin = v;
     else if (a == "--surface") {
       const std::string surface = v;
-      if (surface != "ellipsoid" && surface != "geoid") return false;
+      if (surface != "ellipsoid" && surface != "geoid") return refuse(a, v, "not ellipsoid or geoid");
       o.geoid = surface == "geoid";
     }
     else if (a == "--pixels") {
       char* end = nullptr;
       const long n = std::strtol(v, &end, 10);
-      if (end == v || *end != '\0' || n < 1 || n > SCANNAV_MAX_PIXELS) return false;
+      if (end == v || *end != '\0' || n < 1 || n > SCANNAV_MAX_PIXELS)
+        return refuse(a, v, "not an integer from 1 to " + std::to_string(SCANNAV_MAX_PIXELS));
       o.pixels = static_cast<int>(n);
     }
-    else if (a == "--scene-lines") {
+    else {  // --scene-lines
       char* end = nullptr;
       const long n = std::strtol(v, &end, 10);
-      if (end == v || *end != '\0' || n < 5 || n > SCANNAV_MAX_LINES) return false;
+      if (end == v || *end != '\0' || n < 5 || n > SCANNAV_MAX_LINES)
+        return refuse(a, v, "not an integer from 5 to " + std::to_string(SCANNAV_MAX_LINES));
       o.scene_lines = static_cast<int>(n);
-    } else {
-      return false;
     }
   }
-  if (o.dir.empty() || (o.pixels > 0 && !o.scan_file.empty())) return false;
+  if (o.dir.empty()) return false;
+  if (o.pixels > 0 && !o.scan_file.empty()) return refuse("--pixels", nullptr, "not with --scan-angles");
   if (o.frames.empty()) o.frames = o.dir + "/frames.dat";
   if (o.truth.empty() && !o.no_truth && std::filesystem::exists(o.dir + "/truth.csv")) o.truth = o.dir + "/truth.csv";
   if (o.out.empty()) o.out = o.dir + "/navpass";
@@ -190,7 +213,8 @@ navpass::PassInfo pass_info(const Options& opt, const std::vector<nav_frame>& fr
                           {"hs_cal.dat", dir("NAVCTL") + "/hs_cal.dat"},
                           {"navqc.dat", dir("NAVQC") + "/navqc.dat"},
                           {"orbctl.nml", dir("ORBCTL") + "/orbctl.nml"},
-                          {"elements.dat", dir("ELEMENTS") + "/elements.dat"},
+                          {"elements.dat", opt.elements_origin.empty() ? dir("ELEMENTS") + "/elements.dat"
+                                                                       : opt.elements_origin},
                           {"two-line elements", dir("NORAD")}};
   info.fit = navpass::orbit_fit_outcome(frames, table, status, initnav_messages);
   return info;
@@ -235,7 +259,11 @@ bool write_standard_outputs(const Options& opt, const std::vector<nav_frame>& fr
 
 int main(int argc, char** argv) {
   Options opt;
-  if (!parse(argc, argv, opt)) return usage();
+  std::string refused;
+  if (!parse(argc, argv, opt, refused)) {
+    if (!refused.empty()) std::fprintf(stderr, "navpass: %s\n", refused.c_str());
+    return usage();
+  }
   // A file-size limit makes writes fail (EFBIG) instead of killing the
   // program, so that its message is printed and no partial file is left.
   std::signal(SIGXFSZ, SIG_IGN);

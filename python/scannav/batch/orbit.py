@@ -6,9 +6,9 @@ refined elements after the fit).  So that a pass's results do not depend on
 how the passes are scheduled, the chain of one elements file runs first, in
 time order, one pass at a time: for pass k it keeps the file the pass reads
 (E(k-1)) and the file it leaves (E(k)), determining the orbit through the
-library's C entry initnav in a process of its own (forked from a server
-that loaded the library once) on a private copy of E(k-1) (milliseconds
-per pass).  The navigation of pass k (phase 2, in
+package's Navigator in a process of its own (forked from a server that
+imported the package once) on a private copy of E(k-1) (milliseconds per
+pass).  The navigation of pass k (phase 2, in
 parallel) then starts from its own copy of E(k-1), and reads exactly the
 elements a sequential run in time order would give it.  At the end of the
 chain the shared file is replaced by the last E(n), as the sequential run
@@ -38,6 +38,7 @@ from .passes import ELEMENTS_NAME, FRAMES_NAME
 
 STATE_DIR = ".scannav-batch"
 _SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "initnav_server.py")
+_PACKAGE_PARENT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 
 def digest(data):
@@ -54,15 +55,15 @@ class _Server:
     """The orbit determination server of a chain (initnav_server.py), started
     at its first request."""
 
-    def __init__(self, library, environ):
-        self.library, self.environ, self.proc = library, environ, None
+    def __init__(self, environ):
+        path = [_PACKAGE_PARENT] + [d for d in environ.get("PYTHONPATH", "").split(os.pathsep) if d]
+        self.environ, self.proc = dict(environ, PYTHONPATH=os.pathsep.join(path)), None
 
     def initnav(self, frames, env, cwd):
         """The exit status of initnav on frames with env (see the server)."""
         if self.proc is None:
-            self.proc = subprocess.Popen([sys.executable, "-S", _SERVER, self.library], env=self.environ,
-                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                         text=True)
+            self.proc = subprocess.Popen([sys.executable, _SERVER], env=self.environ, stdin=subprocess.PIPE,
+                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         try:
             self.proc.stdin.write(json.dumps({"frames": frames, "env": env, "cwd": cwd}) + "\n")
             self.proc.stdin.flush()
@@ -98,7 +99,7 @@ def _determine(p, elements, server, work):
         shutil.rmtree(tmp, ignore_errors=True)
 
 
-def determine_orbits(passes, output, library, environ=None, ready=None):
+def determine_orbits(passes, output, environ=None, ready=None):
     """Runs the chain of one elements file over passes (in time order, all
     sharing passes[0].elements_dir) and returns {pass name: (path of the
     elements file it reads, or None when there is no elements file; None,
@@ -118,7 +119,7 @@ def determine_orbits(passes, output, library, environ=None, ready=None):
     os.makedirs(group, exist_ok=True)
     os.makedirs(work, exist_ok=True)
     result = {}
-    server = _Server(library, environ)
+    server = _Server(environ)
     with ElementsLock(shared), contextlib.closing(server):
         current = read_bytes(shared)
         start, final = read_bytes(os.path.join(group, "start.dat")), read_bytes(os.path.join(group, "final.dat"))

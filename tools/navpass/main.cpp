@@ -340,6 +340,8 @@ int main(int argc, char** argv) {
                 sc.xlon_node, sc.tnode_ms);
     sc.blocks.assign(blocks.get(), blocks.get() + std::clamp(sc.nlines, 0, SCANNAV_MAX_LINES));
     sc.tilt = *tilt;
+    sc.time.resize(sc.blocks.size());  // the line times of the errors against the truth
+    nav->line_times(sc.time.data(), static_cast<int32_t>(sc.time.size()), sc.timref);
     lines_done += sc.nlines;
     progress.scenes_done(s + 1, nscenes, lines_done);
     if (nscenes > 1) {

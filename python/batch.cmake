@@ -17,7 +17,7 @@ foreach(f ${SCANNAV_BATCH_FILES})
 endforeach()
 add_custom_target(scannav_python_batch ALL DEPENDS ${scannav_batch_copies})
 
-install(FILES ${SCANNAV_BATCH_FILES} DESTINATION ${SCANNAV_PYTHON_INSTALL_DIR}/scannav/batch)
+install(FILES ${SCANNAV_BATCH_FILES} DESTINATION ${SCANNAV_PYTHON_INSTALL_DIR}/scannav/batch COMPONENT python)
 file(RELATIVE_PATH SCANNAV_BIN_TO_SITE /${CMAKE_INSTALL_BINDIR} /${SCANNAV_PYTHON_INSTALL_DIR})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/scannav-batch.in ${CMAKE_CURRENT_BINARY_DIR}/scannav-batch @ONLY)
 install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/scannav-batch DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -209,8 +209,19 @@ def test_shared_elements_file_same_on_any_number_of_workers(shared_archive, shor
     navpass_reference(reference / "arch", names, elements=reference / "elements")  # sequential, in time order
     work = copy_tree(root, short_tmp / "in")
     out = short_tmp / "out"
-    r = run_batch(work / "arch", out, "--workers", workers, "--elements", work / "elements")
+    calls = short_tmp / "calls"
+    logged = slow_navpass(short_tmp, f'echo "$@" >> {calls}')  # every navpass run, with its arguments
+    r = run_batch(work / "arch", out, "--workers", workers, "--elements", work / "elements", navpass=logged)
     assert r.returncode == 0, r.stdout + r.stderr
+    # One orbit determination per pass: the chain's (--initnav-only) for
+    # all but the last, whose navigation determines its own; the others'
+    # navigation takes the chain's (--initnav-from). Regression: the orbit
+    # was determined twice, in the chain and again in navpass.
+    runs = [line.split() for line in calls.read_text().splitlines() if line.strip()]
+    for n in names:
+        mine = [a for a in runs if a[0] == str(work / "arch" / n)]
+        determined = [a for a in mine if "--initnav-from" not in a]
+        assert len(determined) == 1 and len(mine) == (1 if n == names[-1] else 2), (n, mine)
     assert (work / "elements" / "elements.dat").read_bytes() == (reference / "elements" / "elements.dat").read_bytes()
     assert (work / "elements" / "elements.dat").read_bytes() != (root / "elements" / "elements.dat").read_bytes()
     for n in names:

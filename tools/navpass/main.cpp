@@ -8,7 +8,7 @@
 //                    [--netcdf | --no-netcdf] [--platform NAME] [--sensor NAME]
 //                    [--object-id ID] [--quiet] [--no-sync]
 //                    [--pixels N | --scan-angles FILE] [--surface ellipsoid|geoid]
-//                    [--elements-origin FILE]
+//                    [--elements-origin FILE] [--initnav-only FILE | --initnav-from FILE]
 //
 // The parameter and orbit files are found through NAVCTL, NAVQC, ORBCTL,
 // ELEMENTS and NORAD; each that is not set is set to PASS_DIR, and
@@ -26,7 +26,11 @@
 // caller that makes the whole output directory durable itself).
 // --elements-origin FILE says that $ELEMENTS/elements.dat is a copy of FILE
 // made for this run (the batch driver's): the outputs name FILE as the
-// elements file read. An argument navpass refuses is named on standard
+// elements file read. --initnav-only FILE runs initnav alone and keeps its
+// outputs in FILE (the log in OUT; exit status as for a whole run);
+// --initnav-from FILE takes them from such a file instead of calling
+// initnav, which then neither determines the orbit nor rewrites the
+// elements file: the orbit of a pass determined once (initnav_file.cpp). An argument navpass refuses is named on standard
 // error before the usage.
 //
 // Exit status: 0 done; 1 a file cannot be read or written, or the pass has
@@ -86,6 +90,8 @@ struct Options {
   int pixels = 0;          // --pixels N
   std::string scan_file;   // --scan-angles FILE
   std::string elements_origin;  // --elements-origin FILE: $ELEMENTS/elements.dat is a copy of FILE
+  std::string initnav_only;     // --initnav-only FILE: initnav's outputs into FILE, nothing else
+  std::string initnav_from;     // --initnav-from FILE: initnav's outputs from FILE instead of initnav
   bool geoid = false;      // --surface geoid
 };
 
@@ -95,7 +101,7 @@ int usage() {
                "                        [--out DIR] [--log FILE] [--pixels N | --scan-angles FILE]\n"
                "                        [--surface ellipsoid|geoid] [--netcdf | --no-netcdf] [--platform NAME]\n"
                "                        [--sensor NAME] [--object-id ID] [--quiet] [--no-sync]\n"
-               "                        [--elements-origin FILE]\n%s",
+               "                        [--elements-origin FILE] [--initnav-only FILE | --initnav-from FILE]\n%s",
                kHaveNetcdf ? "" : "navpass: built without netCDF (libnetcdf-dev not found): no --netcdf\n");
   return 2;
 }
@@ -129,7 +135,7 @@ bool parse(int argc, char** argv, Options& o, std::string& why) {
     }
     static const char* const kValued[] = {"--frames", "--truth", "--out", "--log", "--platform", "--sensor",
                                           "--object-id", "--scan-angles", "--surface", "--pixels", "--scene-lines",
-                                          "--elements-origin"};
+                                          "--elements-origin", "--initnav-only", "--initnav-from"};
     if (std::find(std::begin(kValued), std::end(kValued), a) == std::end(kValued))
       return refuse(a, nullptr, "unknown option");
     if (k + 1 >= argc) return refuse(a, nullptr, "needs a value");
@@ -145,6 +151,8 @@ bool parse(int argc, char** argv, Options& o, std::string& why) {
     else if (a == "--object-id") o.object_id = v;
     else if (a == "--scan-angles") o.scan_file = v;
     else if (a == "--elements-origin") o.elements_origin = v;
+    else if (a == "--initnav-only") o.initnav_only = v;
+    else if (a == "--initnav-from") o.initnav_from = v;
     else if (a == "--surface") {
       const std::string surface = v;
       if (surface != "ellipsoid" && surface != "geoid") return refuse(a, v, "not ellipsoid or geoid");
@@ -167,6 +175,8 @@ bool parse(int argc, char** argv, Options& o, std::string& why) {
   }
   if (o.dir.empty()) return false;
   if (o.pixels > 0 && !o.scan_file.empty()) return refuse("--pixels", nullptr, "not with --scan-angles");
+  if (!o.initnav_only.empty() && !o.initnav_from.empty())
+    return refuse("--initnav-only", nullptr, "not with --initnav-from");
   if (o.frames.empty()) o.frames = o.dir + "/frames.dat";
   if (o.truth.empty() && !o.no_truth && std::filesystem::exists(o.dir + "/truth.csv")) o.truth = o.dir + "/truth.csv";
   if (o.out.empty()) o.out = o.dir + "/navpass";
@@ -192,6 +202,11 @@ class Log {
   }
   // Keeps a copy of the lines in *record while it is not null.
   void record(std::string* record) { record_ = record; }
+  // Writes lines (each ending in '\n') as the sink would have.
+  void write(const std::string& lines) {
+    std::fputs(lines.c_str(), f_);
+    std::fflush(f_);
+  }
 
  private:
   std::FILE* f_;
@@ -290,19 +305,31 @@ int main(int argc, char** argv) {
   for (const char* v : {"NAVCTL", "NAVQC", "ORBCTL", "ELEMENTS", "NORAD"}) set_unset(v, abs);
   if (std::filesystem::exists(abs + "/eop.txt")) set_unset("SCANNAV_EOP", abs + "/eop.txt");
 
-  // Pass initialisation.
+  // Pass initialisation: initnav, or its outputs kept by an earlier run
+  // (--initnav-from), its messages then written to the log as it printed them.
   auto nav = std::make_unique<scannav::Navigator>();
   nav->set_message_sink(Log::sink, &log);
-  navctl ctl{};
-  navqc qc{};
-  auto table = std::make_unique<orbit_table>();
-  int32_t status = 0;
-  std::string initnav_messages;
+  navpass::InitnavResult init;
   progress.stage("initnav");
-  log.record(&initnav_messages);
-  nav->initnav(frames.data(), static_cast<int32_t>(frames.size()), ctl, qc, *table, status);
-  log.record(nullptr);
+  if (!opt.initnav_from.empty()) {
+    if (!navpass::read_initnav_file(opt.initnav_from, init, why)) return failure(why);
+    if (init.nframes != static_cast<int32_t>(frames.size()))
+      return failure(opt.initnav_from + ": initnav of " + std::to_string(init.nframes) + " frames, not this pass's " +
+                     std::to_string(frames.size()));
+    log.write(init.messages);
+  } else {
+    init.nframes = static_cast<int32_t>(frames.size());
+    log.record(&init.messages);
+    nav->initnav(frames.data(), init.nframes, init.ctl, init.qc, *init.table, init.status);
+    log.record(nullptr);
+  }
   progress.finish();
+  if (!opt.initnav_only.empty() && !navpass::write_initnav_file(opt.initnav_only, init, why)) return failure(why);
+  navctl& ctl = init.ctl;
+  navqc& qc = init.qc;
+  orbit_table* const table = init.table.get();
+  const int32_t status = init.status;
+  const std::string& initnav_messages = init.messages;
   if (status == -1) return failure("initnav: the parameter files cannot be read (see " + opt.log + ")");
   if (table->nvec == 0) return failure("initnav: no orbit for the pass (status " + std::to_string(status) + ", see " +
                                        opt.log + ")");
@@ -310,6 +337,7 @@ int main(int argc, char** argv) {
   if (status != 0) say("navpass: initnav status %d (see %s); navigating with its orbit table", status, opt.log.c_str());
   say("navpass: %zu frames, orbit table of %d entries, attitude from %s", frames.size(), table->nvec,
       ctl.attsrc != 0 ? "the sensors" : "the spacecraft");
+  if (!opt.initnav_only.empty()) return 0;
   {
     // Orbit number at the first frame, when two-line elements are at hand.
     int32_t y = nav_frame_tag_year(&frames[0]), d = nav_frame_tag_day(&frames[0]), ms = nav_frame_tag_msec(&frames[0]);
@@ -353,7 +381,7 @@ int main(int argc, char** argv) {
     result.scenes.push_back(std::move(sc));
   }
   progress.finish();
-  result.table = table.get();
+  result.table = table;
   result.ctl = ctl;
   if (!navpass::write_outputs(opt.out, result, why)) return failure(why);
   navpass::PixelErrors pixel_errors;

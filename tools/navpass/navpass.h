@@ -5,6 +5,7 @@
 #define NAVPASS_NAVPASS_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,6 +87,21 @@ struct PixelGrid {
   std::vector<double> lat, lon, sat_zen, sat_azi, sun_zen, sun_azi;
   std::vector<uint8_t> flags;
 };
+
+// initnav's outputs for a pass, as the initnav file keeps them
+// (initnav_file.cpp): navctl, navqc, the orbit table, the status, the frames
+// of the pass and the messages initnav printed (lines ending in '\n').
+struct InitnavResult {
+  navctl ctl{};
+  navqc qc{};
+  std::unique_ptr<orbit_table> table = std::make_unique<orbit_table>();
+  int32_t status = 0;
+  int32_t nframes = 0;
+  std::string messages;
+};
+bool write_initnav_file(const std::string& name, const InitnavResult& r, std::string& why);
+bool parse_initnav_file(const std::string& bytes, const std::string& name, InitnavResult& r, std::string& why);
+bool read_initnav_file(const std::string& name, InitnavResult& r, std::string& why);
 
 // "{platform}-{sensor}-{start:%Y%m%d%H%M%S}-{end:%Y%m%d%H%M%S}": the stem of
 // the standard output files.

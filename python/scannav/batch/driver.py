@@ -172,7 +172,7 @@ def run(o):
         chains, waiting = {}, {}  # chain futures and their passes; passes not yet announced
         for g, ps in groups.items():
             if len(ps) > 1:
-                f = client.submit(_chain_task, ps, output, environ, announced.name, pure=False,
+                f = client.submit(_chain_task, ps, output, navpass[0], environ, announced.name, pure=False,
                                   retries=o.retries, key=f"orbits-{g}-{stamp}")
                 chains[f] = [p.name for p in ps]
                 waiting.update((p.name, p) for p in ps)
@@ -223,28 +223,29 @@ def run(o):
 
 def _pass_task(p, entry, output, programs, environ, force):
     """The task of a pass whose chain gave entry (the elements file it
-    reads, what ends the chain)."""
-    elements_in, finish = entry
-    return run_pass(p, elements_in, output, programs, environ, force, finish)
+    reads, what ends the chain, its initnav file)."""
+    elements_in, finish, initnav = entry
+    return run_pass(p, elements_in, output, programs, environ, force, finish, initnav)
 
 
 def _lone_task(p, output, programs, environ, force):
     """The task of a pass alone on its elements file: its chain (a mission
     file), or the pass's own file read from the archive, then the pass."""
     if p.mission_elements:
-        entry = determine_orbits([p], output, environ)[p.name]
+        entry = determine_orbits([p], output, programs[0][0], environ)[p.name]
     else:
         own = os.path.join(p.elements_dir, ELEMENTS_NAME)
-        entry = (own if os.path.exists(own) else None, None)
+        entry = (own if os.path.exists(own) else None, None, None)
     return _pass_task(p, entry, output, programs, environ, force)
 
 
-def _chain_task(passes, output, environ, queue):
+def _chain_task(passes, output, navpass, environ, queue):
     """The chain of one elements file, each pass's entry put on the queue
     (named queue) as soon as it is final; returns all the entries."""
     from distributed import Queue
     announced = Queue(queue)
-    return determine_orbits(passes, output, environ, ready=lambda name, entry: announced.put((name, entry)))
+    return determine_orbits(passes, output, navpass, environ,
+                            ready=lambda name, entry: announced.put((name, entry)))
 
 
 def _failure(e):

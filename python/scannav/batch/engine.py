@@ -121,14 +121,16 @@ class Engine:
             lines = [ln for ln in run.stderr.splitlines() if ln.strip()]
             raise PassFailed("quick-looks: " + (lines[-1] if lines else f"exit status {run.returncode}"))
 
-    def navigate(self, p, elements_in, tmp, destination, finish=None):
+    def navigate(self, p, elements_in, tmp, destination, finish=None, initnav=None):
         """Navigates pass p into the new directory tmp, which becomes
         destination when complete; returns the summary.  Raises PassFailed
         with the host's message.  navpass works on a copy of elements_in (a
         path, or None) and records elements_in as the file it read.  With
         finish, the elements the pass leaves end its chain
         (orbit.finish_chain), whether it succeeded or not; a pass with an
-        elements file of its own leaves its copy as tmp/elements.dat."""
+        elements file of its own leaves its copy as tmp/elements.dat.  With
+        initnav (the chain's initnav file of the pass), navpass takes the
+        orbit from it instead of determining it again."""
         parent, base = os.path.split(destination)
         # Named as the driver's clean-up of a killed run finds it.
         with tempfile.TemporaryDirectory(prefix="." + base + ".elements-", dir=parent) as elements_dir:
@@ -139,12 +141,14 @@ class Engine:
             env = dict(self.environ)
             env.update(p.environment)
             env["ELEMENTS"] = elements_dir
-            origin = ["--elements-origin", elements_in] if elements_in else []
+            given = ["--elements-origin", elements_in] if elements_in else []
+            if initnav is not None:
+                given += ["--initnav-from", initnav]
             started = time.monotonic()
             # navpass writes every file under a temporary name and renames it;
             # its syncs are left to the task, which makes the whole pass
             # directory durable once (_make_durable).
-            run = subprocess.run([self.navpass[0], p.directory, "--out", tmp, "--no-sync", *origin,
+            run = subprocess.run([self.navpass[0], p.directory, "--out", tmp, "--no-sync", *given,
                                   *self.navpass[1:]], env=env, cwd=elements_dir, capture_output=True, text=True,
                                  check=False)
             seconds = time.monotonic() - started
@@ -315,12 +319,13 @@ def count_attempt(output, name):
     return n
 
 
-def run_pass(p, elements_in, output, programs, environ, force=False, finish=None):
+def run_pass(p, elements_in, output, programs, environ, force=False, finish=None, initnav=None):
     """The task: pass p into output/<p.name>, unless complete there (and not
     force), reading the elements file elements_in (a path, or None), and
-    ending its elements file's chain when finish is given; programs are
-    navpass with its options and the quick-look program (or None).  Returns
-    its summary dict."""
+    ending its elements file's chain when finish is given, its orbit from
+    the initnav file initnav when given; programs are navpass with its
+    options and the quick-look program (or None).  Returns its summary
+    dict."""
     attempts = count_attempt(output, p.name)
     destination = os.path.join(output, p.name)
     want = digest(read_bytes(elements_in)) if elements_in else ""
@@ -339,7 +344,7 @@ def run_pass(p, elements_in, output, programs, environ, force=False, finish=None
     os.makedirs(parent, exist_ok=True)
     tmp = tempfile.mkdtemp(prefix="." + os.path.basename(destination) + ".tmp-", dir=parent)
     try:
-        summary = engine_for(programs, environ).navigate(p, elements_in, tmp, destination, finish)
+        summary = engine_for(programs, environ).navigate(p, elements_in, tmp, destination, finish, initnav)
         summary.update(name=p.name, attempts=attempts, start_utc=start_utc(p.first_time))
         with open(os.path.join(tmp, SUMMARY_NAME), "w") as f:
             json.dump(summary, f, sort_keys=True)  # a torn summary reads as incomplete

@@ -196,6 +196,7 @@ def test_worker_killed_during_a_pass_does_not_lose_it(archive, short_tmp):
     # complete when it is rescheduled ("skipped"): neither lost nor redone.
     assert [n for n in PASSES if rows[f"2008/{n}"]["status"] not in ("ok", "skipped")] == [], rows
     assert rows["2008/p3"]["status"] == "ok"
+    assert rows["2008/p3"]["attempts"] == "2"  # the output says the pass was tried again
     reference = copy_tree(archive, short_tmp / "ref")
     navpass_reference(reference / "2008", PASSES)
     for n in PASSES:

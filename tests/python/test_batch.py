@@ -79,6 +79,18 @@ def shared_archive():
     shutil.rmtree(top, ignore_errors=True)
 
 
+def parameter_files(pass_output):
+    """The netCDF attribute parameter_files of a pass's output, {file:
+    path}, or None when navpass writes no netCDF file."""
+    found = list(pathlib.Path(pass_output).glob("*.nc"))
+    if not found:
+        return None
+    netCDF4 = pytest.importorskip("netCDF4")
+    with netCDF4.Dataset(found[0]) as ds:
+        text = ds.getncattr("parameter_files")
+    return dict(part.split(": ", 1) for part in text.split("; "))
+
+
 def test_corrupt_pass_fails_others_match_navpass_and_rerun_skips(archive, short_tmp):
     work = copy_tree(archive, short_tmp / "in")
     reference = copy_tree(archive, short_tmp / "ref")
@@ -108,6 +120,11 @@ def test_corrupt_pass_fails_others_match_navpass_and_rerun_skips(archive, short_
         assert int(row["attempts"]) == 1, row
     assert tree_state(work) == archived
     assert int(rows["2008/bad"]["attempts"]) == 3  # the first try and --retries 2
+    # Regression: parameter_files named a temporary directory gone after the run.
+    files = parameter_files(out / "2008" / "p1")
+    if files is not None:
+        assert files["elements.dat"] == str(work / "2008" / "p1" / "elements.dat")
+        assert all(os.path.exists(path) for path in files.values()), files
     assert int(rows["2008/p1"]["orbit_number"]) > 0 and rows["2008/p1"]["node_longitude_deg"]
     # Regression: each run used to rewrite ARCHIVE/<pass>/elements.dat, so a
     # second run into a fresh output tree started from other elements and
@@ -227,6 +244,10 @@ def test_shared_elements_file_same_on_any_number_of_workers(shared_archive, shor
     assert (work / "elements" / "elements.dat").read_bytes() != (root / "elements" / "elements.dat").read_bytes()
     for n in names:
         assert outputs(out / n) == outputs(reference / "arch" / n / "navpass"), n
+        files = parameter_files(out / n)
+        if files is not None:  # what the pass read, kept by the chain
+            read = pathlib.Path(files["elements.dat"])
+            assert read.is_file() and read.is_relative_to(out), files
     # The passes did not all read the same elements: the chain mattered.
     assert len({summary(out)[n]["elements_in"] for n in names}) > 1
 

@@ -106,7 +106,7 @@ def test_corrupt_pass_fails_others_match_navpass_and_rerun_skips(archive, short_
     assert "5 navigated, 0 already complete, 1 failed" in r.stdout
     assert not (out / "2008" / "bad").exists()
     page = (out / "report.html").read_text()  # the campaign report (its rendering: test_report.py)
-    assert "2008/bad" in page and "truncated" in page and (out / "report" / "panel-1.png").is_file()
+    assert "2008/bad" in page and "truncated" in page and page.count('<img src="data:image/png;base64,') >= 4
 
     navpass_reference(reference / "2008", PASSES)
     for n in PASSES:

@@ -13,7 +13,7 @@ import time
 from .engine import ATTEMPTS_DIR, attempts_path, check_navpass, check_quicklook, run_pass
 from .orbit import STATE_DIR, determine_orbits
 from .passes import ELEMENTS_NAME, find_passes, time_order
-from .report import PICTURES_DIR, write_report
+from .report import write_report
 from .summary import final_report, write_csv, write_netcdf
 
 EXIT_DONE, EXIT_FAILED, EXIT_USAGE = 0, 1, 2
@@ -77,8 +77,6 @@ def clean_leftovers(output, passes):
             shutil.rmtree(left, ignore_errors=True)
     for scratch in ("tmp", ATTEMPTS_DIR):
         shutil.rmtree(os.path.join(output, STATE_DIR, scratch), ignore_errors=True)
-    for left in glob.glob(os.path.join(glob.escape(output), "." + PICTURES_DIR + ".*-*")):
-        shutil.rmtree(left, ignore_errors=True)
 
 
 def program_folders():

@@ -3,8 +3,9 @@
 summary against the passes' start times, the table of failed passes with
 their reasons, and links to each pass's quick-look pictures.
 
-The plots are drawn with matplotlib (Agg, offline) into OUTPUT/report/ as
-PNG files beside the page.  Each panel plots the summary columns it knows
+The plots are drawn with matplotlib (Agg, offline) as PNG pictures
+embedded in the page (data: URLs), so the page is one file that cannot
+clash with a pass's output directory.  Each panel plots the summary columns it knows
 that the rows hold, so the page follows the columns the passes' summaries
 carry:
 
@@ -18,22 +19,20 @@ carry:
                    a panel only when some pass has them
 
 A column with no finite value in any pass is left out, a panel without
-columns too.  The page and its pictures are written under temporary names
-and renamed, the page last.
+columns too.  The page is written under a temporary name and renamed.
 """
 
+import base64
 import datetime
 import glob
 import html
+import io
 import math
 import os
-import shutil
-import tempfile
 
-from .files import replace_directory, write_atomic
+from .files import write_atomic
 
 REPORT_NAME = "report.html"
-PICTURES_DIR = "report"
 QUICKLOOK_PATTERN = "quicklook-*.png"
 _FIT_PREFIXES = ("fit_", "orbit_fit_", "gps_")
 _ASSESSMENT_PREFIXES = ("assess_", "assessment_")
@@ -93,9 +92,9 @@ def panels(rows):
     return kept
 
 
-def _draw(title, subplots, rows, path):
-    """One panel as a PNG: a subplot each, its series against the passes'
-    start times (or their order when a start is unknown)."""
+def _draw(title, subplots, rows):
+    """One panel as PNG bytes: a subplot each, its series against the
+    passes' start times (or their order when a start is unknown)."""
     import matplotlib
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
@@ -114,8 +113,10 @@ def _draw(title, subplots, rows, path):
     axes[-1, 0].set_xlabel("pass start (UTC)" if by_time else "pass (in name order)")
     fig.autofmt_xdate()
     fig.tight_layout()
-    fig.savefig(path, dpi=90)
+    picture = io.BytesIO()
+    fig.savefig(picture, format="png", dpi=90)
     plt.close(fig)
+    return picture.getvalue()
 
 
 def _quicklooks(output, name):
@@ -140,7 +141,8 @@ def _page(rows, pictures, output):
     if not pictures:
         out.append("<p>No navigated pass to plot.</p>")
     for title, picture in pictures:
-        out.append(f'<figure><img src="{e(picture)}" alt="{e(title)}"></figure>')
+        data = base64.b64encode(picture).decode("ascii")
+        out.append(f'<figure><img src="data:image/png;base64,{data}" alt="{e(title)}"></figure>')
     out.append("<h2>Failed passes</h2>")
     if failed:
         out.append("<table><tr><th>pass</th><th>tries</th><th>reason</th></tr>")
@@ -164,23 +166,11 @@ def _page(rows, pictures, output):
 
 
 def write_report(output, rows):
-    """Writes OUTPUT/report.html and its pictures (OUTPUT/report/) for the
-    summary rows of a run; returns the page's path."""
+    """Writes OUTPUT/report.html for the summary rows of a run; returns the
+    page's path."""
     ok = sorted((r for r in rows if r["status"] in ("ok", "skipped")),
                 key=lambda r: (_start(r) or datetime.datetime.min, r["name"]))
-    new = tempfile.mkdtemp(prefix="." + PICTURES_DIR + ".tmp-", dir=output)
-    pictures = []
-    try:
-        for k, (title, subplots) in enumerate(panels(ok), 1):
-            name = f"panel-{k}.png"
-            _draw(title, subplots, ok, os.path.join(new, name))
-            pictures.append((title, f"{PICTURES_DIR}/{name}"))
-        os.chmod(new, 0o755)
-        replace_directory(new, os.path.join(output, PICTURES_DIR))
-        new = None
-    finally:
-        if new is not None:
-            shutil.rmtree(new, ignore_errors=True)
+    pictures = [(title, _draw(title, subplots, ok)) for title, subplots in panels(ok)]
     path = os.path.join(output, REPORT_NAME)
     write_atomic(path, _page(rows, pictures, output).encode())
     return path

@@ -55,7 +55,9 @@ def chromium(url, profile, *extra):
             f"--user-data-dir={profile}", "--enable-logging=stderr", "--v=0", *extra, url]
     if os.geteuid() == 0:
         args.insert(1, "--no-sandbox")  # Chromium refuses root without it
-    return subprocess.run(args, capture_output=True, text=True, timeout=120)
+    # Not the sanitizer runtimes a sanitized build preloads into the tests.
+    env = {k: v for k, v in os.environ.items() if k not in ("LD_PRELOAD", "ASAN_OPTIONS", "UBSAN_OPTIONS")}
+    return subprocess.run(args, env=env, capture_output=True, text=True, timeout=120)
 
 
 @pytest.mark.skipif(not os.path.exists(CHROMIUM), reason="chromium not installed")

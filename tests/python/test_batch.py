@@ -158,6 +158,20 @@ def test_corrupt_pass_fails_others_match_navpass_and_rerun_skips(archive, short_
         assert outputs(out / "2008" / n) == outputs(reference / "2008" / n / "navpass"), n
 
 
+@pytest.mark.parametrize("program, said", [
+    ("/nowhere/navpass", "scannav-batch: navpass program not found: /nowhere/navpass (give --navpass PROGRAM)"),
+    ("/bin/true", "scannav-batch: /bin/true does not run as navpass"),
+])
+def test_engine_checked_once_before_any_pass(archive, short_tmp, program, said):
+    # Regression: a missing navpass failed every pass, one message each,
+    # with a passes-per-second figure for the failures.
+    out = short_tmp / "out"
+    r = run_batch(archive, out, "--workers", 2, navpass=program)
+    assert r.returncode == 1 and r.stdout == "", r.stdout + r.stderr
+    assert r.stderr.count("\n") == 1 and r.stderr.startswith(said), r.stderr
+    assert not (out / "summary.csv").exists()
+
+
 def test_run_killed_halfway_resumes_without_redoing(archive, short_tmp):
     work = copy_tree(archive, short_tmp / "in")
     out = short_tmp / "out"

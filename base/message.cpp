@@ -1,6 +1,7 @@
 // Messages and formatted text lines; see message.h.
 #include "base/message.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <mutex>
@@ -8,9 +9,11 @@
 namespace scannav {
 
 namespace {
-// Innermost capture and scoped sink of this thread; null: none.
+// Innermost capture and scoped sink, outermost collapse of this thread;
+// null: none.
 thread_local MessageCapture* current_capture = nullptr;
 thread_local ScopedMessageSink* current_sink = nullptr;
+thread_local MessageCollapse* current_collapse = nullptr;
 
 // The process-wide sink: the host's routing of the library's messages, the
 // one setting the library keeps outside a workspace (it belongs to the host
@@ -32,9 +35,9 @@ void deliver(MessageSink sink, std::string_view text) {
   buf[n] = '\0';
   sink.fn(buf, sink.user);
 }
-}  // namespace
 
-void message(std::string_view text) {
+// One line to its receiver (the route of message.h).
+void route(std::string_view text) {
   if (current_capture != nullptr) {
     current_capture->append(text);
     return;
@@ -46,6 +49,54 @@ void message(std::string_view text) {
   }
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
+}
+}  // namespace
+
+void message(std::string_view text) {
+  if (current_collapse != nullptr && current_collapse->hold(text)) return;
+  route(text);
+}
+
+MessageCollapse::MessageCollapse() noexcept : active_(current_collapse == nullptr) {
+  if (active_) current_collapse = this;
+}
+
+MessageCollapse::~MessageCollapse() {
+  if (!active_) return;
+  current_collapse = nullptr;
+  try {
+    release();
+  } catch (...) {  // a host's receiver that throws: the line is lost, nothing escapes
+  }
+}
+
+bool MessageCollapse::hold(std::string_view text) {
+  if (count_ > 0 && text == std::string_view(held_, length_)) {
+    ++count_;
+    return true;
+  }
+  release();
+  if (text.size() >= sizeof held_) return false;
+  std::memcpy(held_, text.data(), text.size());
+  length_ = text.size();
+  count_ = 1;
+  return true;
+}
+
+void MessageCollapse::release() {
+  if (count_ == 0 || !active_) return;
+  const long n = count_;
+  count_ = 0;
+  if (n == 1) {
+    route(std::string_view(held_, length_));
+    return;
+  }
+  // The text, then its count, within the buffer (the text cut to make room).
+  char count[32];
+  const int c = std::snprintf(count, sizeof count, " (%ld times)", n);
+  const std::size_t keep = std::min(length_, sizeof held_ - 1 - static_cast<std::size_t>(c));
+  std::memcpy(held_ + keep, count, static_cast<std::size_t>(c));
+  route(std::string_view(held_, keep + static_cast<std::size_t>(c)));
 }
 
 void set_process_message_sink(MessageSink sink) {

@@ -1,7 +1,8 @@
 // Messages and formatted text lines.
 //
 // Every line the library prints goes through message(), which hands the text
-// exactly as given to the first of:
+// exactly as given (a run of equal lines collapsed while a MessageCollapse
+// is in force, below) to the first of:
 //   1. the innermost MessageCapture of the calling thread (tests);
 //   2. the innermost ScopedMessageSink of the calling thread whose sink is
 //      set (a Navigator with a sink of its own, during its calls);
@@ -59,6 +60,32 @@ class ScopedMessageSink {
  private:
   MessageSink sink_;
   ScopedMessageSink* outer_;
+};
+
+// While it lives (the span of one call of an entry), a run of equal lines
+// of the calling thread is held and handed on as one line: the text as
+// given when it came once, else the text followed by " (N times)". A held
+// line goes on when a different line comes and when the scope ends, so
+// lines keep their order. Lines longer than kMessageSinkCapacity - 1 bytes
+// are not held. Nested scopes leave the work to the outermost. No
+// allocation: the held line lives in the scope's fixed buffer.
+class MessageCollapse {
+ public:
+  MessageCollapse() noexcept;
+  ~MessageCollapse();
+  MessageCollapse(const MessageCollapse&) = delete;
+  MessageCollapse& operator=(const MessageCollapse&) = delete;
+  // Takes text into the run; false when text is not held (too long).
+  bool hold(std::string_view text);
+  // Hands the held run on now, if any (what a receiver throws goes to the
+  // caller; the destructor, which does the same, lets nothing escape).
+  void release();
+
+ private:
+  char held_[kMessageSinkCapacity];
+  std::size_t length_ = 0;
+  long count_ = 0;  // lines of the held run; 0 none
+  bool active_;     // the outermost scope of this thread
 };
 
 // Collects the message lines of the calling thread while it lives.

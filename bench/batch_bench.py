@@ -101,7 +101,7 @@ def clean_environment(build):
 def run_batch(build, passes, output, workers, elements, options):
     r = subprocess.run([sys.executable, "-m", "scannav.batch", passes, "-o", output, "--workers", str(workers),
                         "--navpass", os.path.join(build, "tools", "navpass", "navpass"),
-                        "--library", os.path.join(build, "libscannav.so"), "--progress", "none"] +
+                        "--progress", "none"] +
                        (["--elements", elements] if elements else []) + list(options),
                        env=clean_environment(build), capture_output=True, text=True, check=False)
     m = _RATE.search(r.stdout)

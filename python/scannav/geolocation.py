@@ -16,6 +16,7 @@ host's own surface (a digital elevation model, say) above either.
 import numpy as np
 
 from . import _scannav
+from .navigator import Scene
 
 __all__ = ["geolocate", "geoid_height", "SURFACES", "PIXEL_FLAGS", "PIXEL_FLAG_MASKS", "PIXEL_FLAG_MEANINGS",
            "MAX_PIXELS"]
@@ -50,6 +51,15 @@ def geoid_height(lat_deg, lon_deg):
     outside [-90, 90].
     """
     return _scannav._geoid_height(np.asarray(lat_deg, dtype=np.float64), np.asarray(lon_deg, dtype=np.float64))
+
+
+def _reals(name, values):
+    """values as a C-contiguous float64 array; TypeError naming the argument
+    name when they are not real numbers."""
+    a = np.asarray(values)
+    if a.dtype.kind not in "biuf":
+        raise TypeError(f"{name}: real numbers wanted, not an array of {a.dtype}")
+    return np.ascontiguousarray(a, dtype=np.float64)
 
 
 def geolocate(scene, scan_deg, pixel_dt=None, angles=True, all_lines=False, surface="ellipsoid", heights=None):
@@ -107,13 +117,21 @@ def geolocate(scene, scan_deg, pixel_dt=None, angles=True, all_lines=False, surf
         a surface not in ``SURFACES``; a result of ``heights`` of another
         length than its arguments.
     TypeError
-        ``heights`` not callable, or its result not numbers.
+        ``scene`` not a Scene, scan angles or pixel times not numbers,
+        ``surface`` not text, ``heights`` not callable, or its result not
+        numbers (the message names the argument).
     Exception
         Whatever ``heights`` raises.
     """
+    if not isinstance(scene, Scene):
+        raise TypeError(f"scene: a scannav.Scene from Navigator.zelnav wanted, not {type(scene).__name__}")
+    if not isinstance(surface, str):
+        raise TypeError(f"surface: one of {', '.join(SURFACES)} wanted, not {type(surface).__name__}")
     if surface not in SURFACES:
         raise ValueError(f"surface: one of {', '.join(SURFACES)}, not {surface!r}")
-    scan = np.ascontiguousarray(scan_deg, dtype=np.float64)
+    if heights is not None and not callable(heights):
+        raise TypeError(f"heights: a function heights(lat, lon) wanted, not {type(heights).__name__}")
+    scan = _reals("scan_deg", scan_deg)
     if scan.ndim != 1:
         raise ValueError(f"scan_deg: one angle per pixel, shape (npix,), not {scan.shape}")
     if not 1 <= scan.size <= MAX_PIXELS:
@@ -122,7 +140,7 @@ def geolocate(scene, scan_deg, pixel_dt=None, angles=True, all_lines=False, surf
         raise ValueError("scan_deg: a scan angle is not finite")
     dt = None
     if pixel_dt is not None:
-        dt = np.ascontiguousarray(pixel_dt, dtype=np.float64)
+        dt = _reals("pixel_dt", pixel_dt)
         if dt.shape != scan.shape:
             raise ValueError(f"pixel_dt: one time per pixel, shape {scan.shape}, not {dt.shape}")
         if not np.isfinite(dt).all():

@@ -8,6 +8,7 @@ serves them one at a time). The GIL is released while the library computes.
 
 import functools
 import logging
+import numbers
 import os
 import warnings
 
@@ -26,12 +27,19 @@ _DIRECTORY_VARIABLES = ("NAVCTL", "NAVQC", "ORBCTL", "ELEMENTS", "NORAD")
 
 
 class ScannavError(RuntimeError):
-    """A failure reported by the library; ``messages`` holds its message lines."""
+    """A failure reported by the library; ``messages`` holds its message lines.
+
+    The text opens with the failure and the library's last message (its
+    reason), then the library's other messages; the echo of the control
+    files it read (orbctl.nml's namelist) is left out of the text (it is in
+    ``messages``, and logged at the DEBUG level of the "scannav" logger).
+    """
 
     def __init__(self, text, messages=()):
         self.messages = list(messages)
-        detail = "\n".join(line for line in self.messages if line.strip())
-        super().__init__(text + (":\n" + detail if detail else ""))
+        said = [line.strip() for line in _without_echo(self.messages) if line.strip()]
+        head = f"{text}: {said[-1]}" if said else text
+        super().__init__(head + "".join("\n  " + line for line in said[:-1]))
 
 
 class InitnavError(ScannavError):
@@ -58,16 +66,47 @@ def _lines(text):
     return text.splitlines()
 
 
-def _log(lines):
+def _is_echo(lines):
+    """For each line, whether it is part of the echo of a control file: a
+    namelist, from its " &name" line to its " /" line."""
+    inside, marks = False, []
     for line in lines:
-        log.info("%s", line)
+        text = line.strip()
+        inside = inside or text.startswith("&")
+        marks.append(inside)
+        inside = inside and text != "/"
+    return marks
+
+
+def _without_echo(lines):
+    return [line for line, echo in zip(lines, _is_echo(lines)) if not echo]
+
+
+def _log(lines):
+    """The library's lines to the "scannav" logger: the echo of control
+    files at DEBUG (the verbose level), the others at INFO."""
+    for line, echo in zip(lines, _is_echo(lines)):
+        log.log(logging.DEBUG if echo else logging.INFO, "%s", line)
+
+
+def _integer(name, value):
+    """value as an int; TypeError naming the argument name when it is not
+    an integral number (bool included: a flag is not a count)."""
+    if isinstance(value, bool) or not isinstance(value, (numbers.Integral, np.integer)):
+        raise TypeError(f"{name}: an integer wanted, not {type(value).__name__}")
+    return int(value)
 
 
 def _directory(name, value):
     """The directory argument as a path string ('' for None), checked to exist."""
     if value is None:
         return ""
-    path = os.fspath(value)
+    try:
+        path = os.fspath(value)
+    except TypeError:
+        raise TypeError(f"{name}: a path (str or os.PathLike) wanted, not {type(value).__name__}") from None
+    if not isinstance(path, str):
+        raise TypeError(f"{name}: a path as text wanted, not {type(path).__name__}")
     if not os.path.exists(path):
         raise FileNotFoundError(f"{name}: no such directory: {path!r}")
     if not os.path.isdir(path):
@@ -225,6 +264,8 @@ class Navigator:
         """
         if not isinstance(orbit, OrbitTable):
             raise TypeError(f"orbit: an OrbitTable from initnav wanted, not {type(orbit).__name__}")
+        if not isinstance(check, (bool, np.bool_)):
+            raise TypeError(f"check: True or False wanted, not {type(check).__name__}")
         scene = Scene(self._nav.zelnav(frame_bytes(frames), orbit._table))
         _log(scene.messages)
         if check and scene.failed:
@@ -256,7 +297,8 @@ _default_navigator = None
 
 
 def _orbit_number(nav, year, day, msec):
-    orbit, status, line1, line2, messages = nav.getorbit(int(year), int(day), int(msec))
+    orbit, status, line1, line2, messages = nav.getorbit(_integer("year", year), _integer("day", day),
+                                                         _integer("msec", msec))
     lines = _lines(messages)
     _log(lines)
     if status != 0:

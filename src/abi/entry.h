@@ -6,6 +6,7 @@
 
 #include <exception>
 
+#include "base/message.h"
 #include "scannav/scannav.h"
 #include "scannav/settings.h"
 
@@ -24,11 +25,15 @@ void report_internal_error(const char* entry, const char* what) noexcept;
 
 // Runs f; an exception escaping it is reported by report_internal_error and
 // goes no further: an entry reports through its outputs, never by unwinding
-// into the host. Returns true when f returned normally.
+// into the host. Returns true when f returned normally. A message repeated
+// line after line during the call reaches the host once, with its count
+// (MessageCollapse).
 template <class F>
 bool guarded(const char* entry, F&& f) noexcept {
+  MessageCollapse collapse;
   try {
     f();
+    collapse.release();  // inside the try: a host sink that throws is an internal error too
     return true;
   } catch (const std::exception& e) {
     report_internal_error(entry, e.what());

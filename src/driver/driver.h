@@ -134,6 +134,11 @@ struct zelnav_pieces {
   const Settings& settings;      // the navigator's settings (eop_file at the first scene without initnav)
 };
 
+// One message with the time spans of a scene's lines (timref, first and
+// last line s after it) and of the orbit table: the scene falls outside its
+// orbit. See report_orbit_span.cpp.
+void report_orbit_span(const double timref[3], double first, double last, const orbit_table& table);
+
 // Navigates one scene: from nframes frames to nlines navigation blocks
 // blk (the host's array of 16000 lines; at most min(nframes x nper, 16000)
 // are written), the tilt of every line and the tilt ranges in tb, and the

@@ -28,7 +28,8 @@
 //         2. Exits. Time failure (proctim2 status non-zero): flag_nav and
 //            flag_time = 1 on every line, no header. Orbit failure (first
 //            or last line without orbit): flag_nav and flag_orb = 1 on every
-//            line. Either way xlon_node, tnode_ms, words 1-27 and tb.tilt
+//            line, and one message with the time spans of the scene's lines
+//            and of the orbit table (report_orbit_span). Either way xlon_node, tnode_ms, words 1-27 and tb.tilt
 //            keep what the caller passed. A line inside the scene without
 //            orbit (possible only with line times that are not increasing or
 //            not finite) gets flag_nav and flag_orb = 1 itself: its zero
@@ -57,7 +58,7 @@
 //            (eop_file) at its first scene (load_earth_orientation); a scene outside the
 //            prepared window moves it to the scene's date (one day before
 //            to two after); the nodes of the scene get the sun.
-// Called: navtlm, proctim2, orb_interp, get_node, cmpaxm, attcmp, sc_att,
+// Called: navtlm, proctim2, orb_interp, report_orbit_span, get_node, cmpaxm, attcmp, sc_att,
 //         tiltcomp, scpar, load_earth_orientation, earth_orientation_covers,
 //         prepare_earth_orientation, prepare_sun_nodes, message, Line
 #include <cmath>
@@ -277,6 +278,7 @@ void navigate(const zelnav_pieces& ws, const navqc& qc, const navctl& ctl, const
 
   orb_interp(table, nlines, sc.timref, sc.time.data(), sc.pos.data(), sc.vel.data(), sc.orbfl.data());
   if (sc.orbfl(1) != 0 || sc.orbfl(nlines) != 0) {
+    report_orbit_span(sc.timref, sc.time(1), sc.time(nlines), table);
     flag_lines(b, nlines, &navblk::flag_orb);
     return;
   }

@@ -179,9 +179,15 @@ TEST_F(Zelnav, OrbitFailureWhenFirstOrLastLineHasNoOrbit) {
     const char* name;
     double first, last;  // span of the orbit table, s of the day
     const char* message;
+    const char* spans;  // the scene's and the table's (entries every 60 s from first), worked by hand
   } cases[] = {
-      {"first line before the table", 43202.0, 43800.0, "Scan line times before available orbit data\n"},
-      {"last line after the table", 42900.0, 43210.0, "Scan line times after available orbit data\n"},
+      // Six lines (1/6 s apart) before the table: one line with their count.
+      {"first line before the table", 43202.0, 43800.0, "Scan line times before available orbit data (6 times)\n",
+       " ZELNAV: scene lines 2021 100 12:00:01.000 to 2021 100 12:00:17.500 UTC; orbit data 2021 100 "
+       "12:00:02.000 to 2021 100 12:09:02.000 UTC\n"},
+      {"last line after the table", 42900.0, 43210.0, "Scan line times after available orbit data\n",
+       " ZELNAV: scene lines 2021 100 12:00:01.000 to 2021 100 12:00:17.500 UTC; orbit data 2021 100 "
+       "11:55:00.000 to 2021 100 12:00:00.000 UTC\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -189,8 +195,9 @@ TEST_F(Zelnav, OrbitFailureWhenFirstOrLastLineHasNoOrbit) {
     out_.reset();
     const std::string msg = run(s.frames(), *table);
     EXPECT_EQ(count(msg, " zelnav: gaclac, ntim, nlines =\n"), 1);  // the header comes first
-    EXPECT_GE(count(msg, c.message), 1);
-    EXPECT_EQ(count(msg, "ZELNAV:"), 0);  // no attitude stage
+    EXPECT_EQ(count(msg, c.message), 1) << msg;
+    EXPECT_EQ(count(msg, c.spans), 1) << msg;
+    EXPECT_EQ(count(msg, "ZELNAV:"), 1);  // the spans; no attitude stage
     expect_failed_scene(out_, 100, &navblk::flag_orb);
   }
 }

@@ -76,3 +76,20 @@ def test_output_fills_up(lac, tmp_path):
                 assert f.read() == g.read(), written
     assert tried[0] == "navigation.dat", tried
     assert any(n.endswith(".nc") for n in tried) or not any(n.endswith(".nc") for n in full), tried
+
+
+@pytest.mark.parametrize("args, said", [
+    # Regression: a refused argument gave the usage alone, not which one.
+    (["--pixels", "abc"], "navpass: --pixels abc: not an integer from 1 to "),
+    (["--pixels", "0"], "navpass: --pixels 0: not an integer from 1 to "),
+    (["--surface", "moon"], "navpass: --surface moon: not ellipsoid or geoid"),
+    (["--scene-lines", "4"], "navpass: --scene-lines 4: not an integer from 5 to "),
+    (["--platform", "A=B"], "navpass: --platform A=B: letters, digits and '_' only"),
+    (["--bogus"], "navpass: --bogus: unknown option"),
+    (["--out"], "navpass: --out: needs a value"),
+    (["second-dir"], "navpass: second-dir: a second pass directory"),
+    (["--pixels", "5", "--scan-angles", "f"], "navpass: --pixels: not with --scan-angles"),
+])
+def test_refused_argument_is_named(lac, args, said):
+    r = run_navpass(lac.dir, *args, check=False)
+    assert r.returncode == 2 and r.stderr.startswith(said) and "usage: navpass" in r.stderr, r.stderr

@@ -1,6 +1,7 @@
 """The netCDF file of navpass read back with ncdump, netCDF4, xarray and
 (when installed) satpy's CF reader."""
 
+import csv
 import datetime as dt
 import os
 import re
@@ -112,6 +113,31 @@ def test_orbit_group(gac):
     assert ((r > 7000) & (r < 7200)).all() and ds.position.attrs["units"] == "km"
     assert ds.velocity.attrs["units"] == "km s-1"
     assert (np.diff(ds.time.values) > 0).all()
+
+
+def test_extrapolated_node_is_said(lac, gac):
+    # Regression: a pass starting just past its descending node (the GAC pass
+    # at 10:00, its node at 09:11) had the node reported with nothing saying
+    # it lies outside the pass (demo's GAC pass: "09:11:19.685  extrapolated:
+    # before the scene's first line"). Against the truth times of each
+    # scene's lines.
+    for p in (lac, gac):
+        with xr.open_dataset(p.netcdf, decode_times=False) as ds:
+            got = np.atleast_1d(ds.attrs["descending_node_extrapolated"])
+            node_ms = np.atleast_1d(ds.attrs["descending_node_time_ms"])
+        with open(p.out / "scenes.csv") as f:
+            assert [int(s["tnode_ms"]) for s in csv.DictReader(f)] == list(node_ms)
+        truth = p.truth_rows()
+        seconds = {}
+        for row in p.csv_rows():
+            seconds.setdefault(int(row["scene"]), []).append(float(truth[int(row["pass_line"]) - 1]["seconds"]))
+        assert len(got) == len(seconds)
+        for k, t in seconds.items():
+            node = node_ms[k - 1] / 1000.0
+            want = -1 if node < min(t) - 0.01 else 1 if node > max(t) + 0.01 else 0
+            assert got[k - 1] == want, (p.dir, k, node, min(t), max(t))
+        said = sum(1 for k in seconds if got[k - 1] != 0)
+        assert f"node_extrapolated_scenes = {said}\n" in (p.out / "report.txt").read_text()
 
 
 def ray_ground_points(pos, smat, scan_deg):

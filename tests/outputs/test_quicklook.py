@@ -67,3 +67,24 @@ def test_swath_from_blocks_matches_the_truth(lac):
     np.testing.assert_allclose(lon, want_lon, atol=1e-8)
     err = np.linalg.norm(g - truth, axis=1)[data.usable]
     assert np.median(err) < 0.25  # km: the centre-pixel geolocation error of the pass
+
+
+def test_truth_carried_to_the_files_line_times():
+    # Regression: the errors panel compared the file's positions at line
+    # times from millisecond tags with the truth at its exact times: bands
+    # of up to 3.7 m by line % 3. Uniform motion across the year end, the
+    # file's times 0.4 ms late, exact and 0.25 ms early.
+    import numpy as np
+    ql = load_quicklook()
+    truth = {"year": np.array([2003.0, 2004.0, 2004.0]), "day": np.array([365.0, 1.0, 1.0]),
+             "seconds": np.array([86399.5, 0.0, 0.5]), "x": np.array([7000.0, 7003.5, 7007.0]),
+             "vx": np.full(3, 7.0), "y": np.zeros(3), "vy": np.zeros(3), "z": np.zeros(3), "vz": np.zeros(3),
+             "yaw": np.array([0.0, 0.05, 0.1]), "roll": np.zeros(3), "pitch": np.zeros(3),
+             "gx": np.array([6000.0, 6003.25, 6006.5]), "gy": np.zeros(3), "gz": np.zeros(3)}
+    data = types.SimpleNamespace(time=np.array(["2003-12-31T23:59:59.500400", "2004-01-01T00:00:00",
+                                                "2004-01-01T00:00:00.499750"], dtype="datetime64[us]"))
+    at = ql.truth_at_file_times(data, truth, 3)
+    dt = np.array([0.0004, 0.0, -0.00025])
+    assert np.allclose(at["x"], truth["x"] + 7.0 * dt, rtol=0, atol=1e-9)      # km
+    assert np.allclose(at["yaw"], truth["yaw"] + 0.1 * dt, rtol=0, atol=1e-12)  # deg, 0.1 deg/s
+    assert np.allclose(at["gx"], truth["gx"] + 6.5 * dt, rtol=0, atol=1e-9)     # km, 6.5 km/s

@@ -9,13 +9,12 @@ import sys
 BUILD = os.environ.get("SCANNAV_BUILD_DIR", "")
 NAVSIM = os.path.join(BUILD, "tools", "navsim", "navsim")
 NAVPASS = os.path.join(BUILD, "tools", "navpass", "navpass")
-LIBRARY = os.path.join(BUILD, "libscannav.so")
 OUTPUT_FILES = ("navigation.dat", "navigation.csv", "scenes.csv", "report.txt", "library.log")
 DIRECTORY_VARIABLES = ("NAVCTL", "NAVQC", "ORBCTL", "ELEMENTS", "NORAD")
 
 
 def tools_present():
-    return all(os.path.exists(p) for p in (NAVSIM, NAVPASS, LIBRARY))
+    return all(os.path.exists(p) for p in (NAVSIM, NAVPASS))
 
 
 def clean_environment(**extra):
@@ -49,7 +48,20 @@ def shared_elements(passes, directory):
 
 def batch_command(archive, output, *options, navpass=NAVPASS):
     return [sys.executable, "-m", "scannav.batch", str(archive), "-o", str(output), "--navpass", str(navpass),
-            "--library", LIBRARY, "--progress", "lines", *map(str, options)]
+            "--progress", "lines", *map(str, options)]
+
+
+def tree_state(top):
+    """Every file, folder and link under top with its content, mode and
+    modification time: equal before and after a run that only read it."""
+    state = {}
+    for root, dirs, files in os.walk(top):
+        for name in dirs + files:
+            path = os.path.join(root, name)
+            st = os.lstat(path)
+            data = open(path, "rb").read() if os.path.isfile(path) and not os.path.islink(path) else None
+            state[os.path.relpath(path, top)] = (st.st_mode, st.st_mtime_ns, data)
+    return state
 
 
 def run_batch(archive, output, *options, navpass=NAVPASS, **popen):

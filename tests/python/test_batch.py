@@ -20,9 +20,9 @@ import pathlib
 import pytest
 
 from batch_support import (NAVPASS, batch_command, clean_environment, copy_tree, navpass_reference, outputs,
-                           run_batch, shared_elements, simulate, tools_present)
+                           run_batch, shared_elements, simulate, tools_present, tree_state)
 
-pytestmark = pytest.mark.skipif(not tools_present(), reason="navsim, navpass or libscannav.so not built")
+pytestmark = pytest.mark.skipif(not tools_present(), reason="navsim or navpass not built")
 
 PASSES = ["p1", "p2", "p3", "p4", "p5"]
 
@@ -79,10 +79,23 @@ def shared_archive():
     shutil.rmtree(top, ignore_errors=True)
 
 
+def parameter_files(pass_output):
+    """The netCDF attribute parameter_files of a pass's output, {file:
+    path}, or None when navpass writes no netCDF file."""
+    found = list(pathlib.Path(pass_output).glob("*.nc"))
+    if not found:
+        return None
+    netCDF4 = pytest.importorskip("netCDF4")
+    with netCDF4.Dataset(found[0]) as ds:
+        text = ds.getncattr("parameter_files")
+    return dict(part.split(": ", 1) for part in text.split("; "))
+
+
 def test_corrupt_pass_fails_others_match_navpass_and_rerun_skips(archive, short_tmp):
     work = copy_tree(archive, short_tmp / "in")
     reference = copy_tree(archive, short_tmp / "ref")
     out = short_tmp / "out"
+    archived = tree_state(work)
     r = run_batch(work, out, "--workers", 3)
     assert r.returncode == 1, r.stdout + r.stderr
     rows = summary(out)
@@ -92,21 +105,39 @@ def test_corrupt_pass_fails_others_match_navpass_and_rerun_skips(archive, short_
     assert "scannav-batch: failed: 2008/bad:" in r.stdout
     assert "5 navigated, 0 already complete, 1 failed" in r.stdout
     assert not (out / "2008" / "bad").exists()
+    page = (out / "report.html").read_text()  # the campaign report (its rendering: test_report.py)
+    assert "2008/bad" in page and "truncated" in page and page.count('<img src="data:image/png;base64,') >= 4
 
     navpass_reference(reference / "2008", PASSES)
     for n in PASSES:
         row = rows[f"2008/{n}"]
         assert row["status"] == "ok" and int(row["lines"]) == 400, row
         assert outputs(out / "2008" / n) == outputs(reference / "2008" / n / "navpass"), n
-        # The pass's own elements file is extended as navpass extends it.
-        assert (work / "2008" / n / "elements.dat").read_bytes() == \
+        # The pass's own elements file is extended as navpass extends it, in
+        # the output tree: the archive stays as it was, byte for byte.
+        assert (out / "2008" / n / "elements.dat").read_bytes() == \
             (reference / "2008" / n / "elements.dat").read_bytes(), n
+        assert int(row["attempts"]) == 1, row
+    assert tree_state(work) == archived
+    assert int(rows["2008/bad"]["attempts"]) == 3  # the first try and --retries 2
+    # Regression: parameter_files named a temporary directory gone after the run.
+    files = parameter_files(out / "2008" / "p1")
+    if files is not None:
+        assert files["elements.dat"] == str(work / "2008" / "p1" / "elements.dat")
+        assert all(os.path.exists(path) for path in files.values()), files
     assert int(rows["2008/p1"]["orbit_number"]) > 0 and rows["2008/p1"]["node_longitude_deg"]
     # The orbit fit's quality columns are those of navpass's report.
     report = dict(line.split(" = ") for line in (out / "2008" / "p1" / "report.txt").read_text().splitlines())
     for c in ("fit_converged", "fit_vectors_used", "fit_vectors_rejected", "fit_position_rms_m", "fit_prior_used"):
         assert float(rows["2008/p1"][c]) == float(report[c]), c
     assert float(rows["2008/p1"]["fit_converged"]) == 1.0 and float(rows["2008/p1"]["fit_vectors_used"]) > 0
+    # Regression: each run used to rewrite ARCHIVE/<pass>/elements.dat, so a
+    # second run into a fresh output tree started from other elements and
+    # gave other numbers.
+    again = short_tmp / "again"
+    run_batch(work, again, "--workers", 3)
+    for n in PASSES:
+        assert outputs(again / "2008" / n) == outputs(out / "2008" / n), n
     if list((out / "2008" / "p1").glob("*.nc")):  # navpass built with netCDF: the table as netCDF too
         xr = pytest.importorskip("xarray")
         with xr.open_dataset(out / "summary.nc") as ds:
@@ -117,12 +148,11 @@ def test_corrupt_pass_fails_others_match_navpass_and_rerun_skips(archive, short_
 
     # A rerun navigates nothing that is complete and leaves its files alone.
     before = {n: os.stat(out / "2008" / n / "navigation.dat").st_ino for n in PASSES}
-    elements = {n: (work / "2008" / n / "elements.dat").read_bytes() for n in PASSES}
     r = run_batch(work, out, "--workers", 2, "--retries", 0)
     assert r.returncode == 1, r.stdout + r.stderr
     assert "0 navigated, 5 already complete, 1 failed" in r.stdout
     assert {n: os.stat(out / "2008" / n / "navigation.dat").st_ino for n in PASSES} == before
-    assert {n: (work / "2008" / n / "elements.dat").read_bytes() for n in PASSES} == elements
+    assert tree_state(work) == archived
     assert all(summary(out)[f"2008/{n}"]["status"] == "skipped" for n in PASSES)
 
     # --force navigates them again, to the same outputs.
@@ -131,6 +161,20 @@ def test_corrupt_pass_fails_others_match_navpass_and_rerun_skips(archive, short_
     for n in PASSES:
         assert os.stat(out / "2008" / n / "navigation.dat").st_ino != before[n]
         assert outputs(out / "2008" / n) == outputs(reference / "2008" / n / "navpass"), n
+
+
+@pytest.mark.parametrize("program, said", [
+    ("/nowhere/navpass", "scannav-batch: navpass program not found: /nowhere/navpass (give --navpass PROGRAM)"),
+    ("/bin/true", "scannav-batch: /bin/true does not run as navpass"),
+])
+def test_engine_checked_once_before_any_pass(archive, short_tmp, program, said):
+    # Regression: a missing navpass failed every pass, one message each,
+    # with a passes-per-second figure for the failures.
+    out = short_tmp / "out"
+    r = run_batch(archive, out, "--workers", 2, navpass=program)
+    assert r.returncode == 1 and r.stdout == "", r.stdout + r.stderr
+    assert r.stderr.count("\n") == 1 and r.stderr.startswith(said), r.stderr
+    assert not (out / "summary.csv").exists()
 
 
 def test_run_killed_halfway_resumes_without_redoing(archive, short_tmp):
@@ -169,7 +213,7 @@ def test_run_killed_halfway_resumes_without_redoing(archive, short_tmp):
     navpass_reference(reference / "2008", PASSES)
     for n in PASSES:
         assert outputs(out / "2008" / n) == outputs(reference / "2008" / n / "navpass"), n
-        assert (work / "2008" / n / "elements.dat").read_bytes() == \
+        assert (out / "2008" / n / "elements.dat").read_bytes() == \
             (reference / "2008" / n / "elements.dat").read_bytes(), n
 
 
@@ -188,6 +232,7 @@ def test_worker_killed_during_a_pass_does_not_lose_it(archive, short_tmp):
     # complete when it is rescheduled ("skipped"): neither lost nor redone.
     assert [n for n in PASSES if rows[f"2008/{n}"]["status"] not in ("ok", "skipped")] == [], rows
     assert rows["2008/p3"]["status"] == "ok"
+    assert rows["2008/p3"]["attempts"] == "2"  # the output says the pass was tried again
     reference = copy_tree(archive, short_tmp / "ref")
     navpass_reference(reference / "2008", PASSES)
     for n in PASSES:
@@ -201,12 +246,27 @@ def test_shared_elements_file_same_on_any_number_of_workers(shared_archive, shor
     navpass_reference(reference / "arch", names, elements=reference / "elements")  # sequential, in time order
     work = copy_tree(root, short_tmp / "in")
     out = short_tmp / "out"
-    r = run_batch(work / "arch", out, "--workers", workers, "--elements", work / "elements")
+    calls = short_tmp / "calls"
+    logged = slow_navpass(short_tmp, f'echo "$@" >> {calls}')  # every navpass run, with its arguments
+    r = run_batch(work / "arch", out, "--workers", workers, "--elements", work / "elements", navpass=logged)
     assert r.returncode == 0, r.stdout + r.stderr
+    # One orbit determination per pass: the chain's (--initnav-only) for
+    # all but the last, whose navigation determines its own; the others'
+    # navigation takes the chain's (--initnav-from). Regression: the orbit
+    # was determined twice, in the chain and again in navpass.
+    runs = [line.split() for line in calls.read_text().splitlines() if line.strip()]
+    for n in names:
+        mine = [a for a in runs if a[0] == str(work / "arch" / n)]
+        determined = [a for a in mine if "--initnav-from" not in a]
+        assert len(determined) == 1 and len(mine) == (1 if n == names[-1] else 2), (n, mine)
     assert (work / "elements" / "elements.dat").read_bytes() == (reference / "elements" / "elements.dat").read_bytes()
     assert (work / "elements" / "elements.dat").read_bytes() != (root / "elements" / "elements.dat").read_bytes()
     for n in names:
         assert outputs(out / n) == outputs(reference / "arch" / n / "navpass"), n
+        files = parameter_files(out / n)
+        if files is not None:  # what the pass read, kept by the chain
+            read = pathlib.Path(files["elements.dat"])
+            assert read.is_file() and read.is_relative_to(out), files
     # The passes did not all read the same elements: the chain mattered.
     assert len({summary(out)[n]["elements_in"] for n in names}) > 1
 

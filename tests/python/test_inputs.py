@@ -132,3 +132,57 @@ def test_scene_outside_the_orbit_table_raises(navigated):
     with pytest.raises(scannav.NavigationError) as e:
         nav.zelnav(late, orbit)
     assert (e.value.scene.flag("flag_orb") == 1).all()
+
+
+def test_another_passs_orbit_gives_a_short_message_naming_both_spans(navigated):
+    # Regression: a scene before its orbit table raised an exception of one
+    # line per scan line ("Scan line times before available orbit data"
+    # 4000 times, 176,000 characters) that never said the two time spans.
+    nav, frames, orbit = navigated
+    early = frames.copy()
+    early["tag_day"] -= 1
+    with pytest.raises(scannav.NavigationError) as e:
+        nav.zelnav(early, orbit)
+    text = str(e.value)
+    assert text.count("\n") <= 5 and len(text) < 600, text  # the spans, the scene header, the collapsed line
+    first = text.splitlines()[0]
+    assert first.startswith("zelnav: the scene could not be navigated: ZELNAV: scene lines "), first
+    day = int(frames["tag_day"][0])
+    assert f" {day - 1:03d} " in first.split("; orbit data")[0] and f" {day:03d} " in first.split("; orbit data")[1]
+    assert f"Scan line times before available orbit data ({len(frames)} times)" in text
+
+
+def test_initnav_error_gives_its_reason_first_and_no_echo(lac_pass, tmp_path):
+    # Regression: InitnavError opened with the 13-line echo of orbctl.nml.
+    d = copy_pass(lac_pass, tmp_path / "p")
+    os.unlink(d / "elements.dat")
+    orbctl = (d / "orbctl.nml").read_text().replace("fit = T", "fit = F")  # no fit: the elements are needed
+    (d / "orbctl.nml").write_text(orbctl)
+    with pytest.raises(scannav.InitnavError) as e:
+        navigator_for(d).initnav(scannav.read_frames(d / "frames.dat")[:300])
+    text = str(e.value)
+    assert text.splitlines()[0].startswith("initnav: no orbit for the pass: READ_ELEMENT_RECORD:"), text
+    assert "&orbctl" not in text and "updtol" not in text
+    assert any("&orbctl" in line for line in e.value.messages)  # kept in the messages
+
+
+class NotAScene:
+    nlines = 10  # looks like a scene to code that only reads attributes
+
+
+@pytest.mark.parametrize("call, argument", [
+    (lambda nav, frames, orbit: scannav.geolocate({"nlines": 3}, [0.0]), "scene"),
+    (lambda nav, frames, orbit: scannav.geolocate(NotAScene(), [0.0]), "scene"),
+    (lambda nav, frames, orbit: scannav.geolocate(nav.zelnav(frames, orbit), ["a", "b"]), "scan_deg"),
+    (lambda nav, frames, orbit: scannav.geolocate(nav.zelnav(frames, orbit), [0.0], pixel_dt=["x"]), "pixel_dt"),
+    (lambda nav, frames, orbit: scannav.geolocate(nav.zelnav(frames, orbit), [0.0], surface=1), "surface"),
+    (lambda nav, frames, orbit: scannav.geolocate(nav.zelnav(frames, orbit), [0.0], heights=3.0), "heights"),
+    (lambda nav, frames, orbit: nav.zelnav(frames, orbit, check="yes"), "check"),
+    (lambda nav, frames, orbit: scannav.Navigator(navctl_dir=5), "navctl_dir"),
+    (lambda nav, frames, orbit: scannav.getorbit(2003, "166", 0), "day"),
+    (lambda nav, frames, orbit: scannav.getorbit(2003.0, 166, 0), "year"),
+    (lambda nav, frames, orbit: scannav.getorbit(2003, 166, None), "msec"),
+])
+def test_wrong_types_raise_type_error_naming_the_argument(navigated, call, argument):
+    with pytest.raises(TypeError, match=f"^{argument}: "):
+        call(*navigated)

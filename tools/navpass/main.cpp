@@ -8,6 +8,7 @@
 //                    [--netcdf | --no-netcdf] [--platform NAME] [--sensor NAME]
 //                    [--object-id ID] [--quiet] [--no-sync]
 //                    [--pixels N | --scan-angles FILE] [--surface ellipsoid|geoid]
+//                    [--elements-origin FILE] [--initnav-only FILE | --initnav-from FILE]
 //
 // The navigator's settings are those of the environment (NAVCTL, NAVQC,
 // ORBCTL, ELEMENTS, NORAD, SCANNAV_EOP, ...), with PASS_DIR for each
@@ -24,6 +25,14 @@
 // {platform}-{sensor}-{start}-{end}. Every output file is written under a
 // temporary name, synced and renamed; --no-sync leaves out the syncs (for a
 // caller that makes the whole output directory durable itself).
+// --elements-origin FILE says that $ELEMENTS/elements.dat is a copy of FILE
+// made for this run (the batch driver's): the outputs name FILE as the
+// elements file read. --initnav-only FILE runs initnav alone and keeps its
+// outputs in FILE (the log in OUT; exit status as for a whole run);
+// --initnav-from FILE takes them from such a file instead of calling
+// initnav, which then neither determines the orbit nor rewrites the
+// elements file: the orbit of a pass determined once (initnav_file.cpp). An argument navpass refuses is named on standard
+// error before the usage.
 //
 // Exit status: 0 done; 1 a file cannot be read or written, or the pass has
 // no orbit; 2 usage.
@@ -37,6 +46,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +91,9 @@ struct Options {
   std::string platform = "spacecraft", sensor = "radiometer", object_id;
   int pixels = 0;          // --pixels N
   std::string scan_file;   // --scan-angles FILE
+  std::string elements_origin;  // --elements-origin FILE: $ELEMENTS/elements.dat is a copy of FILE
+  std::string initnav_only;     // --initnav-only FILE: initnav's outputs into FILE, nothing else
+  std::string initnav_from;     // --initnav-from FILE: initnav's outputs from FILE instead of initnav
   bool geoid = false;      // --surface geoid
 };
 
@@ -89,7 +102,8 @@ int usage() {
                "usage: navpass PASS_DIR [--frames FILE] [--truth FILE | --no-truth] [--scene-lines N]\n"
                "                        [--out DIR] [--log FILE] [--pixels N | --scan-angles FILE]\n"
                "                        [--surface ellipsoid|geoid] [--netcdf | --no-netcdf] [--platform NAME]\n"
-               "                        [--sensor NAME] [--object-id ID] [--quiet] [--no-sync]\n%s",
+               "                        [--sensor NAME] [--object-id ID] [--quiet] [--no-sync]\n"
+               "                        [--elements-origin FILE] [--initnav-only FILE | --initnav-from FILE]\n%s",
                kHaveNetcdf ? "" : "navpass: built without netCDF (libnetcdf-dev not found): no --netcdf\n");
   return 2;
 }
@@ -99,11 +113,17 @@ int failure(const std::string& why) {
   return 1;
 }
 
-bool parse(int argc, char** argv, Options& o) {
+// Parses the command line; false with the refused argument and why in
+// why ("" when the command line is only incomplete: the usage says all).
+bool parse(int argc, char** argv, Options& o, std::string& why) {
+  const auto refuse = [&why](const std::string& a, const char* v, const std::string& rule) {
+    why = a + (v != nullptr ? " " + std::string(v) : std::string()) + ": " + rule;
+    return false;
+  };
   for (int k = 1; k < argc; ++k) {
     const std::string a = argv[k];
     if (a == "--no-truth" || a == "--netcdf" || a == "--no-netcdf" || a == "--quiet" || a == "--no-sync") {
-      if (a == "--netcdf" && !kHaveNetcdf) return false;
+      if (a == "--netcdf" && !kHaveNetcdf) return refuse(a, nullptr, "navpass is built without netCDF");
       o.no_truth = o.no_truth || a == "--no-truth";
       o.netcdf = a == "--netcdf" || (o.netcdf && a != "--no-netcdf");
       o.quiet = o.quiet || a == "--quiet";
@@ -111,41 +131,54 @@ bool parse(int argc, char** argv, Options& o) {
       continue;
     }
     if (a.rfind("--", 0) != 0) {
-      if (!o.dir.empty()) return false;
+      if (!o.dir.empty()) return refuse(a, nullptr, "a second pass directory (" + o.dir + " is the first)");
       o.dir = a;
       continue;
     }
-    if (k + 1 >= argc) return false;
+    static const char* const kValued[] = {"--frames", "--truth", "--out", "--log", "--platform", "--sensor",
+                                          "--object-id", "--scan-angles", "--surface", "--pixels", "--scene-lines",
+                                          "--elements-origin", "--initnav-only", "--initnav-from"};
+    if (std::find(std::begin(kValued), std::end(kValued), a) == std::end(kValued))
+      return refuse(a, nullptr, "unknown option");
+    if (k + 1 >= argc) return refuse(a, nullptr, "needs a value");
     const char* v = argv[++k];
     if (a == "--frames") o.frames = v;
     else if (a == "--truth") o.truth = v;
     else if (a == "--out") o.out = v;
     else if (a == "--log") o.log = v;
-    else if (a == "--platform" && valid_name(v)) o.platform = v;
-    else if (a == "--sensor" && valid_name(v)) o.sensor = v;
+    else if (a == "--platform" || a == "--sensor") {
+      if (!valid_name(v)) return refuse(a, v, "letters, digits and '_' only (part of the file names)");
+      (a == "--platform" ? o.platform : o.sensor) = v;
+    }
     else if (a == "--object-id") o.object_id = v;
     else if (a == "--scan-angles") o.scan_file = v;
+    else if (a == "--elements-origin") o.elements_origin = v;
+    else if (a == "--initnav-only") o.initnav_only = v;
+    else if (a == "--initnav-from") o.initnav_from = v;
     else if (a == "--surface") {
       const std::string surface = v;
-      if (surface != "ellipsoid" && surface != "geoid") return false;
+      if (surface != "ellipsoid" && surface != "geoid") return refuse(a, v, "not ellipsoid or geoid");
       o.geoid = surface == "geoid";
     }
     else if (a == "--pixels") {
       char* end = nullptr;
       const long n = std::strtol(v, &end, 10);
-      if (end == v || *end != '\0' || n < 1 || n > SCANNAV_MAX_PIXELS) return false;
+      if (end == v || *end != '\0' || n < 1 || n > SCANNAV_MAX_PIXELS)
+        return refuse(a, v, "not an integer from 1 to " + std::to_string(SCANNAV_MAX_PIXELS));
       o.pixels = static_cast<int>(n);
     }
-    else if (a == "--scene-lines") {
+    else {  // --scene-lines
       char* end = nullptr;
       const long n = std::strtol(v, &end, 10);
-      if (end == v || *end != '\0' || n < 5 || n > SCANNAV_MAX_LINES) return false;
+      if (end == v || *end != '\0' || n < 5 || n > SCANNAV_MAX_LINES)
+        return refuse(a, v, "not an integer from 5 to " + std::to_string(SCANNAV_MAX_LINES));
       o.scene_lines = static_cast<int>(n);
-    } else {
-      return false;
     }
   }
-  if (o.dir.empty() || (o.pixels > 0 && !o.scan_file.empty())) return false;
+  if (o.dir.empty()) return false;
+  if (o.pixels > 0 && !o.scan_file.empty()) return refuse("--pixels", nullptr, "not with --scan-angles");
+  if (!o.initnav_only.empty() && !o.initnav_from.empty())
+    return refuse("--initnav-only", nullptr, "not with --initnav-from");
   if (o.frames.empty()) o.frames = o.dir + "/frames.dat";
   if (o.truth.empty() && !o.no_truth && std::filesystem::exists(o.dir + "/truth.csv")) o.truth = o.dir + "/truth.csv";
   if (o.out.empty()) o.out = o.dir + "/navpass";
@@ -171,6 +204,11 @@ class Log {
   }
   // Keeps a copy of the lines in *record while it is not null.
   void record(std::string* record) { record_ = record; }
+  // Writes lines (each ending in '\n') as the sink would have.
+  void write(const std::string& lines) {
+    std::fputs(lines.c_str(), f_);
+    std::fflush(f_);
+  }
 
  private:
   std::FILE* f_;
@@ -202,7 +240,7 @@ navpass::PassInfo pass_info(const Options& opt, const scannav::Directories& dirs
                           {"hs_cal.dat", dirs.navctl + "/hs_cal.dat"},
                           {"navqc.dat", dirs.navqc + "/navqc.dat"},
                           {"orbctl.nml", dirs.orbctl + "/orbctl.nml"},
-                          {"elements.dat", dirs.elements + "/elements.dat"},
+                          {"elements.dat", opt.elements_origin.empty() ? dirs.elements + "/elements.dat" : opt.elements_origin},
                           {"two-line elements", dirs.norad}};
   info.fit = navpass::orbit_fit_outcome(frames, table, status, initnav_messages);
   return info;
@@ -247,7 +285,11 @@ bool write_standard_outputs(const Options& opt, const scannav::Settings& setting
 
 int main(int argc, char** argv) {
   Options opt;
-  if (!parse(argc, argv, opt)) return usage();
+  std::string refused;
+  if (!parse(argc, argv, opt, refused)) {
+    if (!refused.empty()) std::fprintf(stderr, "navpass: %s\n", refused.c_str());
+    return usage();
+  }
   // A file-size limit makes writes fail (EFBIG) instead of killing the
   // program, so that its message is printed and no partial file is left.
   std::signal(SIGXFSZ, SIG_IGN);
@@ -272,27 +314,41 @@ int main(int argc, char** argv) {
   if (!log.ok()) return failure("cannot write " + opt.log);
   const scannav::Settings settings = pass_settings(std::filesystem::absolute(opt.dir).string());
 
-  // Pass initialisation.
+  // Pass initialisation: initnav, or its outputs kept by an earlier run
+  // (--initnav-from), its messages then written to the log as it printed them.
   auto nav = std::make_unique<scannav::Navigator>(settings);
   nav->set_message_sink(Log::sink, &log);
-  navctl ctl{};
-  navqc qc{};
-  auto table = std::make_unique<orbit_table>();
-  int32_t status = 0;
-  std::string initnav_messages;
+  navpass::InitnavResult init;
   progress.stage("initnav");
-  log.record(&initnav_messages);
-  nav->initnav(frames.data(), static_cast<int32_t>(frames.size()), ctl, qc, *table, status);
-  log.record(nullptr);
+  if (!opt.initnav_from.empty()) {
+    if (!navpass::read_initnav_file(opt.initnav_from, init, why)) return failure(why);
+    if (init.nframes != static_cast<int32_t>(frames.size()))
+      return failure(opt.initnav_from + ": initnav of " + std::to_string(init.nframes) + " frames, not this pass's " +
+                     std::to_string(frames.size()));
+    log.write(init.messages);
+  } else {
+    init.nframes = static_cast<int32_t>(frames.size());
+    log.record(&init.messages);
+    nav->initnav(frames.data(), init.nframes, init.ctl, init.qc, *init.table, init.status);
+    log.record(nullptr);
+    init.fit = nav->orbit_fit_quality();
+  }
   progress.finish();
+  if (!opt.initnav_only.empty() && !navpass::write_initnav_file(opt.initnav_only, init, why)) return failure(why);
+  navctl& ctl = init.ctl;
+  navqc& qc = init.qc;
+  orbit_table* const table = init.table.get();
+  const int32_t status = init.status;
+  const std::string& initnav_messages = init.messages;
   if (status == -1) return failure("initnav: the parameter files cannot be read (see " + opt.log + ")");
   if (table->nvec == 0) return failure("initnav: no orbit for the pass (status " + std::to_string(status) + ", see " +
                                        opt.log + ")");
   navpass::PassInfo info = pass_info(opt, settings.directories, frames, *table, status, initnav_messages);
-  info.fit.quality = nav->orbit_fit_quality();
+  info.fit.quality = init.fit;
   if (status != 0) say("navpass: initnav status %d (see %s); navigating with its orbit table", status, opt.log.c_str());
   say("navpass: %zu frames, orbit table of %d entries, attitude from %s", frames.size(), table->nvec,
       ctl.attsrc != 0 ? "the sensors" : "the spacecraft");
+  if (!opt.initnav_only.empty()) return 0;
   {
     // Orbit number at the first frame, when two-line elements are at hand.
     int32_t y = nav_frame_tag_year(&frames[0]), d = nav_frame_tag_day(&frames[0]), ms = nav_frame_tag_msec(&frames[0]);
@@ -318,6 +374,8 @@ int main(int argc, char** argv) {
                 sc.xlon_node, sc.tnode_ms);
     sc.blocks.assign(blocks.get(), blocks.get() + std::clamp(sc.nlines, 0, SCANNAV_MAX_LINES));
     sc.tilt = *tilt;
+    sc.time.resize(sc.blocks.size());  // the line times of the errors against the truth
+    nav->line_times(sc.time.data(), static_cast<int32_t>(sc.time.size()), sc.timref);
     lines_done += sc.nlines;
     progress.scenes_done(s + 1, nscenes, lines_done);
     if (nscenes > 1) {
@@ -329,7 +387,7 @@ int main(int argc, char** argv) {
     result.scenes.push_back(std::move(sc));
   }
   progress.finish();
-  result.table = table.get();
+  result.table = table;
   result.ctl = ctl;
   if (!navpass::write_outputs(opt.out, result, why)) return failure(why);
   navpass::PixelErrors pixel_errors;

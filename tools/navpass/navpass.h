@@ -5,6 +5,7 @@
 #define NAVPASS_NAVPASS_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,8 @@ struct Scene {
   int32_t tnode_ms = 0;
   std::vector<navblk> blocks;  // nlines blocks
   tiltblk tilt{};
+  double timref[3] = {};       // the library's reference time of the scene (year, day, s of day)
+  std::vector<double> time;    // nlines: the library's line times, s after timref (Navigator::line_times)
 };
 
 struct PassResult {
@@ -90,9 +93,29 @@ struct PixelGrid {
   std::vector<uint8_t> flags;
 };
 
+// initnav's outputs for a pass, as the initnav file keeps them
+// (initnav_file.cpp): navctl, navqc, the orbit table, the status, the frames
+// of the pass and the messages initnav printed (lines ending in '\n').
+struct InitnavResult {
+  navctl ctl{};
+  navqc qc{};
+  std::unique_ptr<orbit_table> table = std::make_unique<orbit_table>();
+  scannav::OrbitFitQuality fit{};  // the navigator's record of the orbit fit
+  int32_t status = 0;
+  int32_t nframes = 0;
+  std::string messages;
+};
+bool write_initnav_file(const std::string& name, const InitnavResult& r, std::string& why);
+bool parse_initnav_file(const std::string& bytes, const std::string& name, InitnavResult& r, std::string& why);
+bool read_initnav_file(const std::string& name, InitnavResult& r, std::string& why);
+
 // "{platform}-{sensor}-{start:%Y%m%d%H%M%S}-{end:%Y%m%d%H%M%S}": the stem of
 // the standard output files.
 std::string output_stem(const PassInfo& info);
+
+// The truth of line l (0-based) of scene s at the library's own time of the
+// line (truth_at_line.cpp); false when the truth has no such line.
+bool truth_at_line(const PassResult& r, const Scene& s, int l, const Truth& truth, TruthLine& out);
 
 // Reads the truth file; false with the reason in why.
 bool read_truth(const std::string& name, Truth& truth, std::string& why);
@@ -140,8 +163,13 @@ bool write_pixels(const std::string& dir, const PassResult& r, const std::vector
 // The per-pixel errors, printed and added to items.
 void report_pixel_errors(PixelErrors& errors, std::vector<ReportItem>& items);
 
+// Where the scene's descending node lies against its lines: -1 before the
+// first line, +1 after the last (the library extrapolated the orbit to
+// it), 0 within them or unknown (no line times).
+int node_outside_scene(const Scene& s);
+
 // The summary of the pass (scenes, lines, flagged lines per flag word,
-// nodes), printed and added to items.
+// nodes, an extrapolated node said so), printed and added to items.
 void summarize(const PassResult& r, std::vector<ReportItem>& items);
 
 // The orbit fit's quality (the library's record), printed and added to items.

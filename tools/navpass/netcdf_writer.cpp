@@ -122,6 +122,29 @@ Lines gather(const PassResult& r, const PassInfo& info) {
 
 std::string iso(int64_t us) { return utc_text(us, "%Y-%m-%dT%H:%M:%S", 6) + "Z"; }
 
+// The descending node of every scene: longitude (degrees east), time (ms
+// of the scene's reference day) and whether the library extrapolated the
+// orbit to it (-1 before the scene's first line, 1 after its last, 0 not).
+void node_attributes(Nc& nc, int root, const PassResult& r) {
+  std::vector<double> lon;
+  std::vector<int> ms, outside;
+  for (const Scene& s : r.scenes) {
+    lon.push_back(static_cast<double>(s.xlon_node));
+    ms.push_back(s.tnode_ms);
+    outside.push_back(node_outside_scene(s));
+  }
+  if (r.scenes.empty()) return;
+  nc.check(nc_put_att_double(root, NC_GLOBAL, "descending_node_longitude", NC_DOUBLE, lon.size(), lon.data()),
+           "nc_put_att_double");
+  nc.check(nc_put_att_int(root, NC_GLOBAL, "descending_node_time_ms", NC_INT, ms.size(), ms.data()),
+           "nc_put_att_int");
+  nc.check(nc_put_att_int(root, NC_GLOBAL, "descending_node_extrapolated", NC_INT, outside.size(), outside.data()),
+           "nc_put_att_int");
+  nc.text(root, NC_GLOBAL, "descending_node_comment",
+          "per scene: longitude degrees east, time ms of the scene's reference day; extrapolated -1: the node "
+          "lies before the scene's first line (the pass starts after its node), 1: after its last line, 0: within");
+}
+
 void global_attributes(Nc& nc, int root, const PassResult& r, const PassInfo& info, int64_t end_us) {
   nc.text(root, NC_GLOBAL, "Conventions", "CF-1.8");
   nc.text(root, NC_GLOBAL, "title", "Navigation of a pass of the scanning radiometer");
@@ -146,6 +169,7 @@ void global_attributes(Nc& nc, int root, const PassResult& r, const PassInfo& in
   nc.text(root, NC_GLOBAL, "parameter_files", files);
   nc.integer(root, NC_GLOBAL, "lines_per_frame", r.lines_per_frame);
   nc.integer(root, NC_GLOBAL, "scenes", static_cast<int>(r.scenes.size()));
+  node_attributes(nc, root, r);
 }
 
 // flag_masks, flag_meanings of navigation_quality from the flag-word table.

@@ -119,10 +119,9 @@ void scene_errors(const PassResult& r, const Scene& s, const std::vector<double>
   for (size_t k = 0; k < npix; ++k)
     if (std::fabs(scan[k]) < std::fabs(scan[centre])) centre = k;
   for (int l = 0; l < s.nlines; ++l) {
-    const size_t line = static_cast<size_t>((s.first_frame - 1) * r.lines_per_frame + l);
     const navblk& b = s.blocks[static_cast<size_t>(l)];
-    if (line >= truth.lines.size() || b.flag_nav != 0 || b.flag_att != 0) continue;
-    const TruthLine& t = truth.lines[line];
+    TruthLine t;
+    if (b.flag_nav != 0 || b.flag_att != 0 || !truth_at_line(r, s, l, truth, t)) continue;
     const Mat sm = truth_sensor(t, r.ctl);
     Vec g;
     const Vec file_points[3] = {{t.centre[0], t.centre[1], t.centre[2]},

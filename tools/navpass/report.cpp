@@ -7,7 +7,8 @@
 //   the angles in degrees) and the stored elements as the prior (used,
 //   dropped as inconsistent with the data, or none).
 //
-// Errors, over the lines of every scene:
+// Errors, over the lines of every scene, against the truth at the
+// library's time of each line (truth_at_line):
 //   orbit position: |orb_pos - truth position| over the lines with an orbit
 //     (flag_orb and flag_time 0), RMS and maximum, m;
 //   sun vector: angle between sun_unit and the truth's apparent sun (when
@@ -214,9 +215,27 @@ void summarize(const PassResult& r, std::vector<ReportItem>& items) {
     add(items, std::string("flagged_") + kFlagNames[w], static_cast<double>(flagged[w]));
   }
   say("  descending node per scene (longitude deg, time of the reference day):");
-  for (size_t s = 0; s < r.scenes.size(); ++s)
-    say("    scene %3zu  %10.4f  %s", s + 1, static_cast<double>(r.scenes[s].xlon_node),
-        clock_text(r.scenes[s].tnode_ms / 1000.0).c_str());
+  long extrapolated = 0;
+  for (size_t s = 0; s < r.scenes.size(); ++s) {
+    const int outside = node_outside_scene(r.scenes[s]);
+    extrapolated += outside != 0;
+    say("    scene %3zu  %10.4f  %s%s", s + 1, static_cast<double>(r.scenes[s].xlon_node),
+        clock_text(r.scenes[s].tnode_ms / 1000.0).c_str(),
+        outside < 0 ? "  extrapolated: before the scene's first line"
+                    : outside > 0 ? "  extrapolated: after the scene's last line" : "");
+  }
+  add(items, "node_extrapolated_scenes", static_cast<double>(extrapolated));
+}
+
+int node_outside_scene(const Scene& s) {
+  constexpr double kMsPerS = 1000.0;
+  constexpr double kTolerance = 0.5;  // ms: the node time is whole milliseconds
+  if (s.time.empty()) return 0;
+  const double first = (s.timref[2] + s.time.front()) * kMsPerS, last = (s.timref[2] + s.time.back()) * kMsPerS;
+  const double node = s.tnode_ms;
+  if (node < first - kTolerance) return -1;
+  if (node > last + kTolerance) return 1;
+  return 0;
 }
 
 const char* orbit_prior_text(const scannav::OrbitFitQuality& q) {
@@ -252,9 +271,8 @@ void report_errors(const PassResult& r, const Truth& truth, std::vector<ReportIt
   long sunlit = 0, sunlit_usable = 0, usable = 0, host = 0, host_nav = 0, lines = 0;
   for (const Scene& s : r.scenes) {
     for (int l = 0; l < s.nlines; ++l) {
-      const size_t k = static_cast<size_t>((s.first_frame - 1) * r.lines_per_frame + l);
-      if (k >= truth.lines.size()) continue;
-      const TruthLine& t = truth.lines[k];
+      TruthLine t;
+      if (!truth_at_line(r, s, l, truth, t)) continue;
       const navblk& b = s.blocks[static_cast<size_t>(l)];
       ++lines;
       if (t.faults & 1) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <string>
 
 #include "tools/navsim/pass.h"
@@ -22,6 +23,30 @@
 namespace navsim {
 
 namespace {
+
+// The folder of the default parameter files and IERS file when they are
+// installed beside the program (NAVSIM_INSTALLED_DATA, relative to the
+// program's folder, holding navctl.dat), else "": then those of the
+// source tree the program was built from are the defaults.
+std::string installed_data() {
+#ifdef NAVSIM_INSTALLED_DATA
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  const std::filesystem::path dir = exe.parent_path() / NAVSIM_INSTALLED_DATA;
+  if (!ec && std::filesystem::exists(dir / "navctl.dat", ec)) return dir.lexically_normal().string();
+#endif
+  return "";
+}
+
+std::string default_params() {
+  const std::string dir = installed_data();
+  return dir.empty() ? NAVSIM_DEFAULT_PARAMS : dir;
+}
+
+std::string default_eop() {
+  const std::string dir = installed_data();
+  return dir.empty() ? NAVSIM_DEFAULT_EOP : dir + "/" + NAVSIM_EOP_NAME;
+}
 
 bool real_arg(const char* s, double& v) {
   char* end = nullptr;
@@ -89,14 +114,14 @@ void print_usage() {
       "  --scan-angle DEG         scan angle of the line ends in the truth (default 55.4)",
   };
   for (const char* l : kUsage) say("%s", l);
-  say("  --params DIR             navctl.dat, navqc.dat, hs_cal.dat to use (default %s)", NAVSIM_DEFAULT_PARAMS);
+  say("  --params DIR             navctl.dat, navqc.dat, hs_cal.dat to use (default %s)", default_params().c_str());
   say("  --eop FILE               IERS finals file (IAU 2000) of the earth orientation; \"\" none (default %s)",
-      NAVSIM_DEFAULT_EOP);
+      default_eop().c_str());
 }
 
 bool parse_options(int argc, char** argv, Options& o, bool& help) {
-  o.params = NAVSIM_DEFAULT_PARAMS;
-  o.eop = NAVSIM_DEFAULT_EOP;
+  o.params = default_params();
+  o.eop = default_eop();
   help = false;
   for (int k = 1; k < argc; ++k) {
     const std::string a = argv[k];

@@ -273,12 +273,32 @@ def draw_flags(data, png):
     plt.close(fig)
 
 
+def truth_at_file_times(data, truth, n):
+    """The truth carried from its exact line times to the file's (which come
+    from millisecond frame tags: up to half a millisecond apart, 3.7 m of
+    orbit): positions by their velocity, attitude angles and centre ground
+    points by their slope between neighbouring lines.  A dict of the
+    carried columns."""
+    day = np.array([np.datetime64(f"{int(y):04d}-01-01") + np.timedelta64(int(d) - 1, "D")
+                    for y, d in zip(truth["year"][:n], truth["day"][:n])], dtype="datetime64[us]")
+    exact = day + np.round(truth["seconds"][:n] * 1e6).astype("int64").astype("timedelta64[us]")
+    dt = (data.time[:n] - exact) / np.timedelta64(1, "s")
+    at = {c: truth[c][:n] + truth["v" + c][:n] * dt for c in ("x", "y", "z")}
+    if n < 2:
+        return dict(at, **{c: truth[c][:n] for c in ("yaw", "roll", "pitch", "gx", "gy", "gz")})
+    seconds = (exact - exact[0]) / np.timedelta64(1, "s")
+    for c in ("yaw", "roll", "pitch", "gx", "gy", "gz"):
+        at[c] = truth[c][:n] + np.gradient(truth[c][:n], seconds) * dt
+    return at
+
+
 def draw_errors(data, truth, scan, png):
     n = min(len(truth["x"]), len(data.time))
     ok = data.usable[:n]
     fig, axes = plt.subplots(3, 1, figsize=(11, 8), sharex=True)
     t = data.time[:n]
-    pos_err = distance_km(data.pos[:n], np.column_stack([truth[c][:n] for c in ("x", "y", "z")])) * 1e3
+    truth = truth_at_file_times(data, truth, n)  # the offset alone made bands by line
+    pos_err = distance_km(data.pos[:n], np.column_stack([truth[c] for c in ("x", "y", "z")])) * 1e3
     good_orbit = (data.flags[1][:n] == 0) & (data.flags[5][:n] == 0)
     axes[0].plot(t[good_orbit], pos_err[good_orbit], ".", color="tab:blue", ms=1.0, alpha=0.5,
                  label=f"RMS {np.sqrt(np.mean(pos_err[good_orbit] ** 2)):.2f} m" if good_orbit.any() else "")

@@ -10,9 +10,10 @@ import shutil
 import sys
 import time
 
-from .engine import run_pass
+from .engine import ATTEMPTS_DIR, attempts_path, check_navpass, check_quicklook, run_pass
 from .orbit import STATE_DIR, determine_orbits
-from .passes import find_passes, time_order
+from .passes import ELEMENTS_NAME, find_passes, time_order
+from .report import write_report
 from .summary import final_report, write_csv, write_netcdf
 
 EXIT_DONE, EXIT_FAILED, EXIT_USAGE = 0, 1, 2
@@ -32,12 +33,16 @@ def parse_args(argv):
     a.add_argument("--elements", help="directory of the mission's elements file shared by all passes "
                    "(default: $ELEMENTS, else each pass directory)")
     a.add_argument("--navpass", default=os.environ.get("SCANNAV_NAVPASS", "navpass"),
-                   help="the navpass program (default $SCANNAV_NAVPASS, else navpass on PATH)")
-    a.add_argument("--library", default=os.environ.get("SCANNAV_LIBRARY", "libscannav.so.0"),
-                   help="the shared library for the orbit phase (default $SCANNAV_LIBRARY, else libscannav.so.0)")
+                   help="the navpass program (default $SCANNAV_NAVPASS, else navpass beside this program, "
+                   "else on PATH)")
     a.add_argument("--pixels", type=int, metavar="N",
                    help="per-pixel outputs: geolocate N pixels per scan line (navpass --pixels)")
     a.add_argument("--no-netcdf", action="store_true", help="no netCDF file per pass (navpass --no-netcdf)")
+    a.add_argument("--quicklooks", action="store_true",
+                   help="draw each pass's quick-look pictures (scannav-quicklook), linked from report.html")
+    a.add_argument("--quicklook-program", default=os.environ.get("SCANNAV_QUICKLOOK", "scannav-quicklook"),
+                   help="the quick-look program (default $SCANNAV_QUICKLOOK, else scannav-quicklook beside this "
+                   "program, else on PATH)")
     a.add_argument("--progress", choices=("auto", "bar", "lines", "none"), default="auto",
                    help="progress bar on a terminal (auto), plain lines otherwise")
     o = a.parse_args(argv)
@@ -45,6 +50,8 @@ def parse_args(argv):
                       (["--no-netcdf"] if o.no_netcdf else []))
     if o.workers < 1 or o.threads_per_worker < 1 or o.retries < 0:
         a.error("--workers and --threads-per-worker must be >= 1, --retries >= 0")
+    if o.quicklooks and o.no_netcdf:
+        a.error("--quicklooks draws from the netCDF file: not with --no-netcdf")
     return o
 
 
@@ -61,12 +68,21 @@ def output_lock(output):
 
 
 def clean_leftovers(output, passes):
-    """Removes the temporary directories of a run that was killed."""
+    """Removes what a killed run left: the temporary directories beside the
+    passes' outputs (outputs and elements copies being written), the orbit
+    chain's scratch folder, and the tries counted in that run."""
     for p in passes:
         d = os.path.join(output, p.name)
         for left in glob.glob(os.path.join(os.path.dirname(d), "." + glob.escape(os.path.basename(d)) + ".*-*")):
             shutil.rmtree(left, ignore_errors=True)
-    shutil.rmtree(os.path.join(output, STATE_DIR, "tmp"), ignore_errors=True)
+    for scratch in ("tmp", ATTEMPTS_DIR):
+        shutil.rmtree(os.path.join(output, STATE_DIR, scratch), ignore_errors=True)
+
+
+def program_folders():
+    """Folders searched for navpass before PATH: that of the running
+    program (scannav-batch installed beside navpass)."""
+    return [os.path.dirname(os.path.realpath(sys.argv[0]))] if sys.argv and sys.argv[0] else []
 
 
 @contextlib.contextmanager
@@ -125,19 +141,21 @@ def run(o):
     if not passes:
         raise RuntimeError("no pass directories (holding frames.dat) found under " + " ".join(o.inputs))
     environ = dict(os.environ)
+    # The programs, checked once before any pass.
+    navpass = (check_navpass(o.navpass, program_folders()), *o.navpass_args)
+    quicklook = check_quicklook(o.quicklook_program, program_folders()) if o.quicklooks else None
     with output_lock(output), client_for(o) as client:
         clean_leftovers(output, passes)
         started = time.monotonic()
         groups = {}
         for p in time_order(passes):
             groups.setdefault(p.group, []).append(p)
-        navpass = (o.navpass, *o.navpass_args)
         stamp = time.monotonic_ns()
         futures, rows = {}, []
         pending = as_completed()
 
         def submit(p, *task):
-            f = client.submit(*task, output, navpass, environ, o.force, pure=False, retries=o.retries,
+            f = client.submit(*task, output, (navpass, quicklook), environ, o.force, pure=False, retries=o.retries,
                               key=f"pass-{p.name}-{stamp}")
             futures[f] = p
             pending.add(f)
@@ -152,13 +170,13 @@ def run(o):
         chains, waiting = {}, {}  # chain futures and their passes; passes not yet announced
         for g, ps in groups.items():
             if len(ps) > 1:
-                f = client.submit(_chain_task, ps, output, o.library, environ, announced.name, pure=False,
+                f = client.submit(_chain_task, ps, output, navpass[0], environ, announced.name, pure=False,
                                   retries=o.retries, key=f"orbits-{g}-{stamp}")
                 chains[f] = [p.name for p in ps]
                 waiting.update((p.name, p) for p in ps)
                 pending.add(f)
             else:
-                submit(ps[0], _lone_task, ps[0], o.library)
+                submit(ps[0], _lone_task, ps[0])
         progress = Progress(len(passes), o.progress)
 
         def record(row):
@@ -178,7 +196,7 @@ def run(o):
                 done = pending.next_batch(block=False) if pending.count() else []
                 for f in done:
                     if f in futures:
-                        record(_row(f, futures[f]))
+                        record(_row(f, futures[f], output))
                         continue
                     try:  # a chain that ended: its passes not announced yet
                         start(f.result().items())
@@ -186,7 +204,8 @@ def run(o):
                         reason = _failure(e)
                         for name in chains[f]:
                             if waiting.pop(name, None) is not None:
-                                record({"name": name, "status": "failed", "error": reason})
+                                record({"name": name, "status": "failed", "error": reason,
+                                        "attempts": _attempts(output, name)})
                 if not items and not done:
                     time.sleep(0.01)
         finally:
@@ -196,28 +215,35 @@ def run(o):
     # The table as netCDF too when the passes' outputs are netCDF.
     if any(glob.glob(os.path.join(glob.escape(os.path.join(output, r["name"])), "*.nc")) for r in rows):
         write_netcdf(os.path.join(output, "summary.nc"), rows)
+    write_report(output, rows)
     return rows, working
 
 
-def _pass_task(p, entry, output, navpass, environ, force):
+def _pass_task(p, entry, output, programs, environ, force):
     """The task of a pass whose chain gave entry (the elements file it
-    reads, what ends the chain)."""
-    elements_in, finish = entry
-    return run_pass(p, elements_in, output, navpass, environ, force, finish)
+    reads, what ends the chain, its initnav file)."""
+    elements_in, finish, initnav = entry
+    return run_pass(p, elements_in, output, programs, environ, force, finish, initnav)
 
 
-def _lone_task(p, library, output, navpass, environ, force):
-    """The task of a pass alone on its elements file: its chain, then it."""
-    entry = determine_orbits([p], output, library, environ)[p.name]
-    return _pass_task(p, entry, output, navpass, environ, force)
+def _lone_task(p, output, programs, environ, force):
+    """The task of a pass alone on its elements file: its chain (a mission
+    file), or the pass's own file read from the archive, then the pass."""
+    if p.mission_elements:
+        entry = determine_orbits([p], output, programs[0][0], environ)[p.name]
+    else:
+        own = os.path.join(p.elements_dir, ELEMENTS_NAME)
+        entry = (own if os.path.exists(own) else None, None, None)
+    return _pass_task(p, entry, output, programs, environ, force)
 
 
-def _chain_task(passes, output, library, environ, queue):
+def _chain_task(passes, output, navpass, environ, queue):
     """The chain of one elements file, each pass's entry put on the queue
     (named queue) as soon as it is final; returns all the entries."""
     from distributed import Queue
     announced = Queue(queue)
-    return determine_orbits(passes, output, library, environ, ready=lambda name, entry: announced.put((name, entry)))
+    return determine_orbits(passes, output, navpass, environ,
+                            ready=lambda name, entry: announced.put((name, entry)))
 
 
 def _failure(e):
@@ -227,11 +253,20 @@ def _failure(e):
     return str(e) or type(e).__name__
 
 
-def _row(future, p):
+def _attempts(output, name):
+    """The tries of pass name counted in this run (0: none started)."""
+    try:
+        with open(attempts_path(output, name)) as f:
+            return int(f.read() or 0)
+    except (OSError, ValueError):
+        return 0
+
+
+def _row(future, p, output):
     try:
         return dict(future.result(), name=p.name)
     except Exception as e:  # the pass's failure, after its retries
-        return {"name": p.name, "status": "failed", "error": _failure(e)}
+        return {"name": p.name, "status": "failed", "error": _failure(e), "attempts": _attempts(output, p.name)}
 
 
 def main(argv=None):

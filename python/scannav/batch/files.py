@@ -4,6 +4,7 @@ lock."""
 import errno
 import fcntl
 import os
+import shutil
 import struct
 import tempfile
 import time
@@ -103,3 +104,16 @@ class ElementsLock:
         os.close(self.fd)
         self.fd = None
         return False
+
+
+def replace_directory(new, destination):
+    """Renames new to destination; an old destination is moved aside first
+    and removed after, so destination is at every moment absent, old and
+    whole, or new and whole."""
+    old = None
+    if os.path.lexists(destination):
+        old = tempfile.mkdtemp(prefix="." + os.path.basename(destination) + ".old-", dir=os.path.dirname(destination))
+        os.rename(destination, os.path.join(old, "d"))
+    os.rename(new, destination)
+    if old is not None:
+        shutil.rmtree(old, ignore_errors=True)

@@ -8,6 +8,11 @@ ELEMENTS and NORAD names a directory, and those not set mean the pass
 directory itself.  Passes whose effective ELEMENTS directory is the same
 share one elements file: they form one group, whose orbits are determined in
 time order (see orbit.py).
+
+The archive is only read.  A mission elements file (the directory of
+--elements, else of $ELEMENTS) is the one file the batch updates in place;
+a pass that carries its own elements file has it copied into its output
+directory and updated there.
 """
 
 import hashlib
@@ -18,6 +23,7 @@ from dataclasses import dataclass, field
 FRAMES_NAME = "frames.dat"
 ELEMENTS_NAME = "elements.dat"
 DIRECTORY_VARIABLES = ("NAVCTL", "NAVQC", "ORBCTL", "ELEMENTS", "NORAD")
+EOP_VARIABLE, EOP_NAME = "SCANNAV_EOP", "eop.txt"  # the earth orientation navpass uses for a pass
 
 # Frames file layout (little-endian header).
 _HEADER_BYTES = 64
@@ -88,6 +94,7 @@ class Pass:
     first_time: tuple = (0, 0, 0)
     frames_error: str = ""    # why the frames file is refused ("" when readable)
     group: str = field(default="")  # id of the elements file the pass shares
+    mission_elements: bool = False  # the elements file is the mission's (updated in place), not the pass's own
 
     @property
     def elements_dir(self):
@@ -95,7 +102,10 @@ class Pass:
 
 
 def pass_environment(directory, environ=None, elements_dir=None):
-    """The directory variables navpass would use for the pass directory."""
+    """The directory variables navpass would use for the pass directory, and
+    SCANNAV_EOP as navpass sets it (the pass's eop.txt when there is one and
+    the variable is not set), so that the orbit chain determines the orbit
+    navpass determines."""
     environ = os.environ if environ is None else environ
     env = {}
     for v in DIRECTORY_VARIABLES:
@@ -103,6 +113,9 @@ def pass_environment(directory, environ=None, elements_dir=None):
         env[v] = os.path.abspath(value) if value else directory
     if elements_dir:
         env["ELEMENTS"] = os.path.abspath(elements_dir)
+    eop = os.path.join(directory, EOP_NAME)
+    if EOP_VARIABLE not in environ and os.path.isfile(eop):
+        env[EOP_VARIABLE] = eop
     return env
 
 
@@ -130,10 +143,12 @@ def find_passes(inputs, elements_dir=None, environ=None):
             if name == ".":  # the input is a pass directory itself
                 name = os.path.basename(top)
             found.setdefault(root, name)
+    mission = bool(elements_dir or (os.environ if environ is None else environ).get("ELEMENTS"))
     passes = []
     for directory, name in sorted(found.items(), key=lambda kv: kv[1]):
         env = pass_environment(directory, environ, elements_dir)
-        p = Pass(name=name, directory=directory, environment=env, group=group_id(env["ELEMENTS"]))
+        p = Pass(name=name, directory=directory, environment=env, group=group_id(env["ELEMENTS"]),
+                 mission_elements=mission)
         try:
             p.first_time = read_frames_header(os.path.join(directory, FRAMES_NAME)).first_time
         except FramesError as e:

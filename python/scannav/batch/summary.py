@@ -5,13 +5,15 @@ import io
 import os
 import tempfile
 
-from .engine import FIT_QUALITY_COLUMNS, FLAG_WORDS
+from .engine import ATTITUDE_ANGLES, FIT_QUALITY_COLUMNS, FLAG_WORDS
 from .files import write_atomic
 
 COLUMNS = (["name", "status", "scenes", "lines"] + ["flagged_" + w for w in FLAG_WORDS] +
            ["initnav_status", "fit_iterations"] + [f"fit_last_correction_{k}" for k in range(1, 7)] +
            list(FIT_QUALITY_COLUMNS) +
-           ["orbit_number", "node_longitude_deg", "node_time_ms", "seconds", "elements_in", "error"])
+           ["orbit_number", "node_longitude_deg", "node_time_ms", "seconds", "elements_in", "error"] +
+           ["attempts", "start_utc", "usable_lines"] +
+           [f"{a}_{s}_deg" for a in ATTITUDE_ANGLES for s in ("mean", "std")])
 
 
 def write_csv(path, rows):
@@ -25,7 +27,7 @@ def write_csv(path, rows):
     write_atomic(path, out.getvalue().encode())
 
 
-_TEXT_COLUMNS = ("name", "status", "elements_in", "error")
+_TEXT_COLUMNS = ("name", "status", "elements_in", "error", "start_utc")
 
 
 def write_netcdf(path, rows):

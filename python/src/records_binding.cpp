@@ -1,10 +1,13 @@
 // The byte layouts of the boundary records as the C++ compiler sees them
 // (sizeof, offsetof and the nav_frame offset macros of scannav/records.h),
-// for the package's numpy dtypes to be checked against.
+// for the package's numpy dtypes to be checked against; and the library's
+// vocabulary (scannav/vocabulary.h: flag words, pixel flags, tilt states,
+// ellipsoid), which the package's names and the xarray view take from here.
 #include <cstddef>
 
 #include "python/src/binding.h"
 #include "scannav/records.h"
+#include "scannav/vocabulary.h"
 
 namespace scannav::python {
 
@@ -119,7 +122,50 @@ py::dict tiltblk_layout() {
   return py::dict(py::arg("size") = sizeof(tiltblk), py::arg("fields") = f);
 }
 
+py::dict orbit_table_layout() {
+  py::dict f;
+  SCANNAV_FIELD(orbit_table, orbtime);
+  SCANNAV_FIELD(orbit_table, orbpos);
+  SCANNAV_FIELD(orbit_table, orbvel);
+  SCANNAV_FIELD(orbit_table, nvec);
+  SCANNAV_FIELD(orbit_table, orbyear);
+  SCANNAV_FIELD(orbit_table, orbday);
+  return py::dict(py::arg("size") = sizeof(orbit_table), py::arg("fields") = f);
+}
+
+py::dict gconst_layout() {
+  py::dict f;
+  SCANNAV_FIELD(gconst, pi);
+  SCANNAV_FIELD(gconst, radeg);
+  SCANNAV_FIELD(gconst, re);
+  SCANNAV_FIELD(gconst, rmean);
+  SCANNAV_FIELD(gconst, flat);
+  SCANNAV_FIELD(gconst, omfsq);
+  SCANNAV_FIELD(gconst, earth_rate);
+  return py::dict(py::arg("size") = sizeof(gconst), py::arg("fields") = f);
+}
+
 #undef SCANNAV_FIELD
+
+// A table of states as a list of (value, meaning).
+template <typename Table>
+py::list states(const Table& table) {
+  py::list l;
+  for (const auto& s : table) l.append(py::make_tuple(s.value, s.meaning));
+  return l;
+}
+
+py::dict vocabulary() {
+  namespace v = scannav::vocabulary;
+  py::list words, pixels;
+  for (const v::FlagWord& f : v::kFlagWords) words.append(py::make_tuple(f.field, f.word, f.meaning, f.text));
+  for (const v::PixelFlag& p : v::kPixelFlags) pixels.append(py::make_tuple(p.meaning, p.mask, p.text));
+  py::dict ellipsoid(py::arg("semi_major_axis_km") = v::kEllipsoid.semi_major_axis_km,
+                     py::arg("inverse_flattening") = v::kEllipsoid.inverse_flattening);
+  return py::dict(py::arg("flag_words") = words, py::arg("pixel_flags") = pixels,
+                  py::arg("tilt_states") = states(v::kTiltStates),
+                  py::arg("tilt_range_states") = states(v::kTiltRangeStates), py::arg("ellipsoid") = ellipsoid);
+}
 
 }  // namespace
 
@@ -129,9 +175,15 @@ void bind_records(py::module_& m) {
       [] {
         return py::dict(py::arg("nav_frame") = nav_frame_layout(), py::arg("navblk") = navblk_layout(),
                         py::arg("navctl") = navctl_layout(), py::arg("navqc") = navqc_layout(),
-                        py::arg("tiltblk") = tiltblk_layout());
+                        py::arg("tiltblk") = tiltblk_layout(), py::arg("orbit_table") = orbit_table_layout(),
+                        py::arg("gconst") = gconst_layout());
       },
       "Byte layouts of the records: {record: {'size': bytes, 'fields': {name: (offset, size)}}}.");
+  m.def("_vocabulary", &vocabulary,
+        "The library's vocabulary: {'flag_words': [(field, word, meaning, text)], 'pixel_flags': [(meaning, mask, "
+        "text)], 'tilt_states': [(value, meaning)], 'tilt_range_states': [...], 'ellipsoid': {'semi_major_axis_km', "
+        "'inverse_flattening'}}.");
+  m.attr("VERSION") = SCANNAV_VERSION_TEXT;  // the project's version, as the build knows it
   m.attr("MAX_LINES") = SCANNAV_MAX_LINES;
   m.attr("MAX_FRAMES") = SCANNAV_MAX_FRAMES;
   m.attr("MAX_TILT_RANGES") = SCANNAV_MAX_TILT_RANGES;

@@ -55,8 +55,6 @@ namespace scannav {
 
 namespace {
 
-constexpr double kDegree = 57.295779513082320876798;  // degrees per radian
-constexpr double kKm = 1e-3;                          // km per metre
 constexpr double kConverged = 1e-7;                   // km along the ray
 constexpr int kMaxSteps = 50;
 

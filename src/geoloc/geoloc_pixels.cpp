@@ -61,7 +61,6 @@ namespace scannav {
 
 namespace {
 
-constexpr double kDegree = 57.295779513082320876798;  // degrees per radian
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Ground points g and look directions d of the pixels; NaN where the ray

@@ -57,10 +57,12 @@ def test_swath_from_blocks_matches_the_truth(lac):
     import numpy as np
     quicklook = load_quicklook()
     data = quicklook.PassData(str(lac.out))
-    g = quicklook.ground_points(data.pos, data.smat, 0.0)
+    # The ellipsoid comes from the file's grid mapping: the library's.
+    assert data.ellipsoid == (6378.137, 298.257)
+    g = quicklook.ground_points(data.pos, data.smat, 0.0, data.ellipsoid)
     rows = lac.truth_rows()
     truth = np.array([[float(r[c]) for c in ("gx", "gy", "gz")] for r in rows])
-    lat, lon = quicklook.geodetic(truth)
+    lat, lon = quicklook.geodetic(truth, data.ellipsoid)
     want_lat = np.array([float(r["lat"]) for r in rows])
     want_lon = np.array([float(r["lon"]) for r in rows])
     np.testing.assert_allclose(lat, want_lat, atol=1e-8)

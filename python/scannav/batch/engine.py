@@ -22,12 +22,13 @@ import subprocess
 import tempfile
 import time
 
+from ..records import FLAG_NAMES
 from .orbit import digest, finish_chain
 from .files import read_bytes, sync_directory
 from .passes import ELEMENTS_NAME
 
 SUMMARY_NAME = "summary.json"
-FLAG_WORDS = ("flag_nav", "flag_orb", "flag_sun", "flag_earth", "flag_att", "flag_time", "flag_tilt", "flag_qual")
+FLAG_WORDS = FLAG_NAMES
 _ORBIT_NUMBER = re.compile(r"orbit number (\d+) at the first frame")
 _INITNAV_STATUS = re.compile(r"initnav status (-?\d+)")
 

@@ -9,10 +9,12 @@
 //           millimetre (%.6f km), velocities to the nanometre per second.
 //        2. A table without entries is not written (false).
 //        3. The table is the library's cubic Hermite interpolation of
-//           consecutive entries: INTERPOLATION = HERMITE, degree 3.
+//           consecutive entries: INTERPOLATION = HERMITE, degree 3, which
+//           a COMMENT of the data says.
+//        4. Numbers never print as "-0.000000" (ccsds_number).
 // References: CCSDS 502.0-B-2, Orbit Data Messages, tables 5-2 (header),
-//   5-3 (metadata) and 5.2.4 (data lines).
-// Called: AtomicFile, utc_text, utc_us
+//   5-3 (metadata) and 5.2.4 (data lines); section 6.5 (values).
+// Called: AtomicFile, ccsds_epoch, ccsds_number, utc_text, utc_us
 #include <cmath>
 #include <ctime>
 
@@ -26,7 +28,10 @@ namespace {
 
 constexpr int kHermiteDegree = 3;
 
-std::string epoch(int64_t us) { return utc_text(us, "%Y-%m-%dT%H:%M:%S", 6); }
+constexpr int kPositionDecimals = 6;   // km: 1 mm
+constexpr int kVelocityDecimals = 12;  // km/s: 1 nm/s
+
+std::string epoch(int64_t us) { return ccsds_epoch(us, false); }
 
 }  // namespace
 
@@ -60,11 +65,16 @@ bool write_oem(const std::string& name, const orbit_table& table, const CcsdsObj
   std::fprintf(f, "INTERPOLATION_DEGREE = %d\n", kHermiteDegree);
   std::fprintf(f, "META_STOP\n\n");
   std::fprintf(f, "COMMENT epoch, position x y z (km), velocity x y z (km/s)\n");
+  std::fprintf(f, "COMMENT INTERPOLATION_DEGREE %d: between two entries the cubic Hermite polynomial of their\n",
+               kHermiteDegree);
+  std::fprintf(f, "COMMENT positions and velocities, as the library interpolates its orbit table\n");
   for (int m = 0; m < table.nvec; ++m) {
     const double* p = table.orbpos[m];
     const double* v = table.orbvel[m];
-    std::fprintf(f, "%s %.6f %.6f %.6f %.12f %.12f %.12f\n", epoch(at(m)).c_str(), p[0], p[1], p[2], v[0], v[1],
-                 v[2]);
+    std::fprintf(f, "%s", epoch(at(m)).c_str());
+    for (int k = 0; k < 3; ++k) std::fprintf(f, " %s", ccsds_number(p[k], kPositionDecimals).c_str());
+    for (int k = 0; k < 3; ++k) std::fprintf(f, " %s", ccsds_number(v[k], kVelocityDecimals).c_str());
+    std::fprintf(f, "\n");
   }
   return out.commit(why);
 }

@@ -181,8 +181,8 @@ def mark_tilt_move(ax, data, label=True):
         ax.axvspan(start, start + width, color="tab:orange", alpha=0.2, lw=0,
                    label="tilt moving" if label and k == 0 else None)
         if label:
-            ax.annotate("tilt move", xy=(start + 0.5 * width, 1.0), xycoords=("data", "axes fraction"),
-                        xytext=(0, 2), textcoords="offset points", ha="center", va="bottom", fontsize=8,
+            ax.annotate("tilt move", xy=(start + 0.5 * width, 0.97), xycoords=("data", "axes fraction"),
+                        xytext=(3, 0), textcoords="offset points", ha="left", va="top", fontsize=8,
                         color="tab:orange")
 
 
@@ -319,7 +319,7 @@ def draw_flags(data, png):
             if hit.any():
                 ax.broken_barh(spans(data, hit), (k - 0.4, 0.8), color=colour, lw=0)
     if data.moving.any():
-        mark_tilt_move(ax, data)
+        mark_tilt_move(ax, data, label=False)
     for s in np.flatnonzero(np.diff(data.scene)):
         ax.axvline(data.time[s + 1], color="black", lw=0.8, ls="--")
     ax.set_ylim(len(names) - 0.5, -0.5)

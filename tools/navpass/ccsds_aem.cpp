@@ -40,6 +40,7 @@
 //   7.8 comments; the annex on rotation sequences.
 // Called: AtomicFile, matrix_quaternion, ccsds_epoch, ccsds_number,
 //   leap_second_before, ccsds_creation_date
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -105,70 +106,76 @@ std::vector<AttitudeLine> usable_lines(const PassResult& r, const PassInfo& info
 
 std::string epoch(const AttitudeLine& l) { return ccsds_epoch(l.us, l.leap); }
 
-void metadata(std::FILE* f, const CcsdsObject& object, const char* frame_a, const char* frame_b,
-              const AttitudeLine& start, const AttitudeLine& stop, const char* type) {
+// What differs between the two segments' openings.
+struct SegmentKind {
+  const char* frame_a;
+  const char* frame_b;
+  const char* type;            // ATTITUDE_TYPE
+  const char* euler_rot_seq;   // EULER_ROT_SEQ, nullptr for none
+  std::vector<const char*> comments;  // the data block's comments on frames and columns
+};
+
+// The metadata of a segment and the opening of its data block: the
+// comments on frames and columns, then what INTERPOLATION_DEGREE means
+// (7.8: comments open the data block).
+void open_segment(std::FILE* f, const CcsdsObject& object, const std::vector<AttitudeLine>& lines,
+                  const SegmentKind& kind) {
   std::fprintf(f, "META_START\n");
   std::fprintf(f, "OBJECT_NAME = %s\n", object.name.c_str());
   std::fprintf(f, "OBJECT_ID = %s\n", object.id.c_str());
   std::fprintf(f, "CENTER_NAME = EARTH\n");
-  std::fprintf(f, "REF_FRAME_A = %s\n", frame_a);
-  std::fprintf(f, "REF_FRAME_B = %s\n", frame_b);
+  std::fprintf(f, "REF_FRAME_A = %s\n", kind.frame_a);
+  std::fprintf(f, "REF_FRAME_B = %s\n", kind.frame_b);
   std::fprintf(f, "TIME_SYSTEM = UTC\n");
-  std::fprintf(f, "START_TIME = %s\n", epoch(start).c_str());
-  std::fprintf(f, "STOP_TIME = %s\n", epoch(stop).c_str());
-  std::fprintf(f, "ATTITUDE_TYPE = %s\n", type);
-}
-
-// The interpolation keys, after EULER_ROT_SEQ when there is one.
-void interpolation(std::FILE* f) {
+  std::fprintf(f, "START_TIME = %s\n", epoch(lines.front()).c_str());
+  std::fprintf(f, "STOP_TIME = %s\n", epoch(lines.back()).c_str());
+  std::fprintf(f, "ATTITUDE_TYPE = %s\n", kind.type);
+  if (kind.euler_rot_seq != nullptr) std::fprintf(f, "EULER_ROT_SEQ = %s\n", kind.euler_rot_seq);
   std::fprintf(f, "INTERPOLATION_METHOD = LINEAR\n");
   std::fprintf(f, "INTERPOLATION_DEGREE = %d\n", kInterpolationDegree);
-}
-
-// The comment of the data lines on the interpolation (7.8: comments open
-// the data block).
-void interpolation_comment(std::FILE* f) {
+  std::fprintf(f, "META_STOP\n\n");
+  std::fprintf(f, "DATA_START\n");
+  for (const char* c : kind.comments) std::fprintf(f, "COMMENT %s\n", c);
   std::fprintf(f, "COMMENT INTERPOLATION_DEGREE %d: the attitude between two data lines is the linear\n",
                kInterpolationDegree);
   std::fprintf(f, "COMMENT interpolation (a polynomial of that degree) of its neighbours, 1/6 s (LAC) or 2/3 s apart\n");
 }
 
+// A data line: the epoch and the values with decimals digits each.
+template <size_t N>
+void data_line(std::FILE* f, const AttitudeLine& l, const std::array<double, N>& values, int decimals) {
+  std::fprintf(f, "%s", epoch(l).c_str());
+  for (double v : values) std::fprintf(f, " %s", ccsds_number(v, decimals).c_str());
+  std::fprintf(f, "\n");
+}
+
 void sensor_segment(std::FILE* f, const CcsdsObject& object, const std::vector<AttitudeLine>& lines) {
-  metadata(f, object, "ITRF", "INSTRUMENT_1", lines.front(), lines.back(), "QUATERNION");
-  interpolation(f);
-  std::fprintf(f, "META_STOP\n\n");
-  std::fprintf(f, "DATA_START\n");
-  std::fprintf(f, "COMMENT INSTRUMENT_1: the tilted sensor frame, axes the rows of the sensor matrix\n");
-  std::fprintf(f, "COMMENT rotation from ITRF to INSTRUMENT_1; epoch Q1 Q2 Q3 QC (scalar last)\n");
-  interpolation_comment(f);
+  open_segment(f, object, lines,
+               {"ITRF", "INSTRUMENT_1", "QUATERNION", nullptr,
+                {"INSTRUMENT_1: the tilted sensor frame, axes the rows of the sensor matrix",
+                 "rotation from ITRF to INSTRUMENT_1; epoch Q1 Q2 Q3 QC (scalar last)"}});
   for (const AttitudeLine& l : lines) {
-    double m[3][3], q[4];
+    double m[3][3];
+    std::array<double, 4> q{};
     // sensor_mat is column-major: element (i, j) at [i + 3 j].
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) m[i][j] = static_cast<double>(l.block->sensor_mat[i + 3 * j]);
-    matrix_quaternion(m, q);
-    std::fprintf(f, "%s", epoch(l).c_str());
-    for (double v : q) std::fprintf(f, " %s", ccsds_number(v, kQuaternionDecimals).c_str());
-    std::fprintf(f, "\n");
+    matrix_quaternion(m, q.data());
+    data_line(f, l, q, kQuaternionDecimals);
   }
   std::fprintf(f, "DATA_STOP\n");
 }
 
 void body_segment(std::FILE* f, const CcsdsObject& object, const std::vector<AttitudeLine>& lines) {
-  metadata(f, object, "SCANNAV_ORBITAL", "SC_BODY_1", lines.front(), lines.back(), "EULER_ANGLE");
-  std::fprintf(f, "EULER_ROT_SEQ = ZYX\n");
-  interpolation(f);
-  std::fprintf(f, "META_STOP\n\n");
-  std::fprintf(f, "DATA_START\n");
-  std::fprintf(f, "COMMENT SCANNAV_ORBITAL: X toward the geodetic nadir, Y the flight direction, Z starboard\n");
-  std::fprintf(f, "COMMENT (Z = -(inertial velocity x X)); SC_BODY_1: X yaw, Y roll, Z pitch axis\n");
-  std::fprintf(f, "COMMENT epoch ANGLE_1 ANGLE_2 ANGLE_3 (deg) about Z, Y, X in turn: pitch, roll, yaw\n");
-  interpolation_comment(f);
+  open_segment(f, object, lines,
+               {"SCANNAV_ORBITAL", "SC_BODY_1", "EULER_ANGLE", "ZYX",
+                {"SCANNAV_ORBITAL: X toward the geodetic nadir, Y the flight direction, Z starboard",
+                 "(Z = -(inertial velocity x X)); SC_BODY_1: X yaw, Y roll, Z pitch axis",
+                 "epoch ANGLE_1 ANGLE_2 ANGLE_3 (deg) about Z, Y, X in turn: pitch, roll, yaw"}});
   for (const AttitudeLine& l : lines) {
     const float* a = l.block->att_ang;
-    std::fprintf(f, "%s", epoch(l).c_str());
-    for (int k : {2, 1, 0}) std::fprintf(f, " %s", ccsds_number(static_cast<double>(a[k]), kAngleDecimals).c_str());
-    std::fprintf(f, "\n");
+    data_line(f, l, std::array<double, 3>{static_cast<double>(a[2]), static_cast<double>(a[1]), static_cast<double>(a[0])},
+              kAngleDecimals);
   }
   std::fprintf(f, "DATA_STOP\n");
 }

@@ -19,8 +19,8 @@ matrix), ``coefficient`` (the six scan-ellipse coefficients) and
 
 import numpy as np
 
-from .records import ELLIPSOID, FLAG_MEANINGS, FLAG_NAMES, FLAG_WORD_NUMBERS, PIXEL_FLAGS, QUALITY_FLAG_MEANINGS, TILT_RANGE_STATES, \
-    TILT_STATES
+from .records import (ELLIPSOID, FLAG_MEANINGS, FLAG_NAMES, FLAG_WORD_NUMBERS, PIXEL_FLAGS, QUALITY_FLAG_MEANINGS,
+                      TILT_RANGE_STATES, TILT_STATES)
 
 __all__ = ["to_xarray", "netcdf_name", "QUALITY_FLAG_MEANINGS", "GRID_MAPPING"]
 

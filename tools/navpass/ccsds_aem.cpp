@@ -72,8 +72,9 @@ bool leap_second_step(std::vector<AttitudeLine>& lines, int64_t us) {
   const int64_t d0 = us - us % kUsPerDay;
   if (!(us >= 0 && us - d0 < 2 * kUsPerSecond && leap_second_before(us))) return false;
   size_t k = lines.size();
-  while (k > 0 && lines[k - 1].us >= d0 + kUsPerSecond && lines[k - 1].us < d0 + 2 * kUsPerSecond) lines[--k].us -= kUsPerSecond;
-  while (k > 0 && lines[k - 1].us >= d0 && lines[k - 1].us < d0 + kUsPerSecond && !lines[k - 1].leap) lines[--k].leap = true;
+  const auto within = [&](size_t i, int64_t from, int64_t to) { return lines[i].us >= from && lines[i].us < to; };
+  while (k > 0 && within(k - 1, d0 + kUsPerSecond, d0 + 2 * kUsPerSecond)) lines[--k].us -= kUsPerSecond;
+  while (k > 0 && within(k - 1, d0, d0 + kUsPerSecond) && !lines[k - 1].leap) lines[--k].leap = true;
   return true;
 }
 
@@ -138,7 +139,8 @@ void open_segment(std::FILE* f, const CcsdsObject& object, const std::vector<Att
   for (const char* c : kind.comments) std::fprintf(f, "COMMENT %s\n", c);
   std::fprintf(f, "COMMENT INTERPOLATION_DEGREE %d: the attitude between two data lines is the linear\n",
                kInterpolationDegree);
-  std::fprintf(f, "COMMENT interpolation (a polynomial of that degree) of its neighbours, 1/6 s (LAC) or 2/3 s apart\n");
+  std::fprintf(f, "COMMENT interpolation (a polynomial of that degree) of its neighbours, 1/6 s (LAC)\n");
+  std::fprintf(f, "COMMENT or 2/3 s (GAC) apart\n");
 }
 
 // A data line: the epoch and the values with decimals digits each.
@@ -173,9 +175,10 @@ void body_segment(std::FILE* f, const CcsdsObject& object, const std::vector<Att
                  "(Z = -(inertial velocity x X)); SC_BODY_1: X yaw, Y roll, Z pitch axis",
                  "epoch ANGLE_1 ANGLE_2 ANGLE_3 (deg) about Z, Y, X in turn: pitch, roll, yaw"}});
   for (const AttitudeLine& l : lines) {
-    const float* a = l.block->att_ang;
-    data_line(f, l, std::array<double, 3>{static_cast<double>(a[2]), static_cast<double>(a[1]), static_cast<double>(a[0])},
-              kAngleDecimals);
+    const float* a = l.block->att_ang;  // yaw, roll, pitch; written in rotation order pitch, roll, yaw
+    const std::array<double, 3> angles{static_cast<double>(a[2]), static_cast<double>(a[1]),
+                                       static_cast<double>(a[0])};
+    data_line(f, l, angles, kAngleDecimals);
   }
   std::fprintf(f, "DATA_STOP\n");
 }

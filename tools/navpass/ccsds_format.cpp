@@ -79,7 +79,8 @@ bool ccsds_value(const std::string& given, const char* what, std::string& value,
     }
     value += static_cast<char>(std::toupper(u));
   }
-  if (value != given) note = std::string(what) + " '" + given + "' written as '" + value + "' (CCSDS values are upper case)";
+  if (value != given)
+    note = std::string(what) + " '" + given + "' written as '" + value + "' (CCSDS values are upper case)";
   return true;
 }
 

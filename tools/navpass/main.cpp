@@ -226,8 +226,8 @@ navpass::PassInfo pass_info(const Options& opt, const std::vector<nav_frame>& fr
 // The netCDF file (when asked for) and the orbit and attitude messages.
 // The pixels of the netCDF file are those of --pixels or --scan-angles
 // (scan, when not null), else kNetcdfDefaultPixels over the default range.
-bool write_standard_outputs(const Options& opt, const navpass::CcsdsObject& object, const std::vector<nav_frame>& frames,
-                            const navpass::PassResult& result, const navqc& qc, const std::vector<double>* scan,
+bool write_standard_outputs(const Options& opt, const navpass::CcsdsObject& object,
+                            const std::vector<nav_frame>& frames, const navpass::PassResult& result, const navqc& qc, const std::vector<double>* scan,
                             navpass::PassInfo& info, std::string& why) {
   navpass::PassTimes times;
   if (!navpass::pass_times(frames, result.lines_per_frame, qc, times)) {

@@ -407,7 +407,8 @@ bool write_netcdf(const std::string& dir, const PassResult& r, const PassInfo& i
   global_attributes(nc, root, r, info, info.start_us + L.time_us.back());
   const RootIds rid = define_root(nc, root, y, info);
   PixelIds pid;
-  if (pixels != nullptr) pid = define_pixels(nc, root, y, nc.dim(root, "x", static_cast<size_t>(pixels->npix)), pixels->geoid);
+  if (pixels != nullptr)
+    pid = define_pixels(nc, root, y, nc.dim(root, "x", static_cast<size_t>(pixels->npix)), pixels->geoid);
   const int nav = nc.group(root, "navigation");
   const NavIds nid = define_navigation(nc, nav, y);
   const int orb = nc.group(root, "orbit");

@@ -19,7 +19,7 @@
 // CF meanings are lower-case words joined by underscores (CF Conventions
 // 1.8, section 3.5), so flag_meanings is the words blank separated.
 //
-// C++17 or later; header-only (constant tables, nothing to link).
+// C++20 (as scannav/geolocate.h); header-only (constant tables, nothing to link).
 #ifndef SCANNAV_VOCABULARY_H
 #define SCANNAV_VOCABULARY_H
 

@@ -46,6 +46,7 @@
 
 #include "tools/navpass/atomic_file.h"
 #include "tools/navpass/ccsds_messages.h"
+#include "tools/navpass/flag_definitions.h"
 
 namespace navpass {
 
@@ -196,7 +197,7 @@ bool write_aem(const std::string& name, const PassResult& r, const PassInfo& inf
   if (!out.open(name, why)) return false;
   std::FILE* f = out.get();
   std::fprintf(f, "CCSDS_AEM_VERS = 2.0\n");
-  std::fprintf(f, "COMMENT attitude of the scan lines of the pass with flag_nav 0 (navpass)\n");
+  std::fprintf(f, "COMMENT attitude of the scan lines of the pass with %s 0 (navpass)\n", kFlagWords[0].field);
   std::fprintf(f, "CREATION_DATE = %s\n", ccsds_creation_date().c_str());
   std::fprintf(f, "ORIGINATOR = SCANNAV\n\n");
   if (segments != AemSegments::kBody) sensor_segment(f, object, lines);

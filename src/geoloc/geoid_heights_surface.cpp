@@ -44,7 +44,6 @@
 // Called: geoid_foot, geoid_cubic, vector_atan2, std::fabs, std::isfinite,
 // std::sqrt.
 #include <cmath>
-#include <limits>
 
 #include "src/geoloc/geoid_cubic.h"
 #include "src/geoloc/geoid_foot.h"
@@ -108,7 +107,6 @@ bool step(const GeoEllipsoid& e, Ray& r, double height, bool first, double& lat,
 
 void geoid_heights_surface(const GeoEllipsoid& e, double* g, const double* d, int n, const GeoHeights& heights,
                            bool geoid, uint8_t* miss) {
-  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   Ray ray[kGeoChunk];
   int active[kGeoChunk];  // pixels still iterating, in order
   double lat[kGeoChunk], lon[kGeoChunk], h[kGeoChunk];
@@ -125,12 +123,12 @@ void geoid_heights_surface(const GeoEllipsoid& e, double* g, const double* d, in
       active[m++] = k;
       continue;
     }
-    for (int c = 0; c < 3; ++c) g[c * kGeoChunk + k] = nan;
+    for (int c = 0; c < 3; ++c) g[c * kGeoChunk + k] = kNaN;
     miss[k] |= kPixNoSurface;
   }
   for (int i = 0; m > 0; ++i) {
     if (i > kMaxSteps) {  // not converged: the pixels left fail
-      for (int j = 0; j < m; ++j) h[j] = nan;
+      for (int j = 0; j < m; ++j) h[j] = kNaN;
     } else {
       heights.height(heights.context, lat, lon, h, m);
     }
@@ -148,7 +146,7 @@ void geoid_heights_surface(const GeoEllipsoid& e, double* g, const double* d, in
         active[kept++] = k;
         continue;
       }
-      for (int c = 0; c < 3; ++c) g[c * kGeoChunk + k] = ok ? r.foot.f[c] : nan;
+      for (int c = 0; c < 3; ++c) g[c * kGeoChunk + k] = ok ? r.foot.f[c] : kNaN;
       if (!ok) miss[k] |= kPixNoSurface;
     }
     m = kept;

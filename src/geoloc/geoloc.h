@@ -13,6 +13,7 @@
 #define SCANNAV_GEOLOC_H
 
 #include <cstdint>
+#include <limits>
 
 #include "scannav/records.h"
 
@@ -55,6 +56,8 @@ GeoIsa geo_isa();
 inline constexpr double kDegree = 57.295779513082320876798;
 // Kilometres per metre (the hosts' heights are metres, the geometry km).
 inline constexpr double kKm = 1e-3;
+// The value of an output that is not computed.
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Earth model of the outputs (the constants of init_constants), km.
 struct GeoEllipsoid {

@@ -2,7 +2,7 @@
 
 Written from the standards, independently of the writer under test:
   CCSDS 502.0-B-2, Orbit Data Messages, section 5 (OEM version 2.0);
-  CCSDS 504.0-B-2, Attitude Data Messages, section 5 (AEM version 2.0).
+  CCSDS 504.0-B-2, Attitude Data Messages, section 4 (AEM version 2.0).
 
 read_oem(text) and read_aem(text) return the header, the segments (metadata
 and data lines) and raise CheckError naming the line and the rule broken:

@@ -36,7 +36,7 @@
 //           attitude varies smoothly over a line spacing (1/6 s or 2/3 s),
 //           and a COMMENT says what the degree means.
 // References: CCSDS 504.0-B-2, Attitude Data Messages (2024), section 4
-//   (AEM): 4.2.2 header, 4.2.3 metadata, 4.2.4 data lines; 6.8.9 times;
+//   (AEM): 4.2.3 metadata, 4.2.4 data lines; 6.8.9 times;
 //   7.8 comments; the annex on rotation sequences.
 // Called: AtomicFile, matrix_quaternion, ccsds_epoch, ccsds_number,
 //   leap_second_before, ccsds_creation_date

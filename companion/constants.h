@@ -19,6 +19,8 @@
 #ifndef SCANNAV_COMPANION_CONSTANTS_H
 #define SCANNAV_COMPANION_CONSTANTS_H
 
+#include "scannav/records.h"
+
 namespace scannav::constants {
 
 inline constexpr double kPi = 3.14159265358979323846;
@@ -29,9 +31,9 @@ inline constexpr double kMinutesPerDay = 1440.0;               // min/day
 inline constexpr double kGm = 398600.5;                        // earth's GM, km^3/s^2
 inline constexpr double kJ2 = 0.0010826269863173366;           // EGM96 J2 (see above)
 inline constexpr double kTleJ2 = 0.00108263;                   // two-line-element J2 (see above)
-inline constexpr double kEquatorialRadius = 6378.137;          // WGS-84, km (also the harmonics' radius)
+inline constexpr double kEquatorialRadius = SCANNAV_EARTH_RADIUS_KM;  // WGS-84, km (also the harmonics' radius)
 inline constexpr double kMeanRadius = 6371.0;                  // km
-inline constexpr double kFlattening = 1.0 / 298.257;           // WGS-84 (rounded)
+inline constexpr double kFlattening = 1.0 / SCANNAV_EARTH_INVERSE_FLATTENING;  // WGS-84 (rounded)
 inline constexpr double kEarthRotationRate = 7.29211585e-5;    // rad/s
 
 }  // namespace scannav::constants

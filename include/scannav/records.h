@@ -229,6 +229,10 @@ typedef struct orbit_table {
 /* ------------------------------------------------------------------------ */
 /* gconst: constants, seven 8-byte reals.                                    */
 /* ------------------------------------------------------------------------ */
+/* The earth ellipsoid of the library (re and 1 / flat of gconst): the     */
+/* WGS-84 equatorial radius with the flattening rounded to 1/298.257.       */
+#define SCANNAV_EARTH_RADIUS_KM 6378.137            /* equatorial radius, km */
+#define SCANNAV_EARTH_INVERSE_FLATTENING 298.257    /* 1 / flattening */
 typedef struct gconst {
   double pi;         /* pi */
   double radeg;      /* degrees per radian */

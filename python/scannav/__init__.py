@@ -22,8 +22,13 @@ Navigator, OrbitTable, Scene
     initnav and zelnav over numpy arrays (GIL released while computing).
 read_frames, write_frames, frame_bytes, lines_per_frame
     The frames file and the frame forms accepted.
-NAV_FRAME_DTYPE, NAVBLK_DTYPE, NAVCTL_DTYPE, NAVQC_DTYPE, FLAG_NAMES
+NAV_FRAME_DTYPE, NAVBLK_DTYPE, NAVCTL_DTYPE, NAVQC_DTYPE, ORBIT_TABLE_DTYPE
     The boundary records as numpy dtypes.
+FLAG_NAMES, FLAG_MEANINGS, PIXEL_FLAGS, TILT_STATES, ELLIPSOID
+    The library's vocabulary: flag words, pixel flags, tilt states and the
+    earth ellipsoid (1/298.257), as every output writes them.
+__version__
+    The library's version.
 geolocate, PIXEL_FLAGS
     Latitude, longitude and angles of every pixel of a scene (on the
     ellipsoid or, with surface="geoid", on the geoid; heights= for the
@@ -45,19 +50,22 @@ The plain functions share the library's process-wide storage and run one
 Python thread at a time; navigators are independent of each other.
 """
 
+from ._scannav import VERSION as __version__
 from ._scannav import (conv_ins, conv_soh, earthsundist, eci2ecef, intpos, jul2yds, leapchk, sctime, xpose,
                        yd2ymd, yds2jul, ydsadd, ymd2day)
 from .frames import frame_bytes, lines_per_frame, read_frames, write_frames
 from .geolocation import PIXEL_FLAGS, geoid_height, geolocate
 from .navigator import (InitnavError, NavigationError, Navigator, OrbitFit, OrbitTable, Scene, ScannavError,
                         ScannavWarning, getorbit)
-from .records import FLAG_MEANINGS, FLAG_NAMES, NAV_FRAME_DTYPE, NAVBLK_DTYPE, NAVCTL_DTYPE, NAVQC_DTYPE
+from .records import (ELLIPSOID, FLAG_MEANINGS, FLAG_NAMES, NAV_FRAME_DTYPE, NAVBLK_DTYPE, NAVCTL_DTYPE, NAVQC_DTYPE,
+                      ORBIT_TABLE_DTYPE, TILT_STATES)
 
 __all__ = [
     "Navigator", "OrbitTable", "OrbitFit", "Scene", "ScannavError", "InitnavError", "NavigationError", "ScannavWarning",
     "read_frames", "write_frames", "frame_bytes", "lines_per_frame", "geolocate", "geoid_height", "PIXEL_FLAGS",
     "getorbit",
-    "NAV_FRAME_DTYPE", "NAVBLK_DTYPE", "NAVCTL_DTYPE", "NAVQC_DTYPE", "FLAG_NAMES", "FLAG_MEANINGS",
+    "NAV_FRAME_DTYPE", "NAVBLK_DTYPE", "NAVCTL_DTYPE", "NAVQC_DTYPE", "ORBIT_TABLE_DTYPE", "FLAG_NAMES",
+    "FLAG_MEANINGS", "TILT_STATES", "ELLIPSOID", "__version__",
     "leapchk", "ymd2day", "yd2ymd", "yds2jul", "jul2yds", "ydsadd", "sctime", "eci2ecef", "intpos",
     "earthsundist", "xpose", "conv_ins", "conv_soh",
 ]

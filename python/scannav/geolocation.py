@@ -15,7 +15,7 @@ host's own surface (a digital elevation model, say) above either.
 
 import numpy as np
 
-from . import _scannav
+from . import _scannav, records
 from .navigator import Scene
 
 __all__ = ["geolocate", "geoid_height", "SURFACES", "PIXEL_FLAGS", "PIXEL_FLAG_MASKS", "PIXEL_FLAG_MEANINGS",
@@ -35,7 +35,7 @@ MAX_PIXELS = _scannav.MAX_PIXELS
 #: vector not usable (the solar angles NaN); ``no_motion`` pixel_dt given but
 #: no usable neighbour line (located at the line's time); ``no_surface``
 #: the host's surface not met (with ``heights=`` only).
-PIXEL_FLAGS = dict(sorted(_scannav.PIX_FLAGS.items(), key=lambda kv: kv[1]))
+PIXEL_FLAGS = records.PIXEL_FLAGS
 PIXEL_FLAG_MASKS = tuple(PIXEL_FLAGS.values())
 PIXEL_FLAG_MEANINGS = tuple(PIXEL_FLAGS)
 

@@ -549,10 +549,11 @@ class Scene:
         from .geolocation import geolocate
         return geolocate(self, scan_deg, pixel_dt=pixel_dt, angles=angles)
 
-    def to_xarray(self, geolocation=None):
-        """The scene as an xarray.Dataset; see ``scannav.dataset.to_xarray``."""
+    def to_xarray(self, geolocation=None, **names):
+        """The scene as an xarray.Dataset; see ``scannav.dataset.to_xarray``
+        (``platform=``, ``sensor=``)."""
         from .dataset import to_xarray
-        return to_xarray(self, geolocation)
+        return to_xarray(self, geolocation, **names)
 
     def __len__(self):
         return self.nlines

@@ -13,11 +13,22 @@ and ``tilt_bitsj`` (three state bits).
 ``sensor_mat`` holds the 3 x 3 sensor matrix column by column (element
 (i, j) at index (i-1) + 3 (j-1)). ``NAVCTL_DTYPE`` and ``NAVQC_DTYPE`` are
 the control and quality-control parameters that initnav reads.
+``ORBIT_TABLE_DTYPE`` is the host's orbit table (896012 bytes): times (s
+from 00:00 of ``orbyear``, ``orbday``), earth-fixed positions (km) and
+velocities (km/s) of 16000 entries, of which ``nvec`` are valid.
+
+The vocabulary of the outputs (flag names and meanings, pixel flags, tilt
+states, the ellipsoid) is the library's own (scannav/vocabulary.h), read
+from the compiled module: every writer of the package takes it from here.
 """
 
 import numpy as np
 
-__all__ = ["NAV_FRAME_DTYPE", "NAVBLK_DTYPE", "NAVCTL_DTYPE", "NAVQC_DTYPE", "FLAG_NAMES", "FLAG_MEANINGS"]
+from . import _scannav
+
+__all__ = ["NAV_FRAME_DTYPE", "NAVBLK_DTYPE", "NAVCTL_DTYPE", "NAVQC_DTYPE", "ORBIT_TABLE_DTYPE", "FLAG_NAMES",
+           "FLAG_WORD_NUMBERS", "FLAG_MEANINGS", "QUALITY_FLAG_MEANINGS", "PIXEL_FLAGS", "TILT_STATES",
+           "TILT_RANGE_STATES", "ELLIPSOID"]
 
 NAV_FRAME_BYTES = 1208
 
@@ -61,20 +72,30 @@ def _record(fields, itemsize):
 
 NAV_FRAME_DTYPE = _record(_frame_fields, NAV_FRAME_BYTES)
 
-#: Names of the eight flag words (words 28-35 of a navigation block).
-FLAG_NAMES = ("flag_nav", "flag_orb", "flag_sun", "flag_earth", "flag_att", "flag_time", "flag_tilt", "flag_qual")
+_VOCABULARY = _scannav._vocabulary()
 
-#: What a non-zero value of each flag word means.
-FLAG_MEANINGS = {
-    "flag_nav": "navigation failure: do not use the line",
-    "flag_orb": "orbit unavailable",
-    "flag_sun": "sun sensor data unusable",
-    "flag_earth": "earth sensor data unusable",
-    "flag_att": "attitude unusable",
-    "flag_time": "scan-line time unusable",
-    "flag_tilt": "tilt: 0 static, 1 no usable tilt, 2 moving",
-    "flag_qual": "degraded quality",
-}
+#: Names of the eight flag words (words 28-35 of a navigation block).
+FLAG_NAMES = tuple(w[0] for w in _VOCABULARY["flag_words"])
+
+#: The 1-based word of the navigation block of each flag word.
+FLAG_WORD_NUMBERS = {w[0]: w[1] for w in _VOCABULARY["flag_words"]}
+
+#: What a non-zero value of each flag word means (the text of records.h).
+FLAG_MEANINGS = {w[0]: w[3] for w in _VOCABULARY["flag_words"]}
+
+#: CF flag meanings of the navigation_quality bits (bit k: flag word k non-zero).
+QUALITY_FLAG_MEANINGS = tuple(w[2] for w in _VOCABULARY["flag_words"])
+
+#: The bits of the per-pixel geolocation flags by CF meaning, in bit order.
+PIXEL_FLAGS = {name: mask for name, mask, _ in _VOCABULARY["pixel_flags"]}
+
+#: The values of flag_tilt and of a tilt range's state, by value: CF meaning.
+TILT_STATES = dict(_VOCABULARY["tilt_states"])
+TILT_RANGE_STATES = dict(_VOCABULARY["tilt_range_states"])
+
+#: The library's earth ellipsoid: equatorial radius (km) and inverse
+#: flattening (298.257, not WGS 84's 298.257223563).
+ELLIPSOID = dict(_VOCABULARY["ellipsoid"])
 
 NAVBLK_DTYPE = _record(
     [("orb_pos", ("<f4", (3,)), 0), ("nadir", ("<f4", (3,)), 12), ("sun_unit", ("<f4", (3,)), 24),
@@ -96,3 +117,10 @@ NAVQC_DTYPE = _record(
      ("es_rate", ("<f4", (2,)), 40), ("yr_min", "<i4", 48), ("yr_max", "<i4", 52), ("qc_spare", ("<f4", (2,)), 56),
      ("att_lim", ("<f4", (6,)), 64), ("att_rate", ("<f4", (3,)), 88)],
     100)
+
+_ORBIT_ENTRIES = _scannav.ORBIT_ENTRIES
+ORBIT_TABLE_DTYPE = _record(
+    [("orbtime", ("<f8", (_ORBIT_ENTRIES,)), 0), ("orbpos", ("<f8", (_ORBIT_ENTRIES, 3)), 8 * _ORBIT_ENTRIES),
+     ("orbvel", ("<f8", (_ORBIT_ENTRIES, 3)), 32 * _ORBIT_ENTRIES), ("nvec", "<i4", 56 * _ORBIT_ENTRIES),
+     ("orbyear", "<i4", 56 * _ORBIT_ENTRIES + 4), ("orbday", "<i4", 56 * _ORBIT_ENTRIES + 8)],
+    56 * _ORBIT_ENTRIES + 12)

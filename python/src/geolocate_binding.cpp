@@ -119,14 +119,6 @@ void bind_geolocate(py::module_& m) {
   m.attr("MAX_PIXELS") = SCANNAV_MAX_PIXELS;
   m.attr("GEO_ALL_LINES") = SCANNAV_GEO_ALL_LINES;
   m.attr("GEO_GEOID") = SCANNAV_GEO_GEOID;
-  py::dict bits;
-  bits["no_earth"] = SCANNAV_PIX_NO_EARTH;
-  bits["line_unusable"] = SCANNAV_PIX_LINE_UNUSABLE;
-  bits["line_degraded"] = SCANNAV_PIX_LINE_DEGRADED;
-  bits["sun_unusable"] = SCANNAV_PIX_SUN_UNUSABLE;
-  bits["no_motion"] = SCANNAV_PIX_NO_MOTION;
-  bits["no_surface"] = SCANNAV_PIX_NO_SURFACE;
-  m.attr("PIX_FLAGS") = bits;
   py::dict errors;
   errors[py::int_(SCANNAV_GEO_ERR_NULL)] = "a required argument is missing";
   errors[py::int_(SCANNAV_GEO_ERR_LINES)] = "the scene has no lines or more than 16000";

@@ -15,13 +15,16 @@
 
 #include "python/src/binding.h"
 #include "scannav/navigator.h"
+#include "scannav/vocabulary.h"
 
 namespace scannav::python {
 
 namespace {
 
 constexpr int kTleLineLength = 69;  // characters of a two-line-element line
-constexpr int kFlagWords = 8;       // flag words 28-35 of a navigation block
+// The flag words of a navigation block (28-35), from the vocabulary.
+constexpr int kFirstFlagWord = scannav::vocabulary::kFlagWords.front().word;
+constexpr int kFlagWords = static_cast<int>(scannav::vocabulary::kFlagWords.size());
 
 // The navigator's message sink: each line appended to the string user,
 // with its newline (a line that cannot be stored is dropped: nothing may
@@ -311,7 +314,7 @@ void bind_navigator(py::module_& m) {
       .def_property_readonly("sun", [](py::object self) { return block_words<float>(self, 7, 3); })
       .def_property_readonly("attitude", [](py::object self) { return block_words<float>(self, 10, 3); })
       .def_property_readonly("ellipse", [](py::object self) { return block_words<float>(self, 22, 6); })
-      .def_property_readonly("flags", [](py::object self) { return block_words<int32_t>(self, 28, kFlagWords); })
+      .def_property_readonly("flags", [](py::object self) { return block_words<int32_t>(self, kFirstFlagWord, kFlagWords); })
       .def_property_readonly("sensor_matrix", [](py::object self) {
         const auto& s = self.cast<const SceneResult&>();
         return view<float>(self, s.blocks.get()[0].sensor_mat, {s.nlines, 3, 3}, {sizeof(navblk), 4, 12});

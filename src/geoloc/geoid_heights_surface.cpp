@@ -48,7 +48,6 @@
 // Called: geoid_foot, geoid_cubic, vector_atan2, std::fabs, std::isfinite,
 // std::sqrt.
 #include <cmath>
-#include <limits>
 
 #include "src/geoloc/geoid_cubic.h"
 #include "src/geoloc/geoid_foot.h"
@@ -59,8 +58,6 @@ namespace scannav {
 
 namespace {
 
-constexpr double kDegree = 57.295779513082320876798;  // degrees per radian
-constexpr double kKm = 1e-3;                          // km per metre
 constexpr double kConverged = 1e-7;                   // km along the ray
 constexpr int kMaxSteps = 50;
 
@@ -124,7 +121,6 @@ bool ask(const GeoHeights& heights, const double* lat, const double* lon, double
 
 void geoid_heights_surface(const GeoEllipsoid& e, double* g, const double* d, int n, const GeoHeights& heights,
                            bool geoid, uint8_t* miss) {
-  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   Ray ray[kGeoChunk];
   int active[kGeoChunk];  // pixels still iterating, in order
   double lat[kGeoChunk], lon[kGeoChunk], h[kGeoChunk];
@@ -141,12 +137,12 @@ void geoid_heights_surface(const GeoEllipsoid& e, double* g, const double* d, in
       active[m++] = k;
       continue;
     }
-    for (int c = 0; c < 3; ++c) g[c * kGeoChunk + k] = nan;
+    for (int c = 0; c < 3; ++c) g[c * kGeoChunk + k] = kNaN;
     miss[k] |= kPixNoSurface;
   }
   for (int i = 0; m > 0; ++i) {
     if (i > kMaxSteps || !ask(heights, lat, lon, h, m)) {  // not converged, or stopped: the pixels left fail
-      for (int j = 0; j < m; ++j) h[j] = nan;
+      for (int j = 0; j < m; ++j) h[j] = kNaN;
     }
     int kept = 0;
     for (int j = 0; j < m; ++j) {
@@ -162,7 +158,7 @@ void geoid_heights_surface(const GeoEllipsoid& e, double* g, const double* d, in
         active[kept++] = k;
         continue;
       }
-      for (int c = 0; c < 3; ++c) g[c * kGeoChunk + k] = ok ? r.foot.f[c] : nan;
+      for (int c = 0; c < 3; ++c) g[c * kGeoChunk + k] = ok ? r.foot.f[c] : kNaN;
       if (!ok) miss[k] |= kPixNoSurface;
     }
     m = kept;

@@ -69,8 +69,6 @@ namespace scannav {
 
 namespace {
 
-constexpr double kDegree = 57.295779513082320876798;  // degrees per radian
-constexpr double kKm = 1e-3;                          // km per metre
 constexpr double kMinCosLat = 1e-9;                   // bounds 1 / cos(lat) at the poles
 constexpr double kMaxStep = 100.0;                    // km along the ray, see note 2
 constexpr double kFinite = std::numeric_limits<double>::max();

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 
 #include "scannav/records.h"
 
@@ -52,6 +53,13 @@ enum class GeoIsa { kBaseline, kAvx2, kAvx512 };
 
 // The best of them that this processor (and its operating system) has.
 GeoIsa geo_isa();
+
+// Degrees per radian of the outputs' angles (180 / pi in double).
+inline constexpr double kDegree = 57.295779513082320876798;
+// Kilometres per metre (the hosts' heights are metres, the geometry km).
+inline constexpr double kKm = 1e-3;
+// The value of an output that is not computed.
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Earth model of the outputs (the constants of init_constants), km.
 struct GeoEllipsoid {

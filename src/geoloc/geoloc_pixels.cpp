@@ -52,7 +52,6 @@
 //
 // Called: vector_atan2, geoid_surface, geoid_heights_surface, std::sqrt.
 #include <cmath>
-#include <limits>
 
 #include "src/geoloc/geoloc.h"
 #include "src/geoloc/vector_atan2.h"
@@ -61,8 +60,6 @@ namespace scannav {
 
 namespace {
 
-constexpr double kDegree = 57.295779513082320876798;  // degrees per radian
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Ground points g and look directions d of the pixels; NaN where the ray
 // misses, with miss[k] = kPixNoEarth.

@@ -27,7 +27,6 @@
 // std::sin.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "src/geoloc/geoloc.h"
 
@@ -38,9 +37,8 @@ namespace {
 constexpr double kRadian = 0.017453292519943295769;  // radians per degree
 
 void unusable(const GeoOutputs& out, int64_t at, int n) {
-  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   for (double* o : {out.lat, out.lon, out.sat_zen, out.sat_azi, out.sun_zen, out.sun_azi})
-    if (o != nullptr) std::fill(o + at, o + at + n, nan);
+    if (o != nullptr) std::fill(o + at, o + at + n, kNaN);
   if (out.pix_flags != nullptr) std::fill(out.pix_flags + at, out.pix_flags + at + n, kPixLineUnusable);
 }
 

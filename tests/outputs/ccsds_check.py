@@ -2,7 +2,7 @@
 
 Written from the standards, independently of the writer under test:
   CCSDS 502.0-B-2, Orbit Data Messages, section 5 (OEM version 2.0);
-  CCSDS 504.0-B-2, Attitude Data Messages, section 5 (AEM version 2.0).
+  CCSDS 504.0-B-2, Attitude Data Messages, section 4 (AEM version 2.0).
 
 read_oem(text) and read_aem(text) return the header, the segments (metadata
 and data lines) and raise CheckError naming the line and the rule broken:
@@ -10,7 +10,11 @@ keys out of their order, a required key missing or repeated, a key not of
 the message, blocks not closed, a data line with the wrong number of fields,
 an epoch that does not increase or lies outside START_TIME..STOP_TIME, a
 value that is not a number or not in the unit of the message (km, km/s,
-degrees, unit quaternions).
+degrees, unit quaternions); and the lexical rules of KVN (502.0-B-2
+section 6, 504.0-B-2 section 7): lines of printable ASCII of at most 254
+characters, values in upper case without "=", numbers with digits on both
+sides of a decimal point and never a negative zero ("-0.000"), a seconds
+field of 60 only in a leap second (23:59:60 of a month's last day).
 """
 
 import datetime as _dt
@@ -47,7 +51,42 @@ AEM_FIELDS = {
 TIME_SYSTEMS = {"GMST", "GPS", "MET", "MRT", "SCLK", "TAI", "TCB", "TDB", "TCG", "TT", "UT1", "UTC"}
 
 _EPOCH = re.compile(r"^(\d{4})-(?:(\d{2})-(\d{2})|(\d{3}))T(\d{2}):(\d{2}):(\d{2})(\.\d+)?Z?$")
-_NUMBER = re.compile(r"^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$")
+_NUMBER = re.compile(r"^[+-]?\d+(\.\d+)?([eE][+-]?\d+)?$")
+_MAX_LINE = 254
+# Keys whose values are free text (mixed case allowed).
+_FREE_TEXT = {"COMMENT"}
+
+
+class Epoch(_dt.datetime):
+    """A datetime that orders a leap second (seconds field 60) after the
+    minute's 59th second and before the next day; it is held as the last
+    microsecond before midnight plus the leap flag."""
+
+    leap = 0.0
+
+    def key(self):
+        return (self.date(), self.hour, self.minute, self.second + self.leap, self.microsecond)
+
+    def __lt__(self, other):
+        return self.key() < other.key()
+
+    def __le__(self, other):
+        return self.key() <= other.key()
+
+    def __gt__(self, other):
+        return self.key() > other.key()
+
+    def __ge__(self, other):
+        return self.key() >= other.key()
+
+
+def _epoch(date, h, mi, s, micro):
+    if s == 60:
+        e = Epoch(date.year, date.month, date.day, h, mi, 59, micro)
+        e.leap = 1.0
+        return e
+    e = Epoch(date.year, date.month, date.day, h, mi, s)
+    return e + _dt.timedelta(microseconds=micro)
 _KEY = re.compile(r"^([A-Z][A-Z0-9_]*)\s*=\s*(.*?)\s*$")
 
 
@@ -69,24 +108,49 @@ def parse_epoch(text, where=""):
     h, mi, s = int(m.group(5)), int(m.group(6)), int(m.group(7))
     if h > 23 or mi > 59 or s > 60:
         raise CheckError(f"{where}: bad time of day {text!r}")
+    if s == 60 and not (h == 23 and mi == 59 and (date + _dt.timedelta(days=1)).day == 1):
+        raise CheckError(f"{where}: a seconds field of 60 outside a leap second: {text!r}")
     frac = m.group(8) or ""
     micro = int(round(float("0" + frac) * 1e6)) if frac else 0
-    return _dt.datetime(date.year, date.month, date.day, h, mi) + _dt.timedelta(seconds=s, microseconds=micro)
+    if micro >= 1000000:
+        raise CheckError(f"{where}: fraction of a second out of range: {text!r}")
+    return _epoch(date, h, mi, s, micro)
 
 
 def parse_number(text, where):
     if not _NUMBER.match(text):
-        raise CheckError(f"{where}: not a number: {text!r}")
+        raise CheckError(f"{where}: not a number (digits on both sides of the point): {text!r}")
     v = float(text)
     if not math.isfinite(v):
         raise CheckError(f"{where}: not finite: {text!r}")
+    if v == 0.0 and text.startswith("-"):
+        raise CheckError(f"{where}: a negative zero: {text!r}")
     return v
+
+
+def _lexical(text):
+    """The rules of every line: printable ASCII, at most 254 characters."""
+    for n, line in enumerate(text.splitlines(), 1):
+        if len(line) > _MAX_LINE:
+            raise CheckError(f"line {n}: {len(line)} characters, more than {_MAX_LINE}")
+        bad = [c for c in line if not " " <= c <= "~"]
+        if bad:
+            raise CheckError(f"line {n}: a character that is not printable ASCII: {bad[0]!r}")
+
+
+def _value_rules(key, value, n):
+    """A value in upper case and without "=" (free text excepted)."""
+    if "=" in value:
+        raise CheckError(f"line {n}: {key} value holds '=': {value!r}")
+    if key not in _FREE_TEXT and value != value.upper():
+        raise CheckError(f"line {n}: {key} value not in upper case: {value!r}")
 
 
 class _Lines:
     """Numbered non-blank lines of a message."""
 
     def __init__(self, text):
+        _lexical(text)
         self.items = [(n + 1, line.strip()) for n, line in enumerate(text.splitlines()) if line.strip()]
         self.k = 0
 
@@ -134,6 +198,7 @@ def _keyed_block(lines, layout, end, what):
                 break
             raise CheckError(f"line {n}: not a key = value line in the {what}: {line!r}")
         key, value = m.group(1), m.group(2)
+        _value_rules(key, value, n)
         if key not in keys:
             if end is None:
                 break

@@ -56,7 +56,13 @@ class Pass:
 
     @property
     def aem(self):
-        return self.one("*.aem")
+        """The sensor's attitude message (quaternions)."""
+        return self.one("*[0-9].aem")
+
+    @property
+    def body_aem(self):
+        """The body's attitude message (Euler angles)."""
+        return self.one("*_body.aem")
 
     def csv_rows(self):
         with open(self.out / "navigation.csv") as f:

@@ -8,6 +8,7 @@ import numpy as np
 import pytest
 
 from ccsds_check import CheckError, parse_epoch, read_aem, read_oem
+from conftest import Pass, run_navpass
 
 
 def text(path):
@@ -72,8 +73,11 @@ def quaternion_matrix(q1, q2, q3, qc):
 def test_aem_passes_the_checker_and_reads_back(lac, gac):
     netCDF4 = pytest.importorskip("netCDF4")
     for p in (lac, gac):
-        header, segments = read_aem(text(p.aem))
-        quat, euler = segments
+        # The two segments in messages of their own (the default).
+        _, (quat,) = read_aem(text(p.aem))
+        _, (euler,) = read_aem(text(p.body_aem))
+        for segment in (quat, euler):
+            assert (segment["meta"]["INTERPOLATION_METHOD"], segment["meta"]["INTERPOLATION_DEGREE"]) == ("LINEAR", "1")
         assert (quat["meta"]["ATTITUDE_TYPE"], quat["meta"]["REF_FRAME_A"], quat["meta"]["REF_FRAME_B"]) == (
             "QUATERNION", "ITRF", "INSTRUMENT_1")
         assert (euler["meta"]["ATTITUDE_TYPE"], euler["meta"]["EULER_ROT_SEQ"]) == ("EULER_ANGLE", "ZYX")
@@ -101,7 +105,7 @@ COMMENT a test
 CREATION_DATE = 2026-01-01T00:00:00
 ORIGINATOR = TEST
 META_START
-OBJECT_NAME = sat
+OBJECT_NAME = SAT
 OBJECT_ID = 2000-001A
 REF_FRAME_A = ITRF
 REF_FRAME_B = SC_BODY_1
@@ -121,7 +125,7 @@ GOOD_OEM = """CCSDS_OEM_VERS = 2.0
 CREATION_DATE = 2026-001T00:00:00
 ORIGINATOR = TEST
 META_START
-OBJECT_NAME = sat
+OBJECT_NAME = SAT
 OBJECT_ID = 2000-001A
 CENTER_NAME = EARTH
 REF_FRAME = ITRF
@@ -165,11 +169,73 @@ def test_checker_accepts_the_reference_messages():
     (read_oem, GOOD_OEM, "10:01:00 6996.0", "09:59:00 6996.0", "outside START_TIME"),
     (read_oem, GOOD_OEM, "META_START\n", "", "META_START expected"),
     (read_oem, GOOD_OEM, "7000.0 0 0 0 7.5 0", "7000.0 0 0 0 7.5 nan", "not a number"),
+    # The lexical rules of KVN.
+    (read_oem, GOOD_OEM, "OBJECT_NAME = SAT", "OBJECT_NAME = Sat", "not in upper case"),
+    (read_aem, GOOD_AEM, "OBJECT_ID = 2000-001A", "OBJECT_ID = A=B", "holds '='"),
+    (read_oem, GOOD_OEM, "7000.0 0 0 0 7.5 0", "7000.0 -0.000 0 0 7.5 0", "negative zero"),
+    (read_aem, GOOD_AEM, "0 0 0.6 0.8", "0 0 .6 0.8", "digits on both sides"),
+    (read_aem, GOOD_AEM, "0 0 0.6 0.8", "0 0 0.6 0.8.", "digits on both sides"),
+    (read_oem, GOOD_OEM, "7000.0 0 0 0 7.5 0", "7000. 0 0 0 7.5 0", "digits on both sides"),
+    (read_aem, GOOD_AEM, "COMMENT a test", "COMMENT " + "x" * 250, "more than 254"),
+    (read_aem, GOOD_AEM, "COMMENT a test", "COMMENT caf\u00e9", "not printable ASCII"),
+    (read_aem, GOOD_AEM, "COMMENT a test", "COMMENT a\ttab", "not printable ASCII"),
+    (read_aem, GOOD_AEM, "2008-06-15T10:00:00.000 0 0 0 1", "2008-06-15T10:00:60.000 0 0 0 1",
+     "outside a leap second"),
 ])
 def test_checker_rejects(reader, good, old, new, why):
     assert old in good
     with pytest.raises(CheckError, match=re.escape(why)):
         reader(good.replace(old, new, 1))
+
+
+def test_checker_orders_a_leap_second():
+    # 23:59:60 of a month's last day lies after 23:59:59 and before midnight.
+    leap = GOOD_AEM.replace("2008-06-15T10:00:00.000", "2008-12-31T23:59:59.500").replace(
+        "2008-06-15T10:00:01.000", "2008-12-31T23:59:60.500").replace(
+        "2008-06-15T10:00:02.000", "2009-01-01T00:00:00.500")
+    _, (segment,) = read_aem(leap)
+    assert [e.key()[3] for e, _ in segment["data"]] == [59, 60, 0]
+    swapped = leap.replace("2008-12-31T23:59:60.500 0 0", "2009-01-01T00:00:00.100 0 0")
+    with pytest.raises(CheckError, match="does not increase"):
+        read_aem(swapped.replace("2009-01-01T00:00:00.500 0.6", "2008-12-31T23:59:60.700 0.6"))
+
+
+@pytest.mark.parametrize("args, name, object_id, note", [
+    (["--platform", "sat_7", "--object-id", "2008-042a"], "SAT_7", "2008-042A",
+     "--object-id '2008-042a' written as '2008-042A'"),
+    (["--object-id", "ABC"], "SPACECRAFT", "ABC", None),
+])
+def test_object_values_are_upper_case_kvn(lac, tmp_path, args, name, object_id, note):
+    """User-given names become KVN values in upper case, with a note; a
+    value KVN cannot hold is refused before anything is navigated. With
+    --aem-together both segments are in one message."""
+    import shutil
+    copy = tmp_path / "p"
+    shutil.copytree(lac.dir, copy, ignore=shutil.ignore_patterns("navpass"))
+    r = run_navpass(copy, "--no-netcdf", "--aem-together", *args)
+    p = Pass(copy)
+    for message in (read_oem(text(p.oem)), read_aem(text(p.one("*.aem")))):
+        for segment in message[1]:
+            assert (segment["meta"]["OBJECT_NAME"], segment["meta"]["OBJECT_ID"]) == (name, object_id)
+    assert len(read_aem(text(p.one("*.aem")))[1]) == 2
+    assert (note in r.stderr) if note else ("written as" not in r.stderr)
+
+
+@pytest.mark.parametrize("args, why", [
+    (["--object-id", "A=B"], "--object-id 'A=B': a CCSDS value may hold only letters, digits, '-' and '_'"),
+    (["--object-id", "two words"], "--object-id 'two words'"),
+    (["--object-id", "caf\u00e9"], "--object-id"),
+])
+def test_object_values_kvn_cannot_hold_are_refused(lac, tmp_path, args, why):
+    r = run_navpass(lac.dir, "--out", str(tmp_path / "out"), *args, check=False)
+    assert r.returncode == 1 and why in r.stderr, r.stderr
+    assert not (tmp_path / "out").exists() or not list((tmp_path / "out").glob("*.oem"))
+
+
+def test_messages_hold_no_negative_zero(lac, gac):
+    for p in (lac, gac):
+        for name in (p.oem, p.aem, p.body_aem):
+            assert not re.search(r"(^|\s)-0\.0*(\s|$)", text(name), re.M), name
 
 
 def test_euler_segment_frames_are_as_stated(lac):

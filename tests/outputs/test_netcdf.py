@@ -31,9 +31,11 @@ def test_ncdump_header_and_name(lac):
     with netCDF4.Dataset(lac.netcdf) as nc:
         assert m["start"] == nc.start_time[:19].replace("-", "").replace("T", "").replace(":", "")
         assert m["end"] == nc.end_time[:19].replace("-", "").replace("T", "").replace(":", "")
-        # zlib and shuffle on every variable.
+        # zlib and shuffle on every variable with data (not the scalar crs).
         for grp in (nc, nc["navigation"], nc["orbit"]):
             for v in grp.variables.values():
+                if v.ndim == 0:
+                    continue
                 f = v.filters()
                 assert f["zlib"] and f["shuffle"], v.name
 
@@ -189,6 +191,40 @@ def test_pixel_variables(lac):
         got = ecef(ds.latitude.values[ok, k], ds.longitude.values[ok, k])
         assert np.abs(got - want).max() < 1e-3, k  # km: 1 m
     assert abs(float(ds.scan_angle.values[0]) + 55.4) < 1e-12 and abs(float(ds.scan_angle.values[-1]) - 55.4) < 1e-12
+
+
+# The library's ellipsoid (records.h: SCANNAV_EARTH_*): WGS 84's radius,
+# the flattening rounded to 1/298.257.
+LIBRARY_ELLIPSOID = (6378137.0, 298.257)
+
+
+def test_grid_mapping_gives_the_librarys_ellipsoid(lac):
+    """The crs variable (CF latitude_longitude) names the library's
+    ellipsoid, the pixel variables point to it, and pyresample's CF reader,
+    pyproj and cartopy take the ellipsoid from it (not WGS 84's)."""
+    import warnings
+    ds = xr.open_dataset(lac.netcdf)
+    crs = ds["crs"].attrs
+    assert crs["grid_mapping_name"] == "latitude_longitude"
+    assert (crs["semi_major_axis"], crs["inverse_flattening"]) == LIBRARY_ELLIPSOID
+    for name in ("satellite_zenith_angle", "satellite_azimuth_angle", "solar_zenith_angle", "solar_azimuth_angle",
+                 "pixel_quality"):
+        assert ds[name].encoding.get("grid_mapping", ds[name].attrs.get("grid_mapping")) == "crs", name
+    cf = pytest.importorskip("pyresample.utils.cf")
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        read, variable, _ = cf._load_cf_area_one_variable_crs(ds, "solar_zenith_angle")
+    assert variable == "crs"
+    e = read.ellipsoid
+    assert (e.semi_major_metre, e.inverse_flattening) == LIBRARY_ELLIPSOID
+    from pyresample.geometry import SwathDefinition
+    swath = SwathDefinition(ds.longitude, ds.latitude, crs=read)
+    assert swath.crs.ellipsoid.inverse_flattening == 298.257
+    ccrs = pytest.importorskip("cartopy.crs")
+    projection = ccrs.CRS(read)
+    assert (projection.ellipsoid.semi_major_metre, projection.ellipsoid.inverse_flattening) == LIBRARY_ELLIPSOID
+    # The same ellipsoid in the comment of the coordinates.
+    assert "a 6378.137 km, f 1/298.257" in ds.latitude.attrs["comment"]
 
 
 def test_satpy_reads_a_swath(lac):

@@ -12,7 +12,7 @@ import scannav
 from scannav import _scannav
 
 DTYPES = {"nav_frame": scannav.NAV_FRAME_DTYPE, "navblk": scannav.NAVBLK_DTYPE,
-          "navctl": scannav.NAVCTL_DTYPE, "navqc": scannav.NAVQC_DTYPE}
+          "navctl": scannav.NAVCTL_DTYPE, "navqc": scannav.NAVQC_DTYPE, "orbit_table": scannav.ORBIT_TABLE_DTYPE}
 
 
 @pytest.mark.parametrize("record", sorted(DTYPES))
@@ -24,6 +24,20 @@ def test_dtype_matches_the_record_field_by_field(record):
     for name, (offset, size) in layout["fields"].items():
         field, got_offset = dtype.fields[name][:2]
         assert (got_offset, field.itemsize) == (offset, size), name
+
+
+def test_orbit_table_dtype_reads_the_table_initnav_fills(lac_pass, short_tmp):
+    # The bytes of the library's table through the dtype: the same times,
+    # positions, count and date as the table's own views.
+    from conftest import copy_pass, navigator_for
+    d = copy_pass(lac_pass, short_tmp("orbit") / "p")
+    frames = scannav.read_frames(d / "frames.dat")
+    orbit = navigator_for(d).initnav(frames)
+    table = orbit._table.table_bytes.view(scannav.ORBIT_TABLE_DTYPE)[0]
+    n = int(table["nvec"])
+    assert (n, int(table["orbyear"]), int(table["orbday"])) == (orbit.nvec, orbit.year, orbit.day)
+    np.testing.assert_array_equal(table["orbtime"][:n], orbit.times)
+    np.testing.assert_array_equal(table["orbpos"][:n], orbit.positions)
 
 
 def test_two_index_frame_fields_keep_the_frames_order():

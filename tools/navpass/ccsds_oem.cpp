@@ -12,15 +12,18 @@
 //           millimetre (%.6f km), velocities to the nanometre per second.
 //        2. A table without entries is not written (false).
 //        3. The table is the library's cubic Hermite interpolation of
-//           consecutive entries: INTERPOLATION = HERMITE, degree 3.
+//           consecutive entries: INTERPOLATION = HERMITE, degree 3, which
+//           a COMMENT of the data says.
 //        4. Covariance (only when fit.fitted): COVARIANCE_START, EPOCH,
 //           COV_REF_FRAME = ITRF, the lower triangle of the 6 x 6 matrix
 //           row by row (x, y, z, x_dot, y_dot, z_dot), COVARIANCE_STOP. It
 //           is the formal covariance of the fit (the GPS noise as the
 //           library's weights state it), propagated from the elements.
+//        5. Numbers never print as "-0.000000" (ccsds_number).
 // References: CCSDS 502.0-B-2, Orbit Data Messages, tables 5-2 (header),
-//   5-3 (metadata), 5.2.4 (data lines) and 5.2.5 (covariance).
-// Called: AtomicFile, utc_text, utc_us
+//   5-3 (metadata), 5.2.4 (data lines) and 5.2.5 (covariance); section 6.5
+//   (values).
+// Called: AtomicFile, ccsds_epoch, ccsds_number, utc_text, utc_us
 #include <cmath>
 #include <ctime>
 
@@ -34,7 +37,10 @@ namespace {
 
 constexpr int kHermiteDegree = 3;
 
-std::string epoch(int64_t us) { return utc_text(us, "%Y-%m-%dT%H:%M:%S", 6); }
+constexpr int kPositionDecimals = 6;   // km: 1 mm
+constexpr int kVelocityDecimals = 12;  // km/s: 1 nm/s
+
+std::string epoch(int64_t us) { return ccsds_epoch(us, false); }
 
 }  // namespace
 
@@ -69,11 +75,16 @@ bool write_oem(const std::string& name, const orbit_table& table, const scannav:
   std::fprintf(f, "INTERPOLATION_DEGREE = %d\n", kHermiteDegree);
   std::fprintf(f, "META_STOP\n\n");
   std::fprintf(f, "COMMENT epoch, position x y z (km), velocity x y z (km/s)\n");
+  std::fprintf(f, "COMMENT INTERPOLATION_DEGREE %d: between two entries the cubic Hermite polynomial of their\n",
+               kHermiteDegree);
+  std::fprintf(f, "COMMENT positions and velocities, as the library interpolates its orbit table\n");
   for (int m = 0; m < table.nvec; ++m) {
     const double* p = table.orbpos[m];
     const double* v = table.orbvel[m];
-    std::fprintf(f, "%s %.6f %.6f %.6f %.12f %.12f %.12f\n", epoch(at(m)).c_str(), p[0], p[1], p[2], v[0], v[1],
-                 v[2]);
+    std::fprintf(f, "%s", epoch(at(m)).c_str());
+    for (int k = 0; k < 3; ++k) std::fprintf(f, " %s", ccsds_number(p[k], kPositionDecimals).c_str());
+    for (int k = 0; k < 3; ++k) std::fprintf(f, " %s", ccsds_number(v[k], kVelocityDecimals).c_str());
+    std::fprintf(f, "\n");
   }
   if (fit.fitted) {
     std::fprintf(f, "\nCOVARIANCE_START\n");

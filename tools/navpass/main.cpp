@@ -6,7 +6,7 @@
 //   navpass PASS_DIR [--frames FILE] [--truth FILE | --no-truth]
 //                    [--scene-lines N] [--out DIR] [--log FILE]
 //                    [--netcdf | --no-netcdf] [--platform NAME] [--sensor NAME]
-//                    [--object-id ID] [--quiet] [--no-sync]
+//                    [--object-id ID] [--aem-together] [--quiet] [--no-sync]
 //                    [--pixels N | --scan-angles FILE] [--surface ellipsoid|geoid]
 //                    [--elements-origin FILE] [--initnav-only FILE | --initnav-from FILE]
 //
@@ -22,7 +22,9 @@
 // against the truth reported; --surface geoid puts the pixels on the geoid
 // instead of the ellipsoid. The standard outputs (a CF netCDF file when
 // built with netCDF, the orbit and attitude messages) are named
-// {platform}-{sensor}-{start}-{end}. Every output file is written under a
+// {platform}-{sensor}-{start}-{end}; the attitude message of the sensor
+// ({stem}.aem) and that of the body ({stem}_body.aem) are two files unless
+// --aem-together asks for one of two segments. Every output file is written under a
 // temporary name, synced and renamed; --no-sync leaves out the syncs (for a
 // caller that makes the whole output directory durable itself).
 // --elements-origin FILE says that $ELEMENTS/elements.dat is a copy of FILE
@@ -88,6 +90,7 @@ struct Options {
   bool no_truth = false;
   int scene_lines = SCANNAV_MAX_LINES;
   bool netcdf = kHaveNetcdf, quiet = false, sync = true;
+  bool aem_together = false;  // --aem-together: one attitude message of two segments
   std::string platform = "spacecraft", sensor = "radiometer", object_id;
   int pixels = 0;          // --pixels N
   std::string scan_file;   // --scan-angles FILE
@@ -102,7 +105,7 @@ int usage() {
                "usage: navpass PASS_DIR [--frames FILE] [--truth FILE | --no-truth] [--scene-lines N]\n"
                "                        [--out DIR] [--log FILE] [--pixels N | --scan-angles FILE]\n"
                "                        [--surface ellipsoid|geoid] [--netcdf | --no-netcdf] [--platform NAME]\n"
-               "                        [--sensor NAME] [--object-id ID] [--quiet] [--no-sync]\n"
+               "                        [--sensor NAME] [--object-id ID] [--aem-together] [--quiet] [--no-sync]\n"
                "                        [--elements-origin FILE] [--initnav-only FILE | --initnav-from FILE]\n%s",
                kHaveNetcdf ? "" : "navpass: built without netCDF (libnetcdf-dev not found): no --netcdf\n");
   return 2;
@@ -122,6 +125,10 @@ bool parse(int argc, char** argv, Options& o, std::string& why) {
   };
   for (int k = 1; k < argc; ++k) {
     const std::string a = argv[k];
+    if (a == "--aem-together") {
+      o.aem_together = true;
+      continue;
+    }
     if (a == "--no-truth" || a == "--netcdf" || a == "--no-netcdf" || a == "--quiet" || a == "--no-sync") {
       if (a == "--netcdf" && !kHaveNetcdf) return refuse(a, nullptr, "navpass is built without netCDF");
       o.no_truth = o.no_truth || a == "--no-truth";
@@ -228,6 +235,27 @@ scannav::Settings pass_settings(const std::string& dir) {
   return s;
 }
 
+// OBJECT_NAME and OBJECT_ID of the CCSDS messages: the platform and
+// --object-id (default the settings' catalogue number, else UNKNOWN) as KVN values, in
+// upper case (a note on standard error, also with --quiet, when the object
+// id was raised); a value that cannot be one is refused.
+bool ccsds_object(const Options& opt, const scannav::Settings& settings, navpass::CcsdsObject& object,
+                  std::string& why) {
+  std::string id = opt.object_id;
+  const char* what = "--object-id";
+  if (id.empty()) {
+    id = !settings.norad_id.empty() ? settings.norad_id : "UNKNOWN";
+    if (!settings.norad_id.empty()) what = "SCANNAV_NORAD_ID";
+  }
+  // The platform is a word of the file names, in any case; OBJECT_NAME is
+  // its upper-case form without a note.
+  std::string note;
+  if (!navpass::ccsds_value(opt.platform, "--platform", object.name, note, why)) return false;
+  if (!navpass::ccsds_value(id, what, object.id, note, why)) return false;
+  if (!note.empty()) std::fprintf(stderr, "navpass: %s\n", note.c_str());
+  return true;
+}
+
 // The pass's description in the standard outputs (orbit_number is set by
 // the caller).
 navpass::PassInfo pass_info(const Options& opt, const scannav::Directories& dirs, const std::vector<nav_frame>& frames,
@@ -249,8 +277,9 @@ navpass::PassInfo pass_info(const Options& opt, const scannav::Directories& dirs
 // The netCDF file (when asked for) and the orbit and attitude messages.
 // The pixels of the netCDF file are those of --pixels or --scan-angles
 // (scan, when not null), else kNetcdfDefaultPixels over the default range.
-bool write_standard_outputs(const Options& opt, const scannav::Settings& settings, const std::vector<nav_frame>& frames,
-                            const navpass::PassResult& result, const navqc& qc, const std::vector<double>* scan,
+bool write_standard_outputs(const Options& opt, const navpass::CcsdsObject& object,
+                            const std::vector<nav_frame>& frames, const navpass::PassResult& result, const navqc& qc,
+                            const std::vector<double>* scan,
                             navpass::PassInfo& info, std::string& why) {
   navpass::PassTimes times;
   if (!navpass::pass_times(frames, result.lines_per_frame, qc, times)) {
@@ -273,11 +302,16 @@ bool write_standard_outputs(const Options& opt, const scannav::Settings& setting
 #else
   (void)scan;
 #endif
-  navpass::CcsdsObject object{info.platform, opt.object_id};
-  if (object.id.empty()) object.id = !settings.norad_id.empty() ? settings.norad_id : "UNKNOWN";
   if (!navpass::write_oem(stem + ".oem", *result.table, info.fit.quality, object, why)) return false;
-  if (!navpass::write_aem(stem + ".aem", result, info, object, why)) return false;
-  say("navpass: wrote %s.oem and %s.aem", stem.c_str(), stem.c_str());
+  if (opt.aem_together) {
+    if (!navpass::write_aem(stem + ".aem", result, info, object, navpass::AemSegments::kBoth, why)) return false;
+    say("navpass: wrote %s.oem and %s.aem", stem.c_str(), stem.c_str());
+    return true;
+  }
+  if (!navpass::write_aem(stem + ".aem", result, info, object, navpass::AemSegments::kSensor, why) ||
+      !navpass::write_aem(stem + "_body.aem", result, info, object, navpass::AemSegments::kBody, why))
+    return false;
+  say("navpass: wrote %s.oem, %s.aem and %s_body.aem", stem.c_str(), stem.c_str(), stem.c_str());
   return true;
 }
 
@@ -298,6 +332,9 @@ int main(int argc, char** argv) {
   std::vector<nav_frame> frames;
   navpass::PassResult result;
   std::string why;
+  const scannav::Settings settings = pass_settings(std::filesystem::absolute(opt.dir).string());
+  navpass::CcsdsObject object;
+  if (!ccsds_object(opt, settings, object, why)) return failure(why);
   if (!navsim::read_frames_file(opt.frames, frames, result.lines_per_frame, why)) return failure(why);
   if (frames.empty()) return failure(opt.frames + ": no frames");
   if (frames.size() > SCANNAV_MAX_FRAMES)
@@ -312,7 +349,6 @@ int main(int argc, char** argv) {
   if (ec) return failure("cannot create " + opt.out + ": " + ec.message());
   Log log(opt.log);
   if (!log.ok()) return failure("cannot write " + opt.log);
-  const scannav::Settings settings = pass_settings(std::filesystem::absolute(opt.dir).string());
 
   // Pass initialisation: initnav, or its outputs kept by an earlier run
   // (--initnav-from), its messages then written to the log as it printed them.
@@ -392,7 +428,7 @@ int main(int argc, char** argv) {
   if (!navpass::write_outputs(opt.out, result, why)) return failure(why);
   navpass::PixelErrors pixel_errors;
   if (pixels && !navpass::write_pixels(opt.out, result, scan, truth, opt.geoid, pixel_errors, why)) return failure(why);
-  if (!write_standard_outputs(opt, settings, frames, result, qc, pixels ? &scan : nullptr, info, why)) return failure(why);
+  if (!write_standard_outputs(opt, object, frames, result, qc, pixels ? &scan : nullptr, info, why)) return failure(why);
 
   std::vector<navpass::ReportItem> items;
   navpass::summarize(result, items);

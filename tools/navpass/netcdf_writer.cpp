@@ -14,6 +14,7 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -191,15 +192,33 @@ void quality_attributes(Nc& nc, int grp, int var) {
 
 // flag_masks, flag_meanings of pixel_quality from the pixel-flag table.
 void pixel_quality_attributes(Nc& nc, int grp, int var) {
-  unsigned char masks[kPixelFlags.size()];
-  std::string meanings;
-  for (size_t k = 0; k < kPixelFlags.size(); ++k) {
-    masks[k] = kPixelFlags[k].mask;
-    if (k) meanings += ' ';
-    meanings += kPixelFlags[k].meaning;
-  }
-  nc.check(nc_put_att_ubyte(grp, var, "flag_masks", NC_UBYTE, kPixelFlags.size(), masks), "nc_put_att_ubyte");
-  nc.text(grp, var, "flag_meanings", meanings);
+  const std::vector<uint8_t> masks = pixel_flag_masks();
+  nc.check(nc_put_att_ubyte(grp, var, "flag_masks", NC_UBYTE, masks.size(), masks.data()), "nc_put_att_ubyte");
+  nc.text(grp, var, "flag_meanings", pixel_flag_meanings());
+}
+
+// The CF grid mapping of the geodetic coordinates: the library's ellipsoid
+// (CF Conventions 1.8, section 5.6 and appendix F, latitude_longitude).
+constexpr const char* kGridMapping = "crs";
+constexpr double kMetresPerKm = 1000.0;
+
+void define_crs(Nc& nc, int root) {
+  int id = -1;
+  if (!nc.check(nc_def_var(root, kGridMapping, NC_INT, 0, nullptr, &id), "nc_def_var")) return;
+  const scannav::vocabulary::Ellipsoid& e = scannav::vocabulary::kEllipsoid;
+  nc.text(root, id, "grid_mapping_name", "latitude_longitude");
+  nc.number(root, id, "semi_major_axis", e.semi_major_axis_km * kMetresPerKm);
+  nc.number(root, id, "inverse_flattening", e.inverse_flattening);
+  nc.number(root, id, "longitude_of_prime_meridian", 0.0);
+  nc.text(root, id, "long_name", "the library's earth ellipsoid (flattening 1/298.257, not WGS 84's)");
+}
+
+// The ellipsoid in words, for the comments of latitude and longitude.
+std::string ellipsoid_text() {
+  char text[96];
+  std::snprintf(text, sizeof text, "the ellipsoid (a %.3f km, f 1/%.3f; variable crs)",
+                scannav::vocabulary::kEllipsoid.semi_major_axis_km, scannav::vocabulary::kEllipsoid.inverse_flattening);
+  return text;
 }
 
 struct RootIds {
@@ -216,6 +235,7 @@ RootIds define_root(Nc& nc, int root, int y, const PassInfo& info) {
   id.quality = nc.var(root, "navigation_quality", NC_UBYTE, {y}, "navigation quality flags of the scan line", "");
   nc.text(root, id.quality, "coordinates", "scan_time");
   quality_attributes(nc, root, id.quality);
+  define_crs(nc, root);
   return id;
 }
 
@@ -227,9 +247,9 @@ PixelIds define_pixels(Nc& nc, int root, int y, int x, bool geoid) {
   PixelIds id;
   // The surface the rays met: global, and on the coordinates themselves.
   const char* surface = geoid ? "geoid" : "ellipsoid";
-  const char* where = geoid ? "ground point on the geoid (EGM2008 to degree 90, scannav_geoid_height); latitude and "
-                              "longitude geodetic on the ellipsoid (a 6378.137 km, f 1/298.257)"
-                            : "ground point on the ellipsoid (a 6378.137 km, f 1/298.257)";
+  const std::string where = geoid ? "ground point on the geoid (EGM2008 to degree 90, scannav_geoid_height); "
+                                    "latitude and longitude geodetic on " + ellipsoid_text()
+                                  : "ground point on " + ellipsoid_text();
   nc.text(root, NC_GLOBAL, "geolocation_surface", surface);
   id.scan = nc.var(root, "scan_angle", NC_DOUBLE, {x}, "scan angle of the pixel", "degree");
   const auto field = [&](const char* name, const char* standard, const char* long_name, const char* units) {
@@ -247,10 +267,12 @@ PixelIds define_pixels(Nc& nc, int root, int y, int x, bool geoid) {
   id.sun_zen = field("solar_zenith_angle", "solar_zenith_angle", "zenith angle of the sun", "degree");
   id.sun_azi = field("solar_azimuth_angle", "solar_azimuth_angle", "azimuth of the sun, clockwise from north",
                      "degree");
-  for (int v : {id.sat_zen, id.sat_azi, id.sun_zen, id.sun_azi}) nc.text(root, v, "coordinates", "latitude longitude");
   id.flags = nc.var(root, "pixel_quality", NC_UBYTE, {y, x}, "geolocation flags of the pixel", "");
-  nc.text(root, id.flags, "coordinates", "latitude longitude");
   pixel_quality_attributes(nc, root, id.flags);
+  for (int v : {id.sat_zen, id.sat_azi, id.sun_zen, id.sun_azi, id.flags}) {
+    nc.text(root, v, "coordinates", "latitude longitude");
+    nc.text(root, v, "grid_mapping", kGridMapping);
+  }
   return id;
 }
 
@@ -299,9 +321,9 @@ NavIds define_navigation(Nc& nc, int grp, int y) {
     nc.integer(grp, id.flags[k], "navigation_block_word", f.word);
   }
   const int tilt_word = id.flags[6];
-  const int values[3] = {0, 1, 2};
-  nc.check(nc_put_att_int(grp, tilt_word, "flag_values", NC_INT, 3, values), "nc_put_att_int");
-  nc.text(grp, tilt_word, "flag_meanings", "static no_usable_tilt moving");
+  const std::vector<int> values = tilt_state_values();
+  nc.check(nc_put_att_int(grp, tilt_word, "flag_values", NC_INT, values.size(), values.data()), "nc_put_att_int");
+  nc.text(grp, tilt_word, "flag_meanings", tilt_state_meanings());
   id.tilt = nc.var(grp, "tilt", NC_FLOAT, {y}, "tilt angle of the sensor", "degree");
   id.scene = nc.var(grp, "scene", NC_INT, {y}, "scene of the line (zelnav call), from 1", "");
   return id;
@@ -421,7 +443,8 @@ bool write_netcdf(const std::string& dir, const PassResult& r, const PassInfo& i
   global_attributes(nc, root, r, info, info.start_us + L.time_us.back());
   const RootIds rid = define_root(nc, root, y, info);
   PixelIds pid;
-  if (pixels != nullptr) pid = define_pixels(nc, root, y, nc.dim(root, "x", static_cast<size_t>(pixels->npix)), pixels->geoid);
+  if (pixels != nullptr)
+    pid = define_pixels(nc, root, y, nc.dim(root, "x", static_cast<size_t>(pixels->npix)), pixels->geoid);
   const int nav = nc.group(root, "navigation");
   const NavIds nid = define_navigation(nc, nav, y);
   const int orb = nc.group(root, "orbit");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tools/navpass/atomic_file.h"
+#include "tools/navpass/flag_definitions.h"
 #include "tools/navpass/navpass.h"
 
 namespace navpass {
@@ -45,9 +46,7 @@ void block_bytes(const navblk& b, unsigned char out[140]) {
   float words[27];
   block_words(b, words);
   for (int w = 0; w < 27; ++w) put_r4(out + 4 * w, words[w]);
-  const int32_t flags[8] = {b.flag_nav, b.flag_orb, b.flag_sun, b.flag_earth, b.flag_att, b.flag_time, b.flag_tilt,
-                            b.flag_qual};
-  for (int w = 0; w < 8; ++w) put_i32(out + 4 * (27 + w), flags[w]);
+  for (const FlagWord& w : kFlagWords) put_i32(out + 4 * (w.word - 1), b.*w.member);
 }
 
 bool write_binary(const std::string& name, const PassResult& r, std::string& why) {
@@ -102,8 +101,9 @@ bool write_csv(const std::string& name, const PassResult& r, std::string& why) {
   std::FILE* f = out.get();
   std::fprintf(f,
                "scene,line,pass_line,orb_x,orb_y,orb_z,nadir_x,nadir_y,nadir_z,sun_x,sun_y,sun_z,yaw,roll,pitch,"
-               "s11,s21,s31,s12,s22,s32,s13,s23,s33,c1,c2,c3,c4,c5,c6,flag_nav,flag_orb,flag_sun,flag_earth,"
-               "flag_att,flag_time,flag_tilt,flag_qual,tilt\n");
+               "s11,s21,s31,s12,s22,s32,s13,s23,s33,c1,c2,c3,c4,c5,c6");
+  for (const FlagWord& w : kFlagWords) std::fprintf(f, ",%s", w.field);
+  std::fprintf(f, ",tilt\n");
   int pass_line = 0;
   for (size_t s = 0; s < r.scenes.size(); ++s) {
     const Scene& sc = r.scenes[s];
@@ -114,8 +114,8 @@ bool write_csv(const std::string& name, const PassResult& r, std::string& why) {
       float words[27];
       block_words(b, words);
       for (float v : words) std::fprintf(f, ",%.9g", static_cast<double>(v));
-      std::fprintf(f, ",%d,%d,%d,%d,%d,%d,%d,%d,%.7g\n", b.flag_nav, b.flag_orb, b.flag_sun, b.flag_earth, b.flag_att,
-                   b.flag_time, b.flag_tilt, b.flag_qual, static_cast<double>(sc.tilt.tilt[l]));
+      for (const FlagWord& w : kFlagWords) std::fprintf(f, ",%d", b.*w.member);
+      std::fprintf(f, ",%.7g\n", static_cast<double>(sc.tilt.tilt[l]));
     }
   }
   return out.commit(why);

@@ -28,6 +28,7 @@
 #include <memory>
 
 #include "scannav/geolocate.h"
+#include "scannav/vocabulary.h"
 #include "tools/navpass/navpass.h"
 #include "tools/navsim/geometry.h"
 #include "tools/navsim/say.h"
@@ -39,10 +40,11 @@ using navsim::say;
 
 namespace {
 
-// The truth's earth model (docs/truth-file.md): ellipsoid km, the mean
-// radius of its geodetic-nadir scale, km.
-constexpr double kRe = 6378.137;
-constexpr double kFlat = 1.0 / 298.257;
+// The truth's earth model (docs/truth-file.md): the library's ellipsoid
+// (its numbers, not its routines), km, and the mean radius of its
+// geodetic-nadir scale, km.
+constexpr double kRe = scannav::vocabulary::kEllipsoid.semi_major_axis_km;
+constexpr double kFlat = 1.0 / scannav::vocabulary::kEllipsoid.inverse_flattening;
 constexpr double kOmfsq = (1.0 - kFlat) * (1.0 - kFlat);
 constexpr double kRmean = 6371.0;
 constexpr double kMissM = 1e9;   // error given to a pixel that misses the earth, m

@@ -32,6 +32,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "tools/navpass/flag_definitions.h"
 #include "tools/navpass/navpass.h"
 #include "tools/navsim/say.h"
 
@@ -58,15 +59,6 @@ double distance_m(const double a[3], const double b[3]) {
 
 void add(std::vector<ReportItem>& items, const std::string& name, double value) { items.push_back({name, value}); }
 
-// Flag words 28..35 of a block, in order.
-int flag_word(const navblk& b, int w) {
-  const int32_t f[8] = {b.flag_nav, b.flag_orb, b.flag_sun, b.flag_earth, b.flag_att, b.flag_time, b.flag_tilt,
-                        b.flag_qual};
-  return f[w];
-}
-
-constexpr const char* kFlagNames[8] = {"flag_nav", "flag_orb",  "flag_sun",  "flag_earth",
-                                       "flag_att", "flag_time", "flag_tilt", "flag_qual"};
 
 std::string clock_text(double seconds) {
   const double day = std::floor(seconds / 86400.0);
@@ -200,19 +192,19 @@ bool read_truth(const std::string& name, Truth& truth, std::string& why) {
 
 void summarize(const PassResult& r, std::vector<ReportItem>& items) {
   long lines = 0;
-  long flagged[8] = {};
+  long flagged[kFlagWords.size()] = {};
   for (const Scene& s : r.scenes) {
     lines += s.nlines;
-    for (int l = 0; l < s.nlines; ++l)
-      for (int w = 0; w < 8; ++w) flagged[w] += flag_word(s.blocks[static_cast<size_t>(l)], w) != 0;
+    for (const navblk& b : s.blocks)
+      for (size_t w = 0; w < kFlagWords.size(); ++w) flagged[w] += b.*kFlagWords[w].member != 0;
   }
   say("navpass: %zu scenes, %ld lines", r.scenes.size(), lines);
   add(items, "scenes", static_cast<double>(r.scenes.size()));
   add(items, "lines", static_cast<double>(lines));
   say("  lines flagged per flag word:");
-  for (int w = 0; w < 8; ++w) {
-    say("    %-10s %8ld", kFlagNames[w], flagged[w]);
-    add(items, std::string("flagged_") + kFlagNames[w], static_cast<double>(flagged[w]));
+  for (size_t w = 0; w < kFlagWords.size(); ++w) {
+    say("    %-10s %8ld", kFlagWords[w].field, flagged[w]);
+    add(items, std::string("flagged_") + kFlagWords[w].field, static_cast<double>(flagged[w]));
   }
   say("  descending node per scene (longitude deg, time of the reference day):");
   long extrapolated = 0;

@@ -37,24 +37,24 @@ matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
 import numpy as np  # noqa: E402
 
-RE_KM = 6378.137          # equatorial radius, km
-FLATTENING = 1.0 / 298.257
 DEFAULT_SCAN_DEG = 55.4   # scan angle of the line ends, degrees
-FLAG_NAMES = ["flag_nav", "flag_orb", "flag_sun", "flag_earth", "flag_att", "flag_time", "flag_tilt", "flag_qual"]
+MIN_MARK_FRACTION = 0.002  # narrowest mark of a flagged span, fraction of the time axis
 
 
 # ---- geometry -------------------------------------------------------------
 
-def ground_points(pos, smat, scan_deg):
+def ground_points(pos, smat, scan_deg, ellipsoid):
     """Ground point (km, earth-fixed) of the look direction cos(a) row1 +
     sin(a) row3 of each sensor matrix from each position: the nearer
-    intersection with the ellipsoid; NaN where the ray misses."""
+    intersection with the ellipsoid (equatorial radius km, inverse
+    flattening); NaN where the ray misses."""
+    re_km, flattening = ellipsoid[0], 1.0 / ellipsoid[1]
     a = np.radians(scan_deg)
     d = np.cos(a) * smat[:, 0, :] + np.sin(a) * smat[:, 2, :]
-    w = np.array([1.0, 1.0, 1.0 / (1.0 - FLATTENING) ** 2])
+    w = np.array([1.0, 1.0, 1.0 / (1.0 - flattening) ** 2])
     qa = np.sum(w * d * d, axis=1)
     qb = 2.0 * np.sum(w * d * pos, axis=1)
-    qc = np.sum(w * pos * pos, axis=1) - RE_KM ** 2
+    qc = np.sum(w * pos * pos, axis=1) - re_km ** 2
     disc = qb * qb - 4.0 * qa * qc
     with np.errstate(invalid="ignore"):
         t = (-qb - np.sqrt(disc)) / (2.0 * qa)
@@ -62,15 +62,17 @@ def ground_points(pos, smat, scan_deg):
     return pos + t[:, None] * d
 
 
-def geodetic(g):
-    """Geodetic latitude and longitude (degrees) of earth-fixed points (km),
-    by fixed-point iteration on the latitude (converges to 1e-12 rad in a
-    few steps near the surface)."""
-    e2 = FLATTENING * (2.0 - FLATTENING)
+def geodetic(g, ellipsoid):
+    """Geodetic latitude and longitude (degrees) of earth-fixed points (km)
+    on the ellipsoid (equatorial radius km, inverse flattening), by
+    fixed-point iteration on the latitude (converges to 1e-12 rad in a few
+    steps near the surface)."""
+    re_km, flattening = ellipsoid[0], 1.0 / ellipsoid[1]
+    e2 = flattening * (2.0 - flattening)
     p = np.hypot(g[:, 0], g[:, 1])
     lat = np.arctan2(g[:, 2], p * (1.0 - e2))
     for _ in range(6):
-        n = RE_KM / np.sqrt(1.0 - e2 * np.sin(lat) ** 2)
+        n = re_km / np.sqrt(1.0 - e2 * np.sin(lat) ** 2)
         lat = np.arctan2(g[:, 2] + e2 * n * np.sin(lat), p)
     return np.degrees(lat), np.degrees(np.arctan2(g[:, 1], g[:, 0]))
 
@@ -82,7 +84,10 @@ def distance_km(a, b):
 # ---- reading ----------------------------------------------------------------
 
 class PassData:
-    """What the pictures need of a navpass output directory."""
+    """What the pictures need of a navpass output directory. The flag names
+    and the ellipsoid are read from the file (the attribute flag_words of
+    navigation_quality, the grid mapping crs), which has them from the
+    library's vocabulary."""
 
     def __init__(self, out_dir):
         import netCDF4
@@ -95,19 +100,28 @@ class PassData:
             t = nc["scan_time"]
             self.time = np.datetime64(t.units.split("since ")[1].replace(" ", "T"), "us") + \
                 nc["scan_time"][:].astype("int64").astype("timedelta64[us]")
+            self.flag_names = nc["navigation_quality"].flag_words.split()
+            crs = nc["crs"]
+            self.ellipsoid = (float(crs.semi_major_axis) / 1000.0, float(crs.inverse_flattening))
             nav = nc["navigation"]
+            self.sun = np.asarray(nav["sun"][:], dtype=float)
             self.pos = np.asarray(nav["spacecraft_position"][:], dtype=float)
             self.smat = np.asarray(nav["sensor_matrix"][:], dtype=float)
             self.angles = {k: np.asarray(nav[k][:], dtype=float) for k in ("yaw", "roll", "pitch")}
             self.tilt = np.asarray(nav["tilt"][:], dtype=float)
-            self.flags = np.array([np.asarray(nav[k][:]) for k in FLAG_NAMES])
+            self.flags = np.array([np.asarray(nav[k][:]) for k in self.flag_names])
             self.scene = np.asarray(nav["scene"][:])
             self.lat = self.lon = None
             if "latitude" in nc.variables:
                 self.lat = np.ma.filled(nc["latitude"][:].astype(float), np.nan)
                 self.lon = np.ma.filled(nc["longitude"][:].astype(float), np.nan)
                 self.scan = np.asarray(nc["scan_angle"][:], dtype=float)
-        self.usable = (self.flags[0] == 0) & (self.flags[4] == 0)
+        self.usable = (self.word("flag_nav") == 0) & (self.word("flag_att") == 0)
+        self.moving = self.word("flag_tilt") == 2
+
+    def word(self, name):
+        """The flag word name of every line."""
+        return self.flags[self.flag_names.index(name)]
 
     def swath(self, scan_deg=DEFAULT_SCAN_DEG):
         """(lat, lon) of the centre and both ends of every line, degrees:
@@ -115,7 +129,8 @@ class PassData:
         if self.lat is not None:
             k = [int(np.argmin(np.abs(self.scan))), 0, len(self.scan) - 1]
             return [(self.lat[:, i], self.lon[:, i]) for i in k]
-        return [geodetic(ground_points(self.pos, self.smat, a)) for a in (0.0, -scan_deg, scan_deg)]
+        return [geodetic(ground_points(self.pos, self.smat, a, self.ellipsoid), self.ellipsoid)
+                for a in (0.0, -scan_deg, scan_deg)]
 
 
 def read_truth(name):
@@ -133,26 +148,68 @@ def read_truth(name):
 
 # ---- pictures ----------------------------------------------------------------
 
+def runs(hit):
+    """(first, last) line indexes of each run of True in hit."""
+    edges = np.flatnonzero(np.diff(np.concatenate([[0], hit.astype(int), [0]])))
+    return list(zip(edges[::2], edges[1::2] - 1))
+
+
+def spans(data, hit):
+    """(start, width) in matplotlib date units of each run of lines in hit,
+    each at least MIN_MARK_FRACTION of the pass wide so that a run of one
+    or two lines stays visible at any pass length."""
+    import matplotlib.dates as mdates
+    t = mdates.date2num(data.time)
+    step = float(np.median(np.diff(t))) if len(t) > 1 else 0.0
+    least = MIN_MARK_FRACTION * float(t[-1] - t[0])
+    out = []
+    for a, b in runs(hit):
+        width = max(float(t[b] - t[a]) + step, least)
+        out.append((0.5 * float(t[a] + t[b]) - 0.5 * width, width))
+    return out
+
+
 def mark_flagged(ax, data, colour="tab:red"):
     """Shade the time spans of lines that are not usable."""
-    bad = ~data.usable
-    if not bad.any():
-        return
-    edges = np.flatnonzero(np.diff(np.concatenate([[0], bad.astype(int), [0]])))
-    for a, b in zip(edges[::2], edges[1::2]):
-        ax.axvspan(data.time[a], data.time[min(b, len(data.time) - 1)], color=colour, alpha=0.15, lw=0)
+    for start, width in spans(data, ~data.usable):
+        ax.axvspan(start, start + width, color=colour, alpha=0.15, lw=0)
 
 
-def map_extent(lat, lon):
+def mark_tilt_move(ax, data, label=True):
+    """Shade and label the spans where the tilt is moving."""
+    for k, (start, width) in enumerate(spans(data, data.moving)):
+        ax.axvspan(start, start + width, color="tab:orange", alpha=0.2, lw=0,
+                   label="tilt moving" if label and k == 0 else None)
+        if label:
+            ax.annotate("tilt move", xy=(start + 0.5 * width, 0.97), xycoords=("data", "axes fraction"),
+                        xytext=(3, 0), textcoords="offset points", ha="left", va="top", fontsize=8,
+                        color="tab:orange")
+
+
+def circular_mean(lon):
+    """Mean direction of longitudes (degrees), in -180..180."""
+    return float(np.degrees(np.arctan2(np.mean(np.sin(np.radians(lon))), np.mean(np.cos(np.radians(lon))))))
+
+
+def subsolar_longitude(sun):
+    """Mean longitude (degrees east) of the sub-solar point of the lines,
+    from their earth-fixed unit vectors toward the sun."""
+    good = np.all(np.isfinite(sun), axis=1)
+    return circular_mean(np.degrees(np.arctan2(sun[good, 1], sun[good, 0])))
+
+
+def map_extent(lat, lon, sun):
     """(central longitude, [lon0, lon1, lat0, lat1] or None for the whole
-    globe) of a map around the points, with a margin."""
+    globe) of a map around the points, with a margin. A whole-globe map
+    (an orbit or more) is centred on the sub-solar longitude, so that the
+    daylit half of the pass is in the middle of the map, not split at its
+    edge."""
     good = np.isfinite(lat) & np.isfinite(lon)
-    centre = float(np.degrees(np.arctan2(np.mean(np.sin(np.radians(lon[good]))),
-                                         np.mean(np.cos(np.radians(lon[good]))))))
+    centre = circular_mean(lon[good])
     rel = (lon[good] - centre + 180.0) % 360.0 - 180.0
     lat_span = np.ptp(lat[good])
     if np.ptp(rel) > 150.0 or lat_span > 120.0:
-        return centre, None
+        return subsolar_longitude(sun), None
     margin = 8.0
     return centre, [centre + rel.min() - margin, centre + rel.max() + margin,
                     max(-90.0, lat[good].min() - margin), min(90.0, lat[good].max() + margin)]
@@ -161,7 +218,7 @@ def map_extent(lat, lon):
 def draw_map(data, png):
     import cartopy.crs as ccrs
     centre, first, last = data.swath()
-    lon_c, extent = map_extent(np.concatenate([first[0], last[0]]), np.concatenate([first[1], last[1]]))
+    lon_c, extent = map_extent(np.concatenate([first[0], last[0]]), np.concatenate([first[1], last[1]]), data.sun)
     projection = ccrs.Robinson(central_longitude=lon_c) if extent is None else ccrs.PlateCarree(central_longitude=lon_c)
     fig = plt.figure(figsize=(11, 7.5) if extent is None else (8.5, 8.5))
     ax = fig.add_subplot(1, 1, 1, projection=projection)
@@ -194,7 +251,8 @@ def draw_map(data, png):
     coast = draw_coastlines(ax, ccrs)
     note = "coarse GSHHS shorelines" if coast else "graticule only: no coastline data installed"
     ax.set_title(data.title + f"\nswath footprint and ground track ({note})", fontsize=10)
-    ax.legend(loc="lower left", fontsize=8, framealpha=0.9)
+    # The legend below the map, never over the swath.
+    ax.legend(loc="upper center", bbox_to_anchor=(0.5, -0.06), ncol=4, fontsize=8, frameon=False)
     fig.savefig(png, dpi=110, bbox_inches="tight")
     plt.close(fig)
 
@@ -233,9 +291,9 @@ def draw_attitude(data, png):
         ax.set_ylabel(f"{name} (deg)")
         ax.grid(alpha=0.3)
     axes[3].plot(data.time, data.tilt, color="black", lw=1.0)
-    moving = data.flags[6] == 2
-    if moving.any():
-        axes[3].plot(data.time[moving], data.tilt[moving], ".", color="tab:orange", ms=2, label="tilt moving")
+    if data.moving.any():
+        axes[3].plot(data.time[data.moving], data.tilt[data.moving], ".", color="tab:orange", ms=2)
+        mark_tilt_move(axes[3], data)
         axes[3].legend(loc="best", fontsize=8)
     mark_flagged(axes[3], data)
     axes[3].set_ylabel("tilt (deg)")
@@ -248,23 +306,27 @@ def draw_attitude(data, png):
 
 
 def draw_flags(data, png):
-    """One row per flag word, a tick at every line whose word is set (so
-    that single lines stay visible at any pass length)."""
+    """One row per flag word, a bar over every run of lines whose word is
+    set, at least MIN_MARK_FRACTION of the pass wide (so that a line flagged
+    once or twice stays visible at any pass length)."""
     fig, ax = plt.subplots(figsize=(11, 3.8))
-    for k, name in enumerate(FLAG_NAMES):
+    names = data.flag_names
+    for k, name in enumerate(names):
         ax.axhspan(k - 0.45, k + 0.45, color="#f2f2f2", lw=0)
         words = data.flags[k]
         marks = [(words == 2, "#ff9f1c"), (words == 1, "#d62728")] if name == "flag_tilt" else [(words != 0, "#d62728")]
         for hit, colour in marks:
             if hit.any():
-                ax.vlines(data.time[hit], k - 0.4, k + 0.4, color=colour, lw=0.8)
+                ax.broken_barh(spans(data, hit), (k - 0.4, 0.8), color=colour, lw=0)
+    if data.moving.any():
+        mark_tilt_move(ax, data, label=False)
     for s in np.flatnonzero(np.diff(data.scene)):
         ax.axvline(data.time[s + 1], color="black", lw=0.8, ls="--")
-    ax.set_ylim(len(FLAG_NAMES) - 0.5, -0.5)
+    ax.set_ylim(len(names) - 0.5, -0.5)
     ax.set_xlim(data.time[0], data.time[-1])
     counts = (data.flags != 0).sum(axis=1)
-    ax.set_yticks(range(len(FLAG_NAMES)))
-    ax.set_yticklabels([f"{n} ({c})" for n, c in zip(FLAG_NAMES, counts)], fontsize=8)
+    ax.set_yticks(range(len(names)))
+    ax.set_yticklabels([f"{n} ({c})" for n, c in zip(names, counts)], fontsize=8)
     ax.set_title(data.title + "\nflag words per line (red: set; orange: tilt moving; dashed: scene boundary; "
                  "in brackets: lines flagged)", fontsize=9)
     ax.set_xlabel("time (UTC)")
@@ -298,8 +360,10 @@ def draw_errors(data, truth, scan, png):
     fig, axes = plt.subplots(3, 1, figsize=(11, 8), sharex=True)
     t = data.time[:n]
     truth = truth_at_file_times(data, truth, n)  # the offset alone made bands by line
-    pos_err = distance_km(data.pos[:n], np.column_stack([truth[c] for c in ("x", "y", "z")])) * 1e3
-    good_orbit = (data.flags[1][:n] == 0) & (data.flags[5][:n] == 0)
+    pos_err = distance_km(data.pos[:n], np.column_stack([truth[c][:n] for c in ("x", "y", "z")])) * 1e3
+    # Every panel draws the usable lines only (outside the shaded spans);
+    # the orbit panel also leaves out lines without an orbit or a time.
+    good_orbit = ok & (data.word("flag_orb")[:n] == 0) & (data.word("flag_time")[:n] == 0)
     axes[0].plot(t[good_orbit], pos_err[good_orbit], ".", color="tab:blue", ms=1.0, alpha=0.5,
                  label=f"RMS {np.sqrt(np.mean(pos_err[good_orbit] ** 2)):.2f} m" if good_orbit.any() else "")
     axes[0].legend(loc="upper right", fontsize=8, markerscale=8)
@@ -310,7 +374,7 @@ def draw_errors(data, truth, scan, png):
                      label=f"{name}: RMS {np.sqrt(np.mean(e[ok] ** 2)):.4f} deg" if ok.any() else name)
     axes[1].set_ylabel("attitude error\n(deg)")
     axes[1].legend(loc="upper right", fontsize=8, markerscale=6)
-    centre = ground_points(data.pos[:n], data.smat[:n], 0.0)
+    centre = ground_points(data.pos[:n], data.smat[:n], 0.0, data.ellipsoid)
     g_err = distance_km(centre, np.column_stack([truth[c][:n] for c in ("gx", "gy", "gz")])) * 1e3
     axes[2].semilogy(t[ok], g_err[ok], ".", ms=1.5, color="tab:red",
                      label=f"median {np.nanmedian(g_err[ok]):.0f} m" if ok.any() else "")

@@ -28,6 +28,7 @@ import subprocess
 import tempfile
 import time
 
+from ..records import FLAG_NAMES
 from .orbit import STATE_DIR, digest, finish_chain
 from .files import read_bytes, replace_directory, sync_directory, write_atomic
 from .passes import ELEMENTS_NAME
@@ -35,7 +36,7 @@ from .passes import ELEMENTS_NAME
 SUMMARY_NAME = "summary.json"
 ATTEMPTS_DIR = "attempts"  # under the state folder: the tries of each pass in the current run
 ATTITUDE_ANGLES = ("yaw", "roll", "pitch")
-FLAG_WORDS = ("flag_nav", "flag_orb", "flag_sun", "flag_earth", "flag_att", "flag_time", "flag_tilt", "flag_qual")
+FLAG_WORDS = FLAG_NAMES
 # The orbit fit's quality as navpass's report.txt names it (docs/navpass-output.md).
 FIT_QUALITY_COLUMNS = ("fit_converged", "fit_vectors_used", "fit_vectors_rejected", "fit_position_rms_m",
                        "fit_velocity_rms_m_s", "fit_prior_used", "fit_prior_dropped", "fit_sigma_a_km")

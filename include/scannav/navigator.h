@@ -124,6 +124,22 @@ class SCANNAV_API Navigator {
   // navigates unrelated passes one after another with one navigator.
   void reset_pass_state() noexcept;
 
+  // The attitude estimator of this navigator's sensor-path scenes (navctl
+  // attsrc != 0): SCANNAV_ATTITUDE_DESCRIBED (the forward-backward filter,
+  // the default) or SCANNAV_ATTITUDE_SMOOTHER (the attitude smoother; see
+  // scannav_set_attitude_estimator). Returns the previous choice, or -1
+  // for an unknown value (nothing changed). Independent of the C entries'
+  // process-wide choice.
+  int32_t set_attitude_estimator(int32_t estimator) noexcept;
+  int32_t attitude_estimator() const noexcept;
+
+  // The smoothed 1-sigma of yaw, roll and pitch (degrees) of the lines of
+  // the last zelnav call: sigma[3(l-1) + k-1], k = 1 yaw, 2 roll, 3 pitch,
+  // for lines l = 1..n (n at most 16000). NaN where the attitude smoother
+  // did not estimate the line: under the described filter, on the
+  // spacecraft-attitude path, on lines without orbit, after a failed scene.
+  void attitude_sigma(float* sigma, int32_t n) const noexcept;
+
   // Directories of the files read by later calls. They stand in for the
   // environment variables only within this navigator's calls, on the
   // calling thread: other navigators, the C entries and the process's

@@ -16,6 +16,7 @@
 // Called: initnav, zelnav, getorbit, guarded, message, Workspace()
 #include "scannav/navigator.h"
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -50,6 +51,13 @@ class DirectoryScope {
   const ScopedDirectories scope_;
 };
 
+// The 1-sigma of every line set to NaN: what a scene leaves where the
+// smoother does not estimate (the described filter, the spacecraft path, a
+// failed or stopped scene).
+void reset_attitude_sigma(smoother_storage& st) {
+  for (float& v : st.sigma.v) v = std::numeric_limits<float>::quiet_NaN();
+}
+
 }  // namespace
 
 struct Navigator::Impl {
@@ -58,6 +66,7 @@ struct Navigator::Impl {
   MessageSink sink;  // fn null: the process-wide route
   Progress progress;  // the host's progress callback, may be empty
   Directories dirs;   // empty members: the environment variables
+  int32_t estimator = SCANNAV_ATTITUDE_DESCRIBED;  // attitude estimator of the sensor path
 
   // Reports the fraction done of stage; false when the host cancels (a
   // callback that throws cancels too: nothing leaves the navigator).
@@ -81,7 +90,7 @@ struct Navigator::Impl {
   zelnav_pieces scene_pieces() {
     return {ws.constants, ws.telemetry, ws.tilt_state, ws.proctim, ws.scene, ws.smoothing, ws.tilt_fit,
             {ws.attitude, ws.sun_sensors, ws.earth_sensors, ws.tilt_fit, ws.smoothing, ws.attdet, ws.calcom,
-             ws.constants, ws.earth},
+             ws.constants, ws.earth, &ws.smoother, estimator},
             ws.eop,          ws.earth, {progress ? &stage_report : nullptr, this}};
   }
 };
@@ -138,6 +147,7 @@ void Navigator::zelnav(const navqc& qc, const navctl& ctl, const nav_frame* fram
     message(" ZELNAV: cancelled by the host; nothing done");
     return;
   }
+  reset_attitude_sigma(impl_->ws.smoother);
   const bool done = guarded("zelnav", [&] {
     const DirectoryScope files(impl_->dirs);  // hs_cal.dat, read by the sensor path's first scene
     scannav::zelnav(impl_->scene_pieces(), qc, ctl, frames, nframes, table, nlines, blocks, tilt, xlon_node,
@@ -165,6 +175,22 @@ void Navigator::line_times(double* time, int32_t n, double timref[3]) const noex
 }
 
 void Navigator::set_directories(const Directories& dirs) { impl_->dirs = dirs; }
+
+int32_t Navigator::set_attitude_estimator(int32_t estimator) noexcept {
+  if (estimator != SCANNAV_ATTITUDE_DESCRIBED && estimator != SCANNAV_ATTITUDE_SMOOTHER) return -1;
+  const int32_t previous = impl_->estimator;
+  impl_->estimator = estimator;
+  return previous;
+}
+
+int32_t Navigator::attitude_estimator() const noexcept { return impl_->estimator; }
+
+void Navigator::attitude_sigma(float* sigma, int32_t n) const noexcept {
+  const smoother_storage& st = impl_->ws.smoother;
+  for (int32_t l = 1; l <= n && l <= kMaxLines; ++l) {
+    for (int k = 1; k <= 3; ++k) sigma[3 * (l - 1) + k - 1] = st.sigma(k, l);
+  }
+}
 
 Navigator& process_navigator() {
   // Created on first use and never destroyed, like the workspace it uses, so

@@ -8,6 +8,7 @@
 //                    [--netcdf | --no-netcdf] [--platform NAME] [--sensor NAME]
 //                    [--object-id ID] [--quiet] [--no-sync]
 //                    [--pixels N | --scan-angles FILE] [--surface ellipsoid|geoid]
+//                    [--attitude-estimator described|smoother]
 //
 // The parameter and orbit files are found through NAVCTL, NAVQC, ORBCTL,
 // ELEMENTS and NORAD; each that is not set is set to PASS_DIR, and
@@ -23,6 +24,9 @@
 // {platform}-{sensor}-{start}-{end}. Every output file is written under a
 // temporary name, synced and renamed; --no-sync leaves out the syncs (for a
 // caller that makes the whole output directory durable itself).
+// --attitude-estimator chooses the estimator of the sensor-attitude path
+// (default described: the forward-backward filter; smoother: the attitude
+// smoother, whose per-line 1-sigma goes into the netCDF file).
 //
 // Exit status: 0 done; 1 a file cannot be read or written, or the pass has
 // no orbit; 2 usage.
@@ -80,6 +84,7 @@ struct Options {
   int pixels = 0;          // --pixels N
   std::string scan_file;   // --scan-angles FILE
   bool geoid = false;      // --surface geoid
+  int32_t estimator = SCANNAV_ATTITUDE_DESCRIBED;  // --attitude-estimator described|smoother
 };
 
 int usage() {
@@ -87,7 +92,8 @@ int usage() {
                "usage: navpass PASS_DIR [--frames FILE] [--truth FILE | --no-truth] [--scene-lines N]\n"
                "                        [--out DIR] [--log FILE] [--pixels N | --scan-angles FILE]\n"
                "                        [--surface ellipsoid|geoid] [--netcdf | --no-netcdf] [--platform NAME]\n"
-               "                        [--sensor NAME] [--object-id ID] [--quiet] [--no-sync]\n%s",
+               "                        [--sensor NAME] [--object-id ID] [--quiet] [--no-sync]\n"
+               "                        [--attitude-estimator described|smoother]\n%s",
                kHaveNetcdf ? "" : "navpass: built without netCDF (libnetcdf-dev not found): no --netcdf\n");
   return 2;
 }
@@ -123,6 +129,11 @@ bool parse(int argc, char** argv, Options& o) {
     else if (a == "--sensor" && valid_name(v)) o.sensor = v;
     else if (a == "--object-id") o.object_id = v;
     else if (a == "--scan-angles") o.scan_file = v;
+    else if (a == "--attitude-estimator") {
+      const std::string e = v;
+      if (e != "described" && e != "smoother") return false;
+      o.estimator = e == "smoother" ? SCANNAV_ATTITUDE_SMOOTHER : SCANNAV_ATTITUDE_DESCRIBED;
+    }
     else if (a == "--surface") {
       const std::string surface = v;
       if (surface != "ellipsoid" && surface != "geoid") return false;
@@ -265,6 +276,7 @@ int main(int argc, char** argv) {
   // Pass initialisation.
   auto nav = std::make_unique<scannav::Navigator>();
   nav->set_message_sink(Log::sink, &log);
+  nav->set_attitude_estimator(opt.estimator);
   navctl ctl{};
   navqc qc{};
   auto table = std::make_unique<orbit_table>();
@@ -312,6 +324,8 @@ int main(int argc, char** argv) {
                 sc.xlon_node, sc.tnode_ms);
     sc.blocks.assign(blocks.get(), blocks.get() + std::clamp(sc.nlines, 0, SCANNAV_MAX_LINES));
     sc.tilt = *tilt;
+    sc.sigma.resize(3 * static_cast<size_t>(std::clamp(sc.nlines, 0, SCANNAV_MAX_LINES)));
+    nav->attitude_sigma(sc.sigma.data(), sc.nlines);
     lines_done += sc.nlines;
     progress.scenes_done(s + 1, nscenes, lines_done);
     if (nscenes > 1) {

@@ -22,6 +22,7 @@ struct Scene {
   int32_t tnode_ms = 0;
   std::vector<navblk> blocks;  // nlines blocks
   tiltblk tilt{};
+  std::vector<float> sigma;    // (3, nlines): smoothed 1-sigma of yaw, roll, pitch, degrees (NaN: none)
 };
 
 struct PassResult {

@@ -1,0 +1,101 @@
+// attsmooth: attitude of every scan line of a scene by the attitude
+// smoother (forward filter, backward pass, noises from the data).
+//
+// Given:    s        SmootherScene: the scene's lines, the preprocessed sun
+//                    and horizon measurements and their flags, the on-board
+//                    attitude of every frame (degrees) with its flags and
+//                    limits (navqc att_lim), the horizon parameters
+// Given and returned:
+//           blk      navblk(nlines): flag_orb and sun_unit read; att_ang
+//                    (degrees) written on every line with flag_orb = 0;
+//                    flag_att and flag_qual set to 1 on the lines note 3
+//                    names (never cleared)
+//           st       the smoother's storage; st.sigma(., l) the smoothed
+//                    1-sigma of yaw, roll, pitch (degrees, float), NaN on
+//                    the lines not estimated
+//           cal      horizon calibration table (earth)
+// Returned: nad_bod, nadbodfl  float(3, kMaxLines), int32(kMaxLines): the
+//                    nadir measured by the horizon model (body frame) at
+//                    the last measured yaw, and its flag
+// Notes: 1. On-board attitude: frame i's yaw, roll, pitch at the frame's
+//           first line, when its telemetry flag is 0 and every angle lies
+//           within att_lim (limits included).
+//        2. Three passes of filter and smoother: the first with the
+//           starting noises (attnoise) and the horizon model at the
+//           predicted yaw; the second with the noises estimated from the
+//           first's residuals and the horizon model at the first's
+//           smoothed yaw; the third with the noises estimated from the
+//           second (the nadir kept). The noises of the last pass stay in
+//           st.noise.
+//        3. A line is not to be trusted (flag_att = flag_qual = 1) when the
+//           smoothed 1-sigma of yaw, roll or pitch is above
+//           kSmoothedSigmaLimit (0.02 degrees), when its yaw is beyond
+//           +-6 degrees (kYawLimit), or when its attitude is not finite.
+//           A scene without any sun, nadir or on-board measurement keeps
+//           the prior (zero attitude, 1 rad 1-sigma): every line flagged.
+// Called: attnoise, attsmooth_filter, rtsmooth
+#include <cmath>
+#include <limits>
+
+#include "src/attitude/attitude_driver.h"
+#include "src/attitude/smoother.h"
+
+namespace scannav {
+
+namespace {
+
+constexpr int kPasses = 3;
+
+// Frame of line l's usable on-board attitude, or 0 (note 1).
+void board_lines(const SmootherScene& s, smoother_storage& st) {
+  for (int l = 1; l <= s.nlines; ++l) st.board(l) = 0;
+  const int nframes = (s.nlines + s.nper - 1) / s.nper;
+  for (int i = 1; i <= nframes; ++i) {
+    if (s.board.flag(i) != 0) continue;
+    bool within = true;
+    for (int c = 1; c <= 3; ++c) {
+      const float v = s.board.val(c, i);
+      within = within && v >= s.att_lim[2 * (c - 1)] && v <= s.att_lim[2 * (c - 1) + 1];
+    }
+    if (within) st.board((i - 1) * s.nper + 1) = i;
+  }
+}
+
+// att_ang, sigma and the quality flags of line l from its smoothed state.
+void finish(const SmootherScene& s, int l, navblk& b, smoother_storage& st) {
+  bool poor = false;
+  for (int k = 1; k <= 3; ++k) {
+    const float a = static_cast<float>(st.xs(k, l) * s.c.radeg);
+    const float sg = static_cast<float>(std::sqrt(st.ps(k + kSmoothStates * (k - 1), l)) * s.c.radeg);
+    b.att_ang[k - 1] = a;
+    st.sigma(k, l) = sg;
+    poor = poor || !std::isfinite(a) || !(sg <= kSmoothedSigmaLimit);
+  }
+  if (poor || !(std::fabs(b.att_ang[0]) <= kYawLimit)) {
+    b.flag_att = 1;
+    b.flag_qual = 1;
+  }
+}
+
+}  // namespace
+
+void attsmooth(const SmootherScene& s, navblk* blk, float* nad_bod, int32_t* nadbodfl, smoother_storage& st,
+               calcom_storage& cal) {
+  board_lines(s, st);
+  attnoise(true, st);
+  for (int pass = 1; pass <= kPasses; ++pass) {
+    if (pass > 1) attnoise(false, st);
+    attsmooth_filter(s, blk, pass <= 2, pass == 2, nad_bod, nadbodfl, st, cal);
+    rtsmooth(s, blk, st);
+  }
+  constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
+  for (int l = 1; l <= s.nlines; ++l) {
+    if (blk[l - 1].flag_orb != 0) {
+      for (int k = 1; k <= 3; ++k) st.sigma(k, l) = kNone;
+      continue;
+    }
+    finish(s, l, blk[l - 1], st);
+  }
+}
+
+}  // namespace scannav

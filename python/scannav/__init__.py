@@ -49,14 +49,14 @@ from ._scannav import (conv_ins, conv_soh, earthsundist, eci2ecef, intpos, jul2y
                        yd2ymd, yds2jul, ydsadd, ymd2day)
 from .frames import frame_bytes, lines_per_frame, read_frames, write_frames
 from .geolocation import PIXEL_FLAGS, geoid_height, geolocate
-from .navigator import (InitnavError, NavigationError, Navigator, OrbitTable, Scene, ScannavError, ScannavWarning,
+from .navigator import (ATTITUDE_ESTIMATORS, InitnavError, NavigationError, Navigator, OrbitTable, Scene, ScannavError, ScannavWarning,
                         getorbit)
 from .records import FLAG_MEANINGS, FLAG_NAMES, NAV_FRAME_DTYPE, NAVBLK_DTYPE, NAVCTL_DTYPE, NAVQC_DTYPE
 
 __all__ = [
     "Navigator", "OrbitTable", "Scene", "ScannavError", "InitnavError", "NavigationError", "ScannavWarning",
     "read_frames", "write_frames", "frame_bytes", "lines_per_frame", "geolocate", "geoid_height", "PIXEL_FLAGS",
-    "getorbit",
+    "getorbit", "ATTITUDE_ESTIMATORS",
     "NAV_FRAME_DTYPE", "NAVBLK_DTYPE", "NAVCTL_DTYPE", "NAVQC_DTYPE", "FLAG_NAMES", "FLAG_MEANINGS",
     "leapchk", "ymd2day", "yd2ymd", "yds2jul", "jul2yds", "ydsadd", "sctime", "eci2ecef", "intpos",
     "earthsundist", "xpose", "conv_ins", "conv_soh",

@@ -52,7 +52,9 @@ def to_xarray(scene, geolocation=None):
     -------
     xarray.Dataset
         Variables (CF units and long names): ``position`` (km), ``nadir``,
-        ``sun_vector``, ``yaw``, ``roll``, ``pitch`` (degrees),
+        ``sun_vector``, ``yaw``, ``roll``, ``pitch`` (degrees), their
+        smoothed 1-sigma ``yaw_sigma``, ``roll_sigma``, ``pitch_sigma``
+        (degrees; NaN unless the attitude smoother navigated the line),
         ``sensor_matrix``, ``ellipse_coefficients``, ``tilt`` (degrees),
         ``quality_flags`` (CF ``flag_masks``/``flag_meanings``, bit k for flag
         word k of ``FLAG_NAMES``), ``tilt_state`` (``flag_values``),
@@ -76,6 +78,12 @@ def to_xarray(scene, geolocation=None):
             "yaw": ("y", np.array(scene.yaw), {"long_name": "spacecraft yaw", "units": "degree"}),
             "roll": ("y", np.array(scene.roll), {"long_name": "spacecraft roll", "units": "degree"}),
             "pitch": ("y", np.array(scene.pitch), {"long_name": "spacecraft pitch", "units": "degree"}),
+            "yaw_sigma": ("y", np.array(scene.attitude_sigma[:, 0]),
+                          {"long_name": "smoothed 1-sigma uncertainty of yaw", "units": "degree"}),
+            "roll_sigma": ("y", np.array(scene.attitude_sigma[:, 1]),
+                           {"long_name": "smoothed 1-sigma uncertainty of roll", "units": "degree"}),
+            "pitch_sigma": ("y", np.array(scene.attitude_sigma[:, 2]),
+                            {"long_name": "smoothed 1-sigma uncertainty of pitch", "units": "degree"}),
             "sensor_matrix": (("y", "row", "column"), np.array(scene.sensor_matrix),
                               {"long_name": "sensor orientation matrix", "units": "1"}),
             "ellipse_coefficients": (("y", "coefficient"), np.array(scene.ellipse),

@@ -38,11 +38,14 @@ def parse_args(argv):
     a.add_argument("--pixels", type=int, metavar="N",
                    help="per-pixel outputs: geolocate N pixels per scan line (navpass --pixels)")
     a.add_argument("--no-netcdf", action="store_true", help="no netCDF file per pass (navpass --no-netcdf)")
+    a.add_argument("--attitude-estimator", choices=("described", "smoother"), default="described",
+                   help="attitude estimator of the sensor path (navpass --attitude-estimator; default described)")
     a.add_argument("--progress", choices=("auto", "bar", "lines", "none"), default="auto",
                    help="progress bar on a terminal (auto), plain lines otherwise")
     o = a.parse_args(argv)
     o.navpass_args = ((["--pixels", str(o.pixels)] if o.pixels is not None else []) +
-                      (["--no-netcdf"] if o.no_netcdf else []))
+                      (["--no-netcdf"] if o.no_netcdf else []) +
+                      ["--attitude-estimator", o.attitude_estimator])
     if o.workers < 1 or o.threads_per_worker < 1 or o.retries < 0:
         a.error("--workers and --threads-per-worker must be >= 1, --retries >= 0")
     return o

@@ -19,8 +19,9 @@
 // Returned: st.xp, st.pp  predicted state and covariance of each line
 //           st.xs, st.ps  filtered state and covariance
 //           st.step       s from the previous estimated line (0 at the first)
-//           st.y, st.h    innovation at the prediction (rad) and derivative
-//                         (per rad) of each measurement row
+//           st.xl         angles the rows of the line were linearised at
+//           st.y, st.h    innovation at st.xl (rad) and derivative (per
+//                         rad) of each measurement row
 //           st.used       1 for the rows that entered the filter
 // Given and returned:
 //           nad_bod, nadbodfl  float(3, kMaxLines), int32(kMaxLines): the
@@ -29,8 +30,9 @@
 // Notes: 1. First estimated line: state 0, covariance diag(1 rad^2 for the
 //           angles, (1e-4 rad/s)^2 for the rates): no information. A step
 //           that is not finite is taken as 0.
-//        2. Rows, linearised at the prediction (attitude matrix euler and
-//           its partials, float; innovations and gains in double): the sun
+//        2. Rows, linearised at the prediction (note 4; attitude matrix
+//           euler and its partials, float; innovations and gains in
+//           double): the sun
 //           (when sunbodfl = 0) as its two components across the predicted
 //           sun direction (the two axes of the body frame's tangent plane
 //           at it, the component along it carrying no first-order
@@ -40,6 +42,14 @@
 //           of their frame.
 //        3. Rows are applied one at a time (diagonal noise); a row whose
 //           innovation exceeds 5 sigma of its predicted spread is left out.
+//        4. Iterated update (Jazwinski 1970, section 8.3): when the update
+//           moves an angle by more than 1e-5 rad (0.0006 degrees) from the
+//           point the rows were linearised at, the rows are formed again at
+//           the updated angles and applied again to the prediction, at most
+//           four times. This matters where the prediction is far off (the
+//           first line, after a gap): a single update there leaves an error
+//           of the order of the squared angles, beyond the rows' spread,
+//           and the gate would then refuse every following row.
 // Called: bias_model, euler, attitude_partials, matvec, vmag, earth
 #include <cmath>
 
@@ -54,6 +64,8 @@ namespace {
 constexpr double kPriorAngle = 1.0;     // rad^2: prior variance of an angle
 constexpr double kPriorRate = 1e-8;     // (rad/s)^2: prior variance of a rate
 constexpr double kGateSigmas = 5.0;     // rows beyond this many sigma are left out
+constexpr double kRelinearise = 1e-5;   // rad: an update moving an angle further is iterated
+constexpr int kIterations = 4;          // updates of a line at most
 
 // One measurement row: innovation y at the prediction, derivative h on the
 // three angles.
@@ -144,7 +156,7 @@ void sun_rows(const float pred[3], const float dv[9], const float meas[3], Row r
 
 // The rows of line l into st.y, st.h (st.used 1 where a row exists).
 void line_rows(const SmootherScene& s, int l, const float nad_bod[3], int32_t nadfl, smoother_storage& st) {
-  const double* xl = st.xp.col(l);
+  const double* xl = st.xl.col(l);
   float att[3];
   for (int k = 0; k < 3; ++k) att[k] = static_cast<float>(xl[k] * s.c.radeg);
   float m[9];
@@ -198,8 +210,8 @@ void line_rows(const SmootherScene& s, int l, const float nad_bod[3], int32_t na
 void apply_rows(int l, smoother_storage& st) {
   double* x = st.xs.col(l);
   double* p = st.ps.col(l);
-  const double* xl = st.xp.col(l);
-  for (int i = 0; i < kSmoothStates; ++i) x[i] = xl[i];
+  const double* xl = st.xl.col(l);
+  for (int i = 0; i < kSmoothStates; ++i) x[i] = st.xp(i + 1, l);
   for (int i = 0; i < kSmoothCov; ++i) p[i] = st.pp(i + 1, l);
   for (int c = 0; c < kSmoothChannels; ++c) {
     if (st.used(c + 1, l) == 0) continue;
@@ -244,8 +256,15 @@ void attsmooth_filter(const SmootherScene& s, const navblk* blk, bool new_nadir,
       earth(s.pos + 3 * (l - 1), s.vel + 3 * (l - 1), s.widphse + wp, s.widphfl[l - 1], s.widphse + 2 * kMaxLines + wp,
             s.widphfl[kMaxLines + l - 1], yawest, s.ctl, nad, nadbodfl[l - 1], b.sun_unit[2], s.c, cal);
     }
-    line_rows(s, l, nad, nadbodfl[l - 1], st);
-    apply_rows(l, st);
+    for (int k = 1; k <= 3; ++k) st.xl(k, l) = st.xp(k, l);
+    for (int it = 1;; ++it) {  // note 4
+      line_rows(s, l, nad, nadbodfl[l - 1], st);
+      apply_rows(l, st);
+      double moved = 0.0;
+      for (int k = 1; k <= 3; ++k) moved = std::fmax(moved, std::fabs(st.xs(k, l) - st.xl(k, l)));
+      if (!(moved > kRelinearise) || it == kIterations) break;
+      for (int k = 1; k <= 3; ++k) st.xl(k, l) = st.xs(k, l);
+    }
     prev = l;
   }
 }

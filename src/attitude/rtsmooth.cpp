@@ -4,7 +4,7 @@
 // Given:    s         SmootherScene (nlines)
 //           blk       navblk(nlines): flag_orb (1: the line was not estimated)
 //           st.xp, st.pp, st.step  predictions and steps of the forward pass
-//           st.y, st.h, st.used    its measurement rows
+//           st.xl, st.y, st.h, st.used    its measurement rows
 //           st.noise  rate intensities (the transition does not depend on
 //                     them; kept for the model's call)
 // Given and returned:
@@ -130,7 +130,7 @@ void step_sums(const double* c, const smoother_storage& st, int l, int n, Smooth
 // holds each row's residual at the estimated line after l (0 before any).
 void row_sums(const smoother_storage& st, int l, double last[kSmoothChannels], SmoothNoiseSums& sums) {
   const double* x = st.xs.col(l);
-  const double* xl = st.xp.col(l);
+  const double* xl = st.xl.col(l);
   const double* p = st.ps.col(l);
   for (int c = 0; c < kSmoothChannels; ++c) {
     if (st.used(c + 1, l) == 0) continue;

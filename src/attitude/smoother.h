@@ -67,7 +67,8 @@ struct smoother_storage {
   Array2<double, kSmoothCov, kMaxLines> pp{};      // predicted covariance
   Array2<double, kSmoothCov, kMaxLines> ps{};      // filtered, then smoothed covariance
   Array1<double, kMaxLines> step{};                // s from the previous estimated line (0 at the first)
-  Array2<double, kSmoothChannels, kMaxLines> y{};  // innovation at the prediction, rad
+  Array2<double, 3, kMaxLines> xl{};               // angles the rows of each line are linearised at, rad
+  Array2<double, kSmoothChannels, kMaxLines> y{};  // innovation at xl, rad
   Array2<double, 3 * kSmoothChannels, kMaxLines> h{};  // (angle k, row m): row m's derivative, per rad
   Array2<int8_t, kSmoothChannels, kMaxLines> used{};   // 1 when row m of the line entered the filter
   Array1<int32_t, kMaxLines> board{};              // frame of the line's on-board attitude, 0 none

@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "src/attitude/estimator.h"
 #include "src/attitude/smoother.h"
 #include "tests/support/attitude_scene.h"
+#include "scannav/navigator.h"
+#include "scannav/scannav.h"
 
 namespace scannav::test {
 namespace {
@@ -185,6 +190,86 @@ TEST(AttitudeSmoother, StateModelAgainstIntegration) {
       EXPECT_DOUBLE_EQ(q[(k + 3) + 6 * (k + 3)], qk[k] * a);
     }
   }
+}
+
+// A scene's outputs through a navigator or through the C entry zelnav.
+struct SceneRun {
+  std::vector<navblk> blk = std::vector<navblk>(kMaxLines, navblk{});
+  std::vector<float> sigma = std::vector<float>(3 * kMaxLines, 0.0f);
+  int32_t nlines = 0;
+};
+
+SceneRun navigate(Navigator* nav, const AttitudeScene& s, const std::vector<nav_frame>& frames,
+                  const orbit_table& table) {
+  SceneRun r;
+  auto tb = std::make_unique<tiltblk>();
+  int32_t tnode_ms = 0, nframes = static_cast<int32_t>(frames.size());
+  float xlon_node = 0.0f;
+  MessageCapture cap;
+  if (nav != nullptr) {
+    nav->zelnav(s.qc, s.ctl, frames.data(), nframes, table, r.nlines, r.blk.data(), *tb, xlon_node, tnode_ms);
+    nav->attitude_sigma(r.sigma.data(), r.nlines);
+  } else {
+    zelnav(&s.qc, &s.ctl, frames.data(), &nframes, &table, &r.nlines, r.blk.data(), tb.get(), &xlon_node, &tnode_ms);
+  }
+  return r;
+}
+
+bool same_blocks(const SceneRun& a, const SceneRun& b) {
+  return a.nlines == b.nlines &&
+         std::memcmp(a.blk.data(), b.blk.data(), sizeof(navblk) * static_cast<size_t>(a.nlines)) == 0;
+}
+
+// The choice of the host: a navigator starts with the described filter
+// (its 1-sigma NaN); set_attitude_estimator returns the previous choice,
+// refuses an unknown value (-1, nothing changed); the smoother's scene has
+// finite 1-sigma and follows the truth; going back to the described filter
+// gives, bit for bit, what a fresh navigator gives. The C entries' choice
+// is process-wide and separate: scannav_set_attitude_estimator steers the
+// C entry zelnav to the same blocks as a navigator with the smoother.
+TEST(AttitudeSmoother, ChosenByTheHost) {
+  SceneDirectory dir;
+  SceneSetup setup;
+  setup.gaclac = 0;
+  setup.nframes = 400;
+  AttitudeScene s(setup);
+  const std::vector<nav_frame> frames = s.frames();
+  const auto table = s.table();
+
+  Navigator fresh;
+  const SceneRun described = navigate(&fresh, s, frames, *table);
+  ASSERT_EQ(described.nlines, s.nlines);
+  for (int k = 0; k < 3 * s.nlines; ++k) ASSERT_TRUE(std::isnan(described.sigma[static_cast<size_t>(k)]));
+
+  Navigator nav;
+  EXPECT_EQ(nav.attitude_estimator(), SCANNAV_ATTITUDE_DESCRIBED);
+  EXPECT_EQ(nav.set_attitude_estimator(SCANNAV_ATTITUDE_SMOOTHER), SCANNAV_ATTITUDE_DESCRIBED);
+  for (const int32_t bad : {-1, 2, 1000}) EXPECT_EQ(nav.set_attitude_estimator(bad), -1) << bad;
+  EXPECT_EQ(nav.attitude_estimator(), SCANNAV_ATTITUDE_SMOOTHER);
+  const SceneRun smoothed = navigate(&nav, s, frames, *table);
+  ASSERT_EQ(smoothed.nlines, s.nlines);
+  EXPECT_FALSE(same_blocks(smoothed, described));
+  for (int l = 1; l <= s.nlines; ++l) {
+    const navblk& b = smoothed.blk[static_cast<size_t>(l - 1)];
+    const Attitude t = s.truth(l);
+    const double want[3] = {t.yaw, t.roll, t.pitch};
+    for (int k = 0; k < 3; ++k) {
+      ASSERT_NEAR(b.att_ang[k], want[k], 0.003) << "line " << l << ", angle " << k + 1;
+      const float sg = smoothed.sigma[static_cast<size_t>(3 * (l - 1) + k)];
+      ASSERT_TRUE(sg > 0.0f && sg <= kSmoothedSigmaLimit) << "line " << l;
+    }
+    ASSERT_EQ(b.flag_att, 0) << "line " << l;
+  }
+  EXPECT_EQ(nav.set_attitude_estimator(SCANNAV_ATTITUDE_DESCRIBED), SCANNAV_ATTITUDE_SMOOTHER);
+  EXPECT_TRUE(same_blocks(navigate(&nav, s, frames, *table), described));
+
+  const int32_t before = scannav_set_attitude_estimator(SCANNAV_ATTITUDE_SMOOTHER);
+  EXPECT_TRUE(before == SCANNAV_ATTITUDE_DESCRIBED || before == SCANNAV_ATTITUDE_SMOOTHER);
+  EXPECT_EQ(scannav_set_attitude_estimator(7), -1);
+  EXPECT_TRUE(same_blocks(navigate(nullptr, s, frames, *table), smoothed));
+  EXPECT_EQ(scannav_set_attitude_estimator(SCANNAV_ATTITUDE_DESCRIBED), SCANNAV_ATTITUDE_SMOOTHER);
+  EXPECT_TRUE(same_blocks(navigate(nullptr, s, frames, *table), described));
+  EXPECT_EQ(nav.attitude_estimator(), SCANNAV_ATTITUDE_DESCRIBED);  // the navigator's own choice
 }
 
 }  // namespace

@@ -48,6 +48,7 @@ struct AllocationCase {
   bool gac, rough;
   int attsrc;
   bool orbit;  // false: an orbit table that ends before the scene (orbit exit)
+  int32_t estimator = SCANNAV_ATTITUDE_DESCRIBED;
 };
 
 TEST(ZelnavAllocation, NoAllocationInACall) {
@@ -59,6 +60,8 @@ TEST(ZelnavAllocation, NoAllocationInACall) {
       {"LAC spacecraft with faults", false, true, 0, true},
       {"LAC sensor", false, false, 1, true},
       {"GAC sensor with faults", true, true, 1, true},
+      {"LAC sensor, attitude smoother", false, false, 1, true, SCANNAV_ATTITUDE_SMOOTHER},
+      {"GAC sensor with faults, attitude smoother", true, true, 1, true, SCANNAV_ATTITUDE_SMOOTHER},
       {"LAC orbit exit", false, false, 0, false},
   };
   for (const AllocationCase& c : cases) {
@@ -73,6 +76,7 @@ TEST(ZelnavAllocation, NoAllocationInACall) {
     int32_t nlines = 0, tnode_ms = 0;
     float xlon_node = 0.0f;
     Navigator nav;
+    nav.set_attitude_estimator(c.estimator);
     long counted = -1;
     {
       QuietStdout quiet;

@@ -16,17 +16,18 @@
 //           cal      horizon calibration table (earth)
 // Returned: nad_bod, nadbodfl  float(3, kMaxLines), int32(kMaxLines): the
 //                    nadir measured by the horizon model (body frame) at
-//                    the last measured yaw, and its flag
+//                    the first pass's predicted yaw, and its flag
 // Notes: 1. On-board attitude: frame i's yaw, roll, pitch at the frame's
 //           first line, when its telemetry flag is 0 and every angle lies
 //           within att_lim (limits included).
 //        2. Three passes of filter and smoother: the first with the
 //           starting noises (attnoise) and the horizon model at the
-//           predicted yaw; the second with the noises estimated from the
-//           first's residuals and the horizon model at the first's
-//           smoothed yaw; the third with the noises estimated from the
-//           second (the nadir kept). The noises of the last pass stay in
-//           st.noise.
+//           filter's predicted yaw; the second with the noises estimated
+//           from the first's residuals, the third with those of the
+//           second, both with the first's nadir. (The horizon model taken
+//           again at the smoothed yaw changed no RMS error of the navsim
+//           passes by 1e-5 degrees and cost 13% of the time.) The noises
+//           of the last pass stay in st.noise.
 //        3. A line is not to be trusted (flag_att = flag_qual = 1) when the
 //           smoothed 1-sigma of yaw, roll or pitch is above
 //           kSmoothedSigmaLimit (0.02 degrees), when its yaw is beyond
@@ -85,7 +86,7 @@ void attsmooth(const SmootherScene& s, navblk* blk, float* nad_bod, int32_t* nad
   attnoise(true, st);
   for (int pass = 1; pass <= kPasses; ++pass) {
     if (pass > 1) attnoise(false, st);
-    attsmooth_filter(s, blk, pass <= 2, pass == 2, nad_bod, nadbodfl, st, cal);
+    attsmooth_filter(s, blk, pass == 1, nad_bod, nadbodfl, st, cal);
     rtsmooth(s, blk, st);
   }
   constexpr float kNone = std::numeric_limits<float>::quiet_NaN();

@@ -9,11 +9,9 @@
 //           blk        navblk(nlines): flag_orb (1: the line is skipped),
 //                      sun_unit (its polar component is the season value of
 //                      the horizon model)
-//           new_nadir  bool: true to measure the nadir of every line again
-//                      (earth), with the yaw of st.xs (a previous pass) when
-//                      use_smoothed, else with the filter's predicted yaw;
-//                      false to use nad_bod and nadbodfl as they are
-//           use_smoothed bool, see new_nadir
+//           new_nadir  bool: true to measure the nadir of every line
+//                      (earth) at the filter's predicted yaw; false to use
+//                      nad_bod and nadbodfl as they are
 //           st.board   frame of each line's usable on-board attitude (0 none)
 //           st.noise   measurement variances and rate intensities
 // Returned: st.xp, st.pp  predicted state and covariance of each line
@@ -50,7 +48,7 @@
 //           first line, after a gap): a single update there leaves an error
 //           of the order of the squared angles, beyond the rows' spread,
 //           and the gate would then refuse every following row.
-// Called: bias_model, euler, attitude_partials, matvec, vmag, earth
+// Called: bias_model, bias_times, euler, attitude_partials, matvec, vmag, earth
 #include <cmath>
 
 #include "src/attitude/attitude.h"
@@ -74,30 +72,21 @@ struct Row {
   double h[3];
 };
 
-// x = f x0, p = f p0 f' + q.
+// x = f x0, p = f p0 f' + q (f p0 f' = f (f p0)', p0 symmetric).
 void predict(const double* f, const double* q, const double* x0, const double* p0, double* x, double* p) {
   const View2<const double> F(f, kSmoothStates, kSmoothStates);
-  const View2<const double> P0(p0, kSmoothStates, kSmoothStates);
-  const View2<double> P(p, kSmoothStates, kSmoothStates);
-  double fp[kSmoothCov];
-  const View2<double> FP(fp, kSmoothStates, kSmoothStates);
   for (int i = 1; i <= kSmoothStates; ++i) {
     double v = 0.0;
     for (int k = 1; k <= kSmoothStates; ++k) v += F(i, k) * x0[k - 1];
     x[i - 1] = v;
-    for (int j = 1; j <= kSmoothStates; ++j) {
-      double a = 0.0;
-      for (int k = 1; k <= kSmoothStates; ++k) a += F(i, k) * P0(k, j);
-      FP(i, j) = a;
-    }
   }
-  for (int i = 1; i <= kSmoothStates; ++i) {
-    for (int j = 1; j <= kSmoothStates; ++j) {
-      double a = q[(i - 1) + kSmoothStates * (j - 1)];
-      for (int k = 1; k <= kSmoothStates; ++k) a += FP(i, k) * F(j, k);
-      P(i, j) = a;
-    }
-  }
+  double fp[kSmoothCov];
+  double fpt[kSmoothCov];
+  bias_times(f, p0, fp);
+  for (int i = 0; i < kSmoothStates; ++i)
+    for (int j = 0; j < kSmoothStates; ++j) fpt[i + kSmoothStates * j] = fp[j + kSmoothStates * i];
+  bias_times(f, fpt, p);
+  for (int k = 0; k < kSmoothCov; ++k) p[k] += q[k];
 }
 
 // Applies one row with variance r to x, p (linearised at xl); false when
@@ -230,13 +219,12 @@ void prior(double* x, double* p) {
 
 }  // namespace
 
-void attsmooth_filter(const SmootherScene& s, const navblk* blk, bool new_nadir, bool use_smoothed, float* nad_bod,
-                      int32_t* nadbodfl, smoother_storage& st, calcom_storage& cal) {
+void attsmooth_filter(const SmootherScene& s, const navblk* blk, bool new_nadir, float* nad_bod, int32_t* nadbodfl,
+                      smoother_storage& st, calcom_storage& cal) {
   int prev = 0;
   for (int l = 1; l <= s.nlines; ++l) {
     const navblk& b = blk[l - 1];
     if (b.flag_orb != 0) continue;
-    const double smoothed_yaw = st.xs(1, l);  // the previous pass's, before this pass overwrites it
     if (prev == 0) {
       st.step(l) = 0.0;
       prior(st.xp.col(l), st.pp.col(l));
@@ -250,8 +238,7 @@ void attsmooth_filter(const SmootherScene& s, const navblk* blk, bool new_nadir,
     }
     float* nad = nad_bod + 3 * (l - 1);
     if (new_nadir) {
-      const double yaw = use_smoothed ? smoothed_yaw : st.xp(1, l);
-      const float yawest = static_cast<float>(yaw * s.c.radeg);
+      const float yawest = static_cast<float>(st.xp(1, l) * s.c.radeg);
       const int wp = 2 * (l - 1);
       earth(s.pos + 3 * (l - 1), s.vel + 3 * (l - 1), s.widphse + wp, s.widphfl[l - 1], s.widphse + 2 * kMaxLines + wp,
             s.widphfl[kMaxLines + l - 1], yawest, s.ctl, nad, nadbodfl[l - 1], b.sun_unit[2], s.c, cal);

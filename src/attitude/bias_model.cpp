@@ -21,6 +21,11 @@
 //           for (angle, rate): the rotation over the step is left out of
 //           the noise, a relative error below w |tau| (2e-4 for a GAC line,
 //           0.1 over a gap of 100 s).
+//
+// bias_times: b = f a for a transition f of bias_model and any 6 x 6 a
+// (column-major), from the nonzero elements of f alone (rows 1-2: columns
+// 1, 2, 4, 5; row 3: columns 3, 6; rows 4-6: the identity): 10 products a
+// column instead of 36. b must not overlap a.
 // Called: none
 #include <cmath>
 
@@ -57,6 +62,18 @@ void bias_model(double tau, const double qk[3], double f[kSmoothCov], double q[k
     Q(i, i + 3) = qk[i - 1] * tau * a / 2.0;
     Q(i + 3, i) = Q(i, i + 3);
     Q(i + 3, i + 3) = qk[i - 1] * a;
+  }
+}
+
+void bias_times(const double f[kSmoothCov], const double a[kSmoothCov], double b[kSmoothCov]) {
+  const View2<const double> F(f, kSmoothStates, kSmoothStates);
+  const View2<const double> A(a, kSmoothStates, kSmoothStates);
+  const View2<double> B(b, kSmoothStates, kSmoothStates);
+  for (int j = 1; j <= kSmoothStates; ++j) {
+    for (int i = 1; i <= 2; ++i)
+      B(i, j) = F(i, 1) * A(1, j) + F(i, 2) * A(2, j) + F(i, 4) * A(4, j) + F(i, 5) * A(5, j);
+    B(3, j) = A(3, j) + F(3, 6) * A(6, j);
+    for (int i = 4; i <= kSmoothStates; ++i) B(i, j) = A(i, j);
   }
 }
 

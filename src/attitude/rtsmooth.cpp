@@ -23,7 +23,7 @@
 //           line where it entered (the lag-one sums of attnoise); for each
 //           step, (du)^2 + Ps_uu(n) + Ps_uu(l) - 2
 //           [Ps(n) C']_uu of each rate u, and the step length.
-// Called: bias_model
+// Called: bias_model, bias_times
 #include <cmath>
 
 #include "src/attitude/smoother.h"
@@ -34,51 +34,52 @@ namespace {
 
 constexpr int N = kSmoothStates;
 
-// Lower Cholesky factor of a (in l); false when a is not positive definite.
-bool cholesky(const double* a, double* l) {
+// Lower Cholesky factor of a (in l) and the reciprocals of its diagonal
+// (in inv); false when a is not positive definite.
+bool cholesky(const double* a, double* l, double* inv) {
   for (int j = 0; j < N; ++j) {
     double d = a[j + N * j];
     for (int k = 0; k < j; ++k) d -= l[j + N * k] * l[j + N * k];
     if (!(d > 0.0)) return false;
     const double ljj = std::sqrt(d);
     l[j + N * j] = ljj;
+    inv[j] = 1.0 / ljj;
     for (int i = j + 1; i < N; ++i) {
       double v = a[i + N * j];
       for (int k = 0; k < j; ++k) v -= l[i + N * k] * l[j + N * k];
-      l[i + N * j] = v / ljj;
+      l[i + N * j] = v * inv[j];
     }
-    for (int i = 0; i < j; ++i) l[i + N * j] = 0.0;
   }
   return true;
 }
 
 // Solves (L L') x = b in place.
-void cholesky_solve(const double* l, double* b) {
+void cholesky_solve(const double* l, const double* inv, double* b) {
   for (int i = 0; i < N; ++i) {
     double v = b[i];
     for (int k = 0; k < i; ++k) v -= l[i + N * k] * b[k];
-    b[i] = v / l[i + N * i];
+    b[i] = v * inv[i];
   }
   for (int i = N - 1; i >= 0; --i) {
     double v = b[i];
     for (int k = i + 1; k < N; ++k) v -= l[k + N * i] * b[k];
-    b[i] = v / l[i + N * i];
+    b[i] = v * inv[i];
   }
 }
 
 // Gain c = P(l) F' Pp(n)^-1; false when Pp(n) does not factor.
 bool smoother_gain(const double* pl, const double* f, const double* ppn, double* c) {
   double lf[kSmoothCov];
-  if (!cholesky(ppn, lf)) return false;
-  // a = P(l) F'; row i of c solves Pp(n) c_i' = a_i' (Pp symmetric).
+  double inv[N];
+  if (!cholesky(ppn, lf, inv)) return false;
+  // a = P(l) F' = (F P(l))'; row i of c solves Pp(n) c_i' = a_i' (Pp
+  // symmetric), and column i of F P(l) is row i of a.
+  double fp[kSmoothCov];
+  bias_times(f, pl, fp);
   for (int i = 0; i < N; ++i) {
     double row[N];
-    for (int j = 0; j < N; ++j) {
-      double v = 0.0;
-      for (int k = 0; k < N; ++k) v += pl[i + N * k] * f[j + N * k];
-      row[j] = v;
-    }
-    cholesky_solve(lf, row);
+    for (int j = 0; j < N; ++j) row[j] = fp[j + N * i];
+    cholesky_solve(lf, inv, row);
     for (int j = 0; j < N; ++j) c[i + N * j] = row[j];
   }
   return true;

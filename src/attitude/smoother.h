@@ -103,10 +103,16 @@ constexpr float kSmoothedSigmaLimit = 0.02f;
 // process noise q (6 x 6, column-major) for the rate intensities qk.
 void bias_model(double tau, const double qk[3], double f[kSmoothCov], double q[kSmoothCov]);
 
+// b = f a for a transition f of bias_model (its nonzero elements only) and
+// a 6 x 6 matrix a; b must not overlap a.
+void bias_times(const double f[kSmoothCov], const double a[kSmoothCov], double b[kSmoothCov]);
+
 // One forward filter pass over the lines with flag_orb = 0 (see
-// attsmooth_filter.cpp); fills xp, pp, xs, ps (filtered), y, h, used.
-void attsmooth_filter(const SmootherScene& s, const navblk* blk, bool new_nadir, bool use_smoothed, float* nad_bod,
-                      int32_t* nadbodfl, smoother_storage& st, calcom_storage& cal);
+// attsmooth_filter.cpp); fills xp, pp, xl, xs, ps (filtered), y, h, used;
+// new_nadir: the horizon model (earth) measures the nadir of every line at
+// the predicted yaw, else nad_bod and nadbodfl are used as they are.
+void attsmooth_filter(const SmootherScene& s, const navblk* blk, bool new_nadir, float* nad_bod, int32_t* nadbodfl,
+                      smoother_storage& st, calcom_storage& cal);
 
 // The backward pass (Rauch-Tung-Striebel) over the estimated lines: xs, ps
 // become the smoothed states and covariances; st.sums the noise sums.

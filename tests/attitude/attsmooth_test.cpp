@@ -228,13 +228,10 @@ bool same_blocks(const SceneRun& a, const SceneRun& b) {
 // is process-wide and separate: scannav_set_attitude_estimator steers the
 // C entry zelnav to the same blocks as a navigator with the smoother.
 TEST(AttitudeSmoother, ChosenByTheHost) {
-  SceneDirectory dir;
-  SceneSetup setup;
-  setup.gaclac = 0;
-  setup.nframes = 400;
-  AttitudeScene s(setup);
-  const std::vector<nav_frame> frames = s.frames();
-  const auto table = s.table();
+  const DriverScene d(400);
+  const AttitudeScene& s = d.scene;
+  const std::vector<nav_frame>& frames = d.frames;
+  const orbit_table* table = d.table.get();
 
   Navigator fresh;
   const SceneRun described = navigate(&fresh, s, frames, *table);

@@ -33,6 +33,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace scannav::test {
 namespace {
@@ -218,10 +219,9 @@ TEST_F(SimulatedPass, SmootherFullGacOrbits) {
     expect_accurate(r, kSensorPath);
     ASSERT_TRUE(r.count("shadow_yaw_rms_deg"));
     EXPECT_GE(r["usable_percent"], 99.5);
-    EXPECT_LE(r["shadow_yaw_rms_deg"], 0.004);
-    EXPECT_LE(r["yaw_rms_deg"], 0.002);
-    EXPECT_LE(r["roll_rms_deg"], 0.0015);
-    EXPECT_LE(r["pitch_rms_deg"], 0.0015);
+    const std::pair<const char*, double> limits[] = {{"shadow_yaw_rms_deg", 0.004}, {"yaw_rms_deg", 0.002},
+                                                     {"roll_rms_deg", 0.0015}, {"pitch_rms_deg", 0.0015}};
+    for (const auto& [figure, limit] : limits) EXPECT_LE(r[figure], limit) << figure;
     fs::remove_all(work_ / "gac");
   }
 }

@@ -444,6 +444,24 @@ class AttitudeScene {
   Vec e1_{}, e2_{};    // orbit plane: towards the sun's projection, and 90 degrees on
 };
 
+// A LAC scene of nframes frames and what the scene driver reads of it: its
+// frames and the pass's orbit table.
+struct DriverScene {
+  explicit DriverScene(int nframes, int32_t estimator = SCANNAV_ATTITUDE_DESCRIBED)
+      : scene(lac_setup(nframes, estimator)), frames(scene.frames()), table(scene.table()) {}
+  static SceneSetup lac_setup(int nframes, int32_t estimator) {
+    SceneSetup setup;
+    setup.gaclac = 0;
+    setup.nframes = nframes;
+    setup.estimator = estimator;
+    return setup;
+  }
+  SceneDirectory dir;
+  AttitudeScene scene;
+  std::vector<nav_frame> frames;
+  std::unique_ptr<orbit_table> table;
+};
+
 // Largest difference, degrees, between the estimated and the true attitude
 // over lines first..last (every angle), with the line where it occurs.
 struct AttitudeError {

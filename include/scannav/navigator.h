@@ -120,7 +120,8 @@ class SCANNAV_API Navigator {
   // the horizon-scanner calibration table, loaded again by the next scene;
   // the attitude filter covariance; the first-call switches), so that the
   // next pass gives what it gives in a new navigator. The directories, the
-  // message sink and the progress callback are kept. For a host that
+  // message sink, the progress callback and the attitude estimator are
+  // kept. For a host that
   // navigates unrelated passes one after another with one navigator.
   void reset_pass_state() noexcept;
 

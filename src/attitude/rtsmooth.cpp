@@ -53,17 +53,22 @@ bool cholesky(const double* a, double* l, double* inv) {
   return true;
 }
 
-// Solves (L L') x = b in place.
+// Solves (L L') X = B in place for the N columns of b (column-major); the
+// columns are carried side by side (the inner loops run over them).
 void cholesky_solve(const double* l, const double* inv, double* b) {
   for (int i = 0; i < N; ++i) {
-    double v = b[i];
-    for (int k = 0; k < i; ++k) v -= l[i + N * k] * b[k];
-    b[i] = v * inv[i];
+    for (int k = 0; k < i; ++k) {
+      const double lik = l[i + N * k];
+      for (int j = 0; j < N; ++j) b[i + N * j] -= lik * b[k + N * j];
+    }
+    for (int j = 0; j < N; ++j) b[i + N * j] *= inv[i];
   }
   for (int i = N - 1; i >= 0; --i) {
-    double v = b[i];
-    for (int k = i + 1; k < N; ++k) v -= l[k + N * i] * b[k];
-    b[i] = v * inv[i];
+    for (int k = i + 1; k < N; ++k) {
+      const double lki = l[k + N * i];
+      for (int j = 0; j < N; ++j) b[i + N * j] -= lki * b[k + N * j];
+    }
+    for (int j = 0; j < N; ++j) b[i + N * j] *= inv[i];
   }
 }
 
@@ -72,43 +77,48 @@ bool smoother_gain(const double* pl, const double* f, const double* ppn, double*
   double lf[kSmoothCov];
   double inv[N];
   if (!cholesky(ppn, lf, inv)) return false;
-  // a = P(l) F' = (F P(l))'; row i of c solves Pp(n) c_i' = a_i' (Pp
-  // symmetric), and column i of F P(l) is row i of a.
-  double fp[kSmoothCov];
-  bias_times(f, pl, fp);
-  for (int i = 0; i < N; ++i) {
-    double row[N];
-    for (int j = 0; j < N; ++j) row[j] = fp[j + N * i];
-    cholesky_solve(lf, inv, row);
-    for (int j = 0; j < N; ++j) c[i + N * j] = row[j];
-  }
+  // c' = Pp(n)^-1 F P(l) (Pp and P(l) symmetric).
+  double ct[kSmoothCov];
+  bias_times(f, pl, ct);
+  cholesky_solve(lf, inv, ct);
+  for (int i = 0; i < N; ++i)
+    for (int j = 0; j < N; ++j) c[i + N * j] = ct[j + N * i];
   return true;
+}
+
+// a b (6 x 6, column-major) into out; out must not overlap a or b.
+void times(const double* a, const double* b, double* out) {
+  for (int j = 0; j < N; ++j) {
+    double* o = out + N * j;
+    for (int i = 0; i < N; ++i) o[i] = 0.0;
+    for (int k = 0; k < N; ++k) {
+      const double bkj = b[k + N * j];
+      for (int i = 0; i < N; ++i) o[i] += a[i + N * k] * bkj;
+    }
+  }
 }
 
 // x(l) += c (xs(n) - xp(n)); P(l) += c (Ps(n) - Pp(n)) c'.
 void smooth_line(const double* c, const double* xsn, const double* xpn, const double* psn, const double* ppn,
                  double* x, double* p) {
+  double dx[N];
+  for (int k = 0; k < N; ++k) dx[k] = xsn[k] - xpn[k];
+  for (int k = 0; k < N; ++k)
+    for (int i = 0; i < N; ++i) x[i] += c[i + N * k] * dx[k];
   double dp[kSmoothCov];
+  double ct[kSmoothCov];
   double cd[kSmoothCov];
-  for (int i = 0; i < N; ++i) {
-    double v = 0.0;
-    for (int k = 0; k < N; ++k) v += c[i + N * k] * (xsn[k] - xpn[k]);
-    x[i] += v;
-  }
+  double dd[kSmoothCov];
   for (int k = 0; k < kSmoothCov; ++k) dp[k] = psn[k] - ppn[k];
-  for (int i = 0; i < N; ++i) {
-    for (int j = 0; j < N; ++j) {
-      double v = 0.0;
-      for (int k = 0; k < N; ++k) v += c[i + N * k] * dp[k + N * j];
-      cd[i + N * j] = v;
-    }
-  }
-  for (int i = 0; i < N; ++i) {
-    for (int j = i; j < N; ++j) {
-      double v = 0.0;
-      for (int k = 0; k < N; ++k) v += cd[i + N * k] * c[j + N * k];
+  for (int i = 0; i < N; ++i)
+    for (int j = 0; j < N; ++j) ct[i + N * j] = c[j + N * i];
+  times(c, dp, cd);
+  times(cd, ct, dd);
+  for (int j = 0; j < N; ++j) {
+    for (int i = j; i < N; ++i) {
+      const double v = 0.5 * (dd[i + N * j] + dd[j + N * i]);  // kept symmetric
       p[i + N * j] += v;
-      p[j + N * i] = p[i + N * j];
+      if (i != j) p[j + N * i] = p[i + N * j];
     }
   }
 }

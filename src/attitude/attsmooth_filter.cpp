@@ -30,9 +30,8 @@
 //           that is not finite is taken as 0.
 //        2. Rows, linearised at the prediction (note 4; attitude matrix
 //           euler and its partials, float; innovations and gains in
-//           double): the sun
-//           (when sunbodfl = 0) as its two components across the predicted
-//           sun direction (the two axes of the body frame's tangent plane
+//           double): the sun (when sunbodfl = 0) as its two components
+//           across the predicted sun direction (the two axes of the body frame's tangent plane
 //           at it, the component along it carrying no first-order
 //           information); the nadir (when earth measured it) as its second
 //           and third body components (the first, along the nadir, likewise
@@ -48,7 +47,8 @@
 //           first line, after a gap): a single update there leaves an error
 //           of the order of the squared angles, beyond the rows' spread,
 //           and the gate would then refuse every following row.
-// Called: bias_model, bias_times, euler, attitude_partials, matvec, vmag, earth
+// Called: bias_model, bias_times, euler, attitude_partials, matvec, vmag,
+//         earth
 #include <cmath>
 
 #include "src/attitude/attitude.h"
@@ -65,8 +65,8 @@ constexpr double kGateSigmas = 5.0;     // rows beyond this many sigma are left 
 constexpr double kRelinearise = 1e-5;   // rad: an update moving an angle further is iterated
 constexpr int kIterations = 4;          // updates of a line at most
 
-// One measurement row: innovation y at the prediction, derivative h on the
-// three angles.
+// One measurement row: innovation y at the linearisation point, derivative
+// h on the three angles.
 struct Row {
   double y;
   double h[3];

@@ -205,7 +205,7 @@ void finish_line(const Scene& s, int l, const float* tiltpr, const int32_t* tilt
 void smoothed_attitude(const Scene& s, int gaclac, const tlm& telemetry, const navqc& qc, const attcmp_pieces& w) {
   attcmp_storage& a = w.att;
   const SmootherScene sm{s.nlines,
-                         gaclac == 1 ? SCANNAV_GAC_LINES_PER_FRAME : 1,
+                         gaclac,
                          s.time.data(),
                          s.pos.data(),
                          s.vel.data(),

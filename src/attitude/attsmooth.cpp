@@ -34,11 +34,19 @@
 //           +-6 degrees (kYawLimit), or when its attitude is not finite.
 //           A scene without any sun, nadir or on-board measurement keeps
 //           the prior (zero attitude, 1 rad 1-sigma): every line flagged.
-// Called: attnoise, attsmooth_filter, rtsmooth
+//        4. The factor (1 + rho) / (1 - rho) of the noise estimation
+//           (attnoise) is held at most at the number of lines of the
+//           running fit's window for the sun and the nadir values (the
+//           errors of a fitted value are correlated over one window, not
+//           more: ss_nfpts, es_nfpts frames in GAC, 20 times as many in
+//           LAC, sensor_layout), and at 1999 for the on-board angles.
+// Called: sensor_layout, lines_per_frame, attnoise, attsmooth_filter,
+//         rtsmooth
 #include <cmath>
 #include <limits>
 
 #include "src/attitude/attitude_driver.h"
+#include "src/attitude/sensors.h"
 #include "src/attitude/smoother.h"
 
 namespace scannav {
@@ -46,11 +54,13 @@ namespace scannav {
 namespace {
 
 constexpr int kPasses = 3;
+constexpr double kMaxBoardInflation = 1999.0;  // (1 + rho) / (1 - rho) at rho = 0.999
 
 // Frame of line l's usable on-board attitude, or 0 (note 1).
 void board_lines(const SmootherScene& s, smoother_storage& st) {
   for (int l = 1; l <= s.nlines; ++l) st.board(l) = 0;
-  const int nframes = (s.nlines + s.nper - 1) / s.nper;
+  const int nper = lines_per_frame(s.gaclac);
+  const int nframes = (s.nlines + nper - 1) / nper;
   for (int i = 1; i <= nframes; ++i) {
     if (s.board.flag(i) != 0) continue;
     bool within = true;
@@ -58,8 +68,21 @@ void board_lines(const SmootherScene& s, smoother_storage& st) {
       const float v = s.board.val(c, i);
       within = within && v >= s.att_lim[2 * (c - 1)] && v <= s.att_lim[2 * (c - 1) + 1];
     }
-    if (within) st.board((i - 1) * s.nper + 1) = i;
+    if (within) st.board((i - 1) * nper + 1) = i;
   }
+}
+
+// Largest inflation of each noise (note 4): the lines of the running fit's
+// window for the sun and the nadir, kMaxBoardInflation for the on-board
+// angles (single readings).
+void inflation_limits(const SmootherScene& s, smoother_storage& st) {
+  const sensor_fit_layout sun = sensor_layout(s.gaclac, s.ctl.ss_nfpts, s.ctl.ss_nskip);
+  const sensor_fit_layout ear = sensor_layout(s.gaclac, s.ctl.es_nfpts, s.ctl.es_nskip);
+  const double sun_lines = std::fmax(1.0, static_cast<double>(sun.nfpts) * sun.nper);
+  const double ear_lines = std::fmax(1.0, static_cast<double>(ear.nfpts) * ear.nper);
+  const double limits[kSmoothNoises] = {sun_lines, ear_lines, ear_lines,
+                                        kMaxBoardInflation, kMaxBoardInflation, kMaxBoardInflation};
+  for (int k = 0; k < kSmoothNoises; ++k) st.max_inflation[k] = limits[k];
 }
 
 // att_ang, sigma and the quality flags of line l from its smoothed state.
@@ -83,6 +106,7 @@ void finish(const SmootherScene& s, int l, navblk& b, smoother_storage& st) {
 void attsmooth(const SmootherScene& s, navblk* blk, float* nad_bod, int32_t* nadbodfl, smoother_storage& st,
                calcom_storage& cal) {
   board_lines(s, st);
+  inflation_limits(s, st);
   attnoise(true, st);
   for (int pass = 1; pass <= kPasses; ++pass) {
     if (pass > 1) attnoise(false, st);

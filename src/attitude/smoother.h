@@ -74,13 +74,14 @@ struct smoother_storage {
   Array1<int32_t, kMaxLines> board{};              // frame of the line's on-board attitude, 0 none
   Array2<float, 3, kMaxLines> sigma{};             // smoothed 1-sigma of yaw, roll, pitch, degrees (NaN none)
   SmoothNoise noise{};                             // noise levels of the last pass
+  double max_inflation[kSmoothNoises]{};           // largest factor (1 + rho) / (1 - rho) of each noise (attnoise)
   SmoothNoiseSums sums{};                          // noise sums of the last backward pass
 };
 
 // The scene as the smoother reads it (the attitude stage's arrays).
 struct SmootherScene {
   int nlines;
-  int nper;                  // lines per frame: 5 GAC, 1 LAC
+  int gaclac;                // 1 GAC (5 lines per frame), else LAC
   const double* time;        // (nlines) s after the reference time
   const float* pos;          // (3, nlines) km, earth-fixed
   const float* vel;          // (3, nlines) km/s

@@ -1,6 +1,7 @@
 // zelnav on full scenes of 16000 scan lines: LAC (16000 frames) and GAC
 // (3200 frames of 5 lines), on the spacecraft-attitude path (attsrc 0) and
-// on the sensor path (attsrc 1). Items are scan lines, so items_per_second
+// on the sensor path (attsrc 1) with either attitude estimator (the
+// described filter, the attitude smoother). Items are scan lines, so items_per_second
 // is lines per second. A scene must get through the time and orbit stages
 // (no line with flag_time or flag_orb) before it is timed; the counters
 // flag_nav and flag_att give the lines the scene's own data leave flagged.
@@ -31,7 +32,8 @@ struct SceneRun {
   int32_t nlines = 0, tnode_ms = 0;
   float xlon_node = 0.0f;
 
-  SceneRun(bool gac, int attsrc) {
+  SceneRun(bool gac, int attsrc, int32_t estimator) {
+    nav.set_attitude_estimator(estimator);
     if (!scannav::bench::load_parameters(SCANNAV_DATA_DIR, attsrc, ctl, qc)) {
       std::fprintf(stderr, "zelnav_bench: navctl.dat or navqc.dat of %s did not read\n", SCANNAV_DATA_DIR);
       std::exit(1);
@@ -51,8 +53,8 @@ struct SceneRun {
   }
 };
 
-void BM_Zelnav(benchmark::State& state, bool gac, int attsrc) {
-  SceneRun scene(gac, attsrc);
+void BM_Zelnav(benchmark::State& state, bool gac, int attsrc, int32_t estimator) {
+  SceneRun scene(gac, attsrc, estimator);
   scene.run();
   int stopped = 0, flag_nav = 0, flag_att = 0;
   for (int l = 0; l < scene.nlines; ++l) {
@@ -75,9 +77,13 @@ void BM_Zelnav(benchmark::State& state, bool gac, int attsrc) {
   state.SetItemsProcessed(state.iterations() * scene.nlines);
 }
 
-BENCHMARK_CAPTURE(BM_Zelnav, LAC_spacecraft, false, 0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Zelnav, GAC_spacecraft, true, 0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Zelnav, LAC_sensor, false, 1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Zelnav, GAC_sensor, true, 1)->Unit(benchmark::kMillisecond);
+constexpr int32_t kDescribed = SCANNAV_ATTITUDE_DESCRIBED;
+constexpr int32_t kSmoother = SCANNAV_ATTITUDE_SMOOTHER;
+BENCHMARK_CAPTURE(BM_Zelnav, LAC_spacecraft, false, 0, kDescribed)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Zelnav, GAC_spacecraft, true, 0, kDescribed)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Zelnav, LAC_sensor, false, 1, kDescribed)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Zelnav, GAC_sensor, true, 1, kDescribed)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Zelnav, LAC_sensor_smoother, false, 1, kSmoother)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Zelnav, GAC_sensor_smoother, true, 1, kSmoother)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -12,7 +12,8 @@
 //          100; bit 2 the scene is the input's frames repeated in turn up
 //          to the count of frames below; bit 3 the host's flag words of
 //          every frame are cleared, so that every flag word of a block is
-//          the library's
+//          the library's; bit 4 the attitude smoother as the sensor path's
+//          estimator, else the described filter
 //   uint8  not used
 //   uint16 the count of frames for bit 2: below 60000 the count modulo
 //          1200, else one of the edges of the capacity, 16000 and 16001
@@ -26,7 +27,10 @@
 // frames); no block past nlines is written; with the host's flags cleared
 // every flag word is 0 or 1 (flag_tilt 0, 1 or 2); a line whose flag_nav
 // is 0 holds finite values in words 1-27; tilt angles of lines that are
-// not flagged are finite; the node longitude, when set, is finite.
+// not flagged are finite; the node longitude, when set, is finite; the
+// smoother's 1-sigma of a line without flag_nav, flag_att, flag_orb is within
+// (0, 0.02] degrees, and NaN on every line under the described filter or
+// on the spacecraft path.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -66,6 +70,7 @@ struct Host {
   nav_frame frame_buffer[kMaxFramesPassed];
   navblk blk[kMaxLines + kSpareBlocks];
   tiltblk tb{};
+  float sigma[3 * kMaxLines];
   const std::string hs_cal = scannav::fuzz::data_file("hs_cal.dat");
   Host() { fill_orbit(table); }
   nav_frame* frames(int n) { return frame_buffer + (kMaxFramesPassed - n); }
@@ -145,7 +150,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   scannav::MessageCapture capture;
   int32_t nlines = -1, tnode_ms = -7;
   float xlon_node = kSentinel;
+  const bool smoother = (options & 16) != 0;
+  h.nav.set_attitude_estimator(smoother ? SCANNAV_ATTITUDE_SMOOTHER : SCANNAV_ATTITUDE_DESCRIBED);
   h.nav.zelnav(qc, ctl, frames, nframes, h.table, nlines, h.blk, h.tb, xlon_node, tnode_ms);
+  h.nav.attitude_sigma(h.sigma, nlines);
 
   require(nlines == want_lines, "nlines is the scene's lines, at most the capacity");
   for (int l = nlines; l < nlines + kSpareBlocks; ++l) require(untouched(h.blk[l]), "no block past nlines is written");
@@ -161,6 +169,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       if (!finite_words(b)) describe(b, l + 1, ctl.attsrc);
       require(finite_words(b), "a line not flagged holds finite words 1-27");
       require(std::isfinite(h.tb.tilt[l]), "a line not flagged has a finite tilt");
+    }
+    for (int k = 0; k < 3; ++k) {
+      const float sg = h.sigma[3 * l + k];
+      if (smoother && ctl.attsrc != 0 && b.flag_nav == 0 && b.flag_att == 0 && b.flag_orb == 0)
+        require(sg > 0.0f && sg <= 0.02f, "the smoother's 1-sigma of a line it trusts is within (0, 0.02] deg");
+      if (!smoother || ctl.attsrc == 0) require(std::isnan(sg), "no 1-sigma without the smoother");
     }
   }
   require(std::isfinite(xlon_node), "the node longitude is finite");

@@ -17,6 +17,7 @@
 #include "src/attitude/estimator.h"
 #include "src/attitude/horizon.h"
 #include "src/attitude/sensors.h"
+#include "src/attitude/smoother.h"
 #include "src/driver/driver.h"
 #include "base/message.h"
 #include "src/orbit/orbit_determination.h"
@@ -49,6 +50,7 @@ struct Workspace {
   attdet_storage attdet{};          // attitude filter covariance, carried between calls (attdet)
   zelnav_storage scene{};           // per-line arrays of the scene driver (zelnav)
   attcmp_storage attitude{};        // sensor vectors, scanner readings, variances (attcmp)
+  smoother_storage smoother{};      // attitude smoother states, covariances, 1-sigma (attsmooth)
 };
 
 // The workspace of the C entries, created on first use and kept for the

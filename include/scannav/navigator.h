@@ -148,9 +148,26 @@ class SCANNAV_API Navigator {
   // the horizon-scanner calibration table, loaded again by the next scene;
   // the attitude filter covariance; the first-call switches), so that the
   // next pass gives what it gives in a new navigator. The settings, the
-  // message sink and the progress callback are kept. For a host that
+  // message sink, the progress callback and the attitude estimator are
+  // kept. For a host that
   // navigates unrelated passes one after another with one navigator.
   void reset_pass_state() noexcept;
+
+  // The attitude estimator of this navigator's sensor-path scenes (navctl
+  // attsrc != 0): SCANNAV_ATTITUDE_DESCRIBED (the forward-backward filter,
+  // the default) or SCANNAV_ATTITUDE_SMOOTHER (the attitude smoother; see
+  // scannav_set_attitude_estimator). Returns the previous choice, or -1
+  // for an unknown value (nothing changed). Independent of the C entries'
+  // process-wide choice.
+  int32_t set_attitude_estimator(int32_t estimator) noexcept;
+  int32_t attitude_estimator() const noexcept;
+
+  // The smoothed 1-sigma of yaw, roll and pitch (degrees) of the lines of
+  // the last zelnav call: sigma[3(l-1) + k-1], k = 1 yaw, 2 roll, 3 pitch,
+  // for lines l = 1..n (n at most 16000). NaN where the attitude smoother
+  // did not estimate the line: under the described filter, on the
+  // spacecraft-attitude path, on lines without orbit, after a failed scene.
+  void attitude_sigma(float* sigma, int32_t n) const noexcept;
 
   // Directories of the files read by later calls, as for the constructor
   // from Directories (an empty member: that directory of the environment,

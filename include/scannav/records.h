@@ -31,6 +31,11 @@ extern "C" {
 #define SCANNAV_DTYPE_GAC 15          /* nav_frame dtype value marking GAC data */
 #define SCANNAV_ORBIT_ENTRIES 16000   /* capacity of the orbit table */
 
+/* Attitude estimators of the sensor-attitude path (scannav.h:
+   scannav_set_attitude_estimator). */
+#define SCANNAV_ATTITUDE_DESCRIBED 0  /* the forward-backward filter (default) */
+#define SCANNAV_ATTITUDE_SMOOTHER 1   /* the attitude smoother */
+
 /* ------------------------------------------------------------------------ */
 /* nav_frame: one minor frame of raw navigation telemetry, 1208 bytes.       */
 /* Integers are little-endian two's complement, reals IEEE 754 single        */

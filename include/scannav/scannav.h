@@ -62,6 +62,28 @@ extern "C" {
 typedef void (*scannav_message_sink)(const char* text, void* user);
 SCANNAV_API void scannav_set_message_sink(scannav_message_sink sink, void* user);
 
+/* ---- Attitude estimator ----------------------------------------------------
+ * The estimator of the sensor-attitude path (navctl attsrc != 0) of the C
+ * entries' scenes (zelnav), process-wide like the message sink (the values
+ * are those of records.h):
+ *   SCANNAV_ATTITUDE_DESCRIBED  0  the forward-backward attitude filter
+ *                                  (the default)
+ *   SCANNAV_ATTITUDE_SMOOTHER   1  the attitude smoother: a momentum-bias
+ *                                  state model over the scene, forward
+ *                                  filter and backward (Rauch-Tung-
+ *                                  Striebel) pass, with the on-board
+ *                                  attitude as a further measurement and
+ *                                  noises estimated from the scene; lines
+ *                                  whose smoothed 1-sigma of yaw, roll or
+ *                                  pitch is above 0.02 degrees get
+ *                                  flag_att and flag_qual
+ * estimator is passed by value. Returns the previous choice, or -1 for an
+ * unknown value (the choice is then unchanged). The spacecraft-attitude
+ * path (attsrc 0) is the same under either. C only (no trailing-underscore
+ * alias; Fortran calls it through bind(C)).
+ */
+SCANNAV_API int32_t scannav_set_attitude_estimator(int32_t estimator);
+
 /* ---- Pass initialisation ----------------------------------------------
  * Call initnav once per pass, before navigating its scenes; keep navctl,
  * navqc and the orbit table for every scene of the pass.

@@ -1,6 +1,7 @@
 ! scannav per-pixel geolocation for Fortran hosts, module
 ! scannav_geolocation: the bind(C) interface of the C entries
-! scannav_geolocate, scannav_geolocate_heights and scannav_geoid_height, and the values of their options,
+! scannav_geolocate, scannav_geolocate_heights, scannav_geoid_height and
+! scannav_set_attitude_estimator (scannav.h documents it), and the values of their options,
 ! pix_flags bits and statuses (those of scannav/geolocate.h, which documents them).
 !
 ! Compile this module with the host (gfortran 9 or later):
@@ -44,8 +45,10 @@ module scannav_geolocation
   integer(c_int32_t), parameter, public :: SCANNAV_GEO_ERR_PIXEL_DT = -5
   integer(c_int32_t), parameter, public :: SCANNAV_GEO_ERR_OPTIONS = -6
   integer(c_int32_t), parameter, public :: SCANNAV_GEO_ERR_STOPPED = -8
+  integer(c_int32_t), parameter, public :: SCANNAV_ATTITUDE_DESCRIBED = 0
+  integer(c_int32_t), parameter, public :: SCANNAV_ATTITUDE_SMOOTHER = 1
 
-  public :: scannav_geolocate, scannav_geolocate_heights, scannav_geoid_height
+  public :: scannav_geolocate, scannav_geolocate_heights, scannav_geoid_height, scannav_set_attitude_estimator
   interface
     integer(c_int32_t) function scannav_geolocate(blocks, nlines, scan_deg, pixel_dt, npix, options, &
         lat, lon, sat_zen, sat_azi, sun_zen, sun_azi, pix_flags) bind(C, name='scannav_geolocate')
@@ -85,5 +88,14 @@ module scannav_geolocation
       import :: c_double
       real(c_double), value :: lat_deg, lon_deg
     end function scannav_geoid_height
+
+    ! Attitude estimator of the C entries' sensor-path scenes (by value:
+    ! SCANNAV_ATTITUDE_DESCRIBED or SCANNAV_ATTITUDE_SMOOTHER); returns the
+    ! previous choice, or -1 for an unknown value (nothing changed).
+    integer(c_int32_t) function scannav_set_attitude_estimator(estimator) &
+        bind(C, name='scannav_set_attitude_estimator')
+      import :: c_int32_t
+      integer(c_int32_t), value :: estimator
+    end function scannav_set_attitude_estimator
   end interface
 end module scannav_geolocation

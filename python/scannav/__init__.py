@@ -55,7 +55,7 @@ from ._scannav import (conv_ins, conv_soh, earthsundist, eci2ecef, intpos, jul2y
                        yd2ymd, yds2jul, ydsadd, ymd2day)
 from .frames import frame_bytes, lines_per_frame, read_frames, write_frames
 from .geolocation import PIXEL_FLAGS, geoid_height, geolocate
-from .navigator import (InitnavError, NavigationError, Navigator, OrbitFit, OrbitTable, Scene, ScannavError,
+from .navigator import (ATTITUDE_ESTIMATORS, InitnavError, NavigationError, Navigator, OrbitFit, OrbitTable, Scene, ScannavError,
                         ScannavWarning, getorbit)
 from .records import (ELLIPSOID, FLAG_MEANINGS, FLAG_NAMES, NAV_FRAME_DTYPE, NAVBLK_DTYPE, NAVCTL_DTYPE, NAVQC_DTYPE,
                       ORBIT_TABLE_DTYPE, TILT_STATES)
@@ -63,7 +63,7 @@ from .records import (ELLIPSOID, FLAG_MEANINGS, FLAG_NAMES, NAV_FRAME_DTYPE, NAV
 __all__ = [
     "Navigator", "OrbitTable", "OrbitFit", "Scene", "ScannavError", "InitnavError", "NavigationError", "ScannavWarning",
     "read_frames", "write_frames", "frame_bytes", "lines_per_frame", "geolocate", "geoid_height", "PIXEL_FLAGS",
-    "getorbit",
+    "getorbit", "ATTITUDE_ESTIMATORS",
     "NAV_FRAME_DTYPE", "NAVBLK_DTYPE", "NAVCTL_DTYPE", "NAVQC_DTYPE", "ORBIT_TABLE_DTYPE", "FLAG_NAMES",
     "FLAG_MEANINGS", "TILT_STATES", "ELLIPSOID", "__version__",
     "leapchk", "ymd2day", "yd2ymd", "yds2jul", "jul2yds", "ydsadd", "sctime", "eci2ecef", "intpos",

@@ -101,7 +101,9 @@ def to_xarray(scene, geolocation=None, platform="spacecraft", sensor="radiometer
     -------
     xarray.Dataset
         Variables (CF units and long names): ``spacecraft_position`` (km),
-        ``nadir``, ``sun``, ``yaw``, ``roll``, ``pitch`` (degrees),
+        ``nadir``, ``sun``, ``yaw``, ``roll``, ``pitch`` (degrees), their
+        smoothed 1-sigma ``yaw_sigma``, ``roll_sigma``, ``pitch_sigma``
+        (degrees; NaN unless the attitude smoother navigated the line),
         ``sensor_matrix``, ``scan_ellipse_coefficients``, ``tilt``
         (degrees), the flag words ``flag_nav`` ... ``flag_qual``
         (``flag_tilt`` with CF ``flag_values``), ``navigation_quality`` (CF
@@ -134,6 +136,12 @@ def to_xarray(scene, geolocation=None, platform="spacecraft", sensor="radiometer
                                                  "units": "degree"}),
             "pitch": ("y", np.array(scene.pitch), {"long_name": "spacecraft pitch",
                                                    "standard_name": "platform_pitch", "units": "degree"}),
+            "yaw_sigma": ("y", np.array(scene.attitude_sigma[:, 0]),
+                          {"long_name": "smoothed 1-sigma uncertainty of yaw", "units": "degree"}),
+            "roll_sigma": ("y", np.array(scene.attitude_sigma[:, 1]),
+                           {"long_name": "smoothed 1-sigma uncertainty of roll", "units": "degree"}),
+            "pitch_sigma": ("y", np.array(scene.attitude_sigma[:, 2]),
+                            {"long_name": "smoothed 1-sigma uncertainty of pitch", "units": "degree"}),
             "sensor_matrix": (("y", "row", "column"), np.array(scene.sensor_matrix),
                               {"long_name": "sensor orientation matrix", "units": "1"}),
             "scan_ellipse_coefficients": (("y", "coefficient"), np.array(scene.ellipse),

@@ -18,12 +18,15 @@ from . import _scannav
 from .frames import frame_bytes
 from .records import FLAG_NAMES, NAVBLK_DTYPE, NAVCTL_DTYPE, NAVQC_DTYPE
 
-__all__ = ["Navigator", "OrbitTable", "OrbitFit", "Scene", "ScannavError", "InitnavError", "NavigationError",
+__all__ = ["ATTITUDE_ESTIMATORS", "Navigator", "OrbitTable", "OrbitFit", "Scene", "ScannavError", "InitnavError", "NavigationError",
            "ScannavWarning", "getorbit"]
 
 log = logging.getLogger("scannav")
 
 _DIRECTORY_VARIABLES = ("NAVCTL", "NAVQC", "ORBCTL", "ELEMENTS", "NORAD")
+
+# Names of the attitude estimators of the sensor path and their values in the library.
+ATTITUDE_ESTIMATORS = {"described": _scannav.ATTITUDE_DESCRIBED, "smoother": _scannav.ATTITUDE_SMOOTHER}
 
 
 class ScannavError(RuntimeError):
@@ -150,6 +153,8 @@ class Navigator:
     elements_source, operator_contact : str, optional (keyword only)
         The texts of the banner of elements too old; not given:
         SCANNAV_ELEMENTS_SOURCE, SCANNAV_OPERATOR_CONTACT.
+    attitude_estimator : {"described", "smoother"}, optional (keyword only)
+        The estimator of the sensor-attitude path (see the property).
 
     Raises
     ------
@@ -168,7 +173,7 @@ class Navigator:
 
     def __init__(self, navctl_dir=None, navqc_dir=None, orbctl_dir=None, elements_dir=None, norad_dir=None, *,
                  eop_file=None, norad_id=None, elements_lock_timeout=None, elements_source=None,
-                 operator_contact=None):
+                 operator_contact=None, attitude_estimator="described"):
         dirs = [_directory(name, value) for name, value in
                 zip(("navctl_dir", "navqc_dir", "orbctl_dir", "elements_dir", "norad_dir"),
                     (navctl_dir, navqc_dir, orbctl_dir, elements_dir, norad_dir))]
@@ -182,11 +187,32 @@ class Navigator:
         self._nav = _scannav._Navigator(*dirs, eop_file=eop_file, norad_id=norad_id,
                                         elements_lock_timeout=elements_lock_timeout,
                                         elements_source=elements_source, operator_contact=operator_contact)
+        self.attitude_estimator = attitude_estimator
 
     @property
     def settings(self):
         """The settings in use: a dict of the constructor's keyword names (directories, eop_file, ...)."""
         return self._nav.settings
+
+    @property
+    def attitude_estimator(self):
+        """The attitude estimator of the sensor path: "described" or "smoother".
+
+        "described" (the default) is the forward-backward attitude filter;
+        "smoother" the attitude smoother (momentum-bias state model, forward
+        filter and backward pass, the on-board attitude as a further
+        measurement, noises estimated from the scene), which also gives the
+        per-line 1-sigma ``Scene.attitude_sigma``. Setting another value
+        raises ValueError and changes nothing.
+        """
+        value = self._nav.attitude_estimator
+        return next(name for name, v in ATTITUDE_ESTIMATORS.items() if v == value)
+
+    @attitude_estimator.setter
+    def attitude_estimator(self, name):
+        if name not in ATTITUDE_ESTIMATORS:
+            raise ValueError(f"attitude_estimator: {name!r}; one of {', '.join(map(repr, ATTITUDE_ESTIMATORS))}")
+        self._nav.set_attitude_estimator(ATTITUDE_ESTIMATORS[name])
 
     def __repr__(self):
         given = {k: v for k, v in self.directories.items() if v}
@@ -477,6 +503,10 @@ class Scene:
         ``scene.flag("flag_nav")``).
     tilt : (nlines,) float32
         Tilt of each line, degrees.
+    attitude_sigma : (nlines, 3) float32
+        Smoothed 1-sigma of yaw, roll, pitch, degrees, from the attitude
+        smoother; NaN where it did not estimate the line (the described
+        filter, the spacecraft-attitude path, lines without orbit).
     tilt_ranges : list of (state, first line, last line)
         The scene's tilt ranges (state 0, 1, 2 static, 3 moving; lines 1-based).
     node_longitude : float
@@ -519,6 +549,7 @@ class Scene:
     ellipse = functools.cached_property(lambda self: self._result.ellipse)
     flags = functools.cached_property(lambda self: self._result.flags)
     tilt = functools.cached_property(lambda self: self._result.tilt)
+    attitude_sigma = functools.cached_property(lambda self: self._result.attitude_sigma)
     tilt_ranges = functools.cached_property(lambda self: self._result.tilt_ranges)
     seconds = functools.cached_property(lambda self: self._result.seconds)
 

@@ -76,6 +76,7 @@ struct SceneResult {
       : blocks(new navblk[static_cast<std::size_t>(capacity_)]),
         tilt(std::make_unique<tiltblk>()),  // zeros: no ranges
         time(new double[static_cast<std::size_t>(capacity_)]),
+        sigma(new float[3 * static_cast<std::size_t>(capacity_)]),
         capacity(capacity_),
         lines_per_frame(lines_per_frame_) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -88,6 +89,7 @@ struct SceneResult {
   std::unique_ptr<navblk[]> blocks;
   std::unique_ptr<tiltblk> tilt;
   std::unique_ptr<double[]> time;  // s after timref of each line (written after the call)
+  std::unique_ptr<float[]> sigma;  // (3, lines): smoothed 1-sigma of yaw, roll, pitch, degrees (NaN none)
   int32_t capacity;
   int32_t lines_per_frame;
   int32_t nlines = 0;
@@ -184,6 +186,7 @@ std::unique_ptr<SceneResult> zelnav(NavigatorHandle& h, const py::buffer& frames
                  out->xlon_node, out->tnode_ms);
     out->nlines = std::clamp(out->nlines, 0, capacity);
     h.nav.line_times(out->time.get(), out->nlines, out->timref);
+    h.nav.attitude_sigma(out->sigma.get(), out->nlines);
     out->failed = scene_failed(*out);
     out->messages = h.take_messages();
   }
@@ -217,6 +220,8 @@ py::array block_words(py::object self, int word, py::ssize_t components) {
 }  // namespace
 
 void bind_navigator(py::module_& m) {
+  m.attr("ATTITUDE_DESCRIBED") = SCANNAV_ATTITUDE_DESCRIBED;
+  m.attr("ATTITUDE_SMOOTHER") = SCANNAV_ATTITUDE_SMOOTHER;
   py::class_<NavigatorHandle>(m, "_Navigator", "A scannav::Navigator (see scannav.Navigator).")
       .def(py::init([](const std::string& a, const std::string& b, const std::string& c, const std::string& d,
                        const std::string& e, const std::optional<std::string>& eop_file,
@@ -242,7 +247,16 @@ void bind_navigator(py::module_& m) {
              h.nav.reset_pass_state();
            }, "Working storage as in a new navigator (scannav::Navigator::reset_pass_state).")
       .def("getorbit", &getorbit, py::arg("year"), py::arg("day"), py::arg("msec"),
-           "(orbit, status, line1, line2, messages) from the navigator's NORAD directory.");
+           "(orbit, status, line1, line2, messages) from the navigator's NORAD directory.")
+      .def("set_attitude_estimator", [](NavigatorHandle& h, int32_t estimator) {
+             const std::lock_guard<std::mutex> one_at_a_time(h.busy);
+             return h.nav.set_attitude_estimator(estimator);
+           }, py::arg("estimator"),
+           "The estimator of the sensor path (0 described, 1 smoother); the previous one, or -1 (unchanged).")
+      .def_property_readonly("attitude_estimator", [](NavigatorHandle& h) {
+        const std::lock_guard<std::mutex> one_at_a_time(h.busy);
+        return h.nav.attitude_estimator();
+      });
 
   py::class_<PassOrbit>(m, "_OrbitTable", "initnav's outputs: navctl, navqc, the orbit table, status, messages.")
       .def_readonly("status", &PassOrbit::status)
@@ -322,6 +336,10 @@ void bind_navigator(py::module_& m) {
       .def_property_readonly("tilt", [](py::object self) {
         const auto& s = self.cast<const SceneResult&>();
         return view<float>(self, s.tilt->tilt, {s.nlines}, {sizeof(float)});
+      })
+      .def_property_readonly("attitude_sigma", [](py::object self) {
+        const auto& s = self.cast<const SceneResult&>();
+        return view<float>(self, s.sigma.get(), {s.nlines, 3}, {3 * sizeof(float), sizeof(float)});
       })
       .def_property_readonly("seconds", [](py::object self) {
         const auto& s = self.cast<const SceneResult&>();

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -48,6 +49,13 @@ void replace_directories(Directories& s, const Directories& dirs) {
   }
 }
 
+// The 1-sigma of every line set to NaN: what a scene leaves where the
+// smoother does not estimate (the described filter, the spacecraft path, a
+// failed or stopped scene).
+void reset_attitude_sigma(smoother_storage& st) {
+  for (float& v : st.sigma.v) v = std::numeric_limits<float>::quiet_NaN();
+}
+
 }  // namespace
 
 struct Navigator::Impl {
@@ -56,6 +64,7 @@ struct Navigator::Impl {
   MessageSink sink;  // fn null: the process-wide route
   Progress progress;  // the host's progress callback, may be empty
   Settings settings;  // the settings of the calls
+  int32_t estimator = SCANNAV_ATTITUDE_DESCRIBED;  // attitude estimator of the sensor path
   bool environment_each_call = false;  // the C entries' navigator: settings from the environment at each call
 
   // The settings of the call about to run (read_environment for the C
@@ -87,7 +96,7 @@ struct Navigator::Impl {
   zelnav_pieces scene_pieces() {
     return {ws.constants, ws.telemetry, ws.tilt_state, ws.proctim, ws.scene, ws.smoothing, ws.tilt_fit,
             {ws.attitude, ws.sun_sensors, ws.earth_sensors, ws.tilt_fit, ws.smoothing, ws.attdet, ws.calcom,
-             ws.constants, ws.earth},
+             ws.constants, ws.earth, &ws.smoother, estimator},
             ws.eop,          ws.earth, {progress ? &stage_report : nullptr, this}, settings};
   }
 };
@@ -146,6 +155,7 @@ void Navigator::zelnav(const navqc& qc, const navctl& ctl, const nav_frame* fram
     message(" ZELNAV: cancelled by the host; nothing done");
     return;
   }
+  reset_attitude_sigma(impl_->ws.smoother);
   const bool done = guarded("zelnav", [&] {
     const ScopedDirectories files(impl_->call_settings().directories);  // hs_cal.dat, read by the sensor path's first scene
     scannav::zelnav(impl_->scene_pieces(), qc, ctl, frames, nframes, table, nlines, blocks, tilt, xlon_node,
@@ -209,6 +219,22 @@ void Navigator::set_directories(const Directories& dirs) {
 void Navigator::set_settings(const Settings& settings) { impl_->settings = settings; }
 
 const Settings& Navigator::settings() const noexcept { return impl_->settings; }
+
+int32_t Navigator::set_attitude_estimator(int32_t estimator) noexcept {
+  if (estimator != SCANNAV_ATTITUDE_DESCRIBED && estimator != SCANNAV_ATTITUDE_SMOOTHER) return -1;
+  const int32_t previous = impl_->estimator;
+  impl_->estimator = estimator;
+  return previous;
+}
+
+int32_t Navigator::attitude_estimator() const noexcept { return impl_->estimator; }
+
+void Navigator::attitude_sigma(float* sigma, int32_t n) const noexcept {
+  const smoother_storage& st = impl_->ws.smoother;
+  for (int32_t l = 1; l <= n && l <= kMaxLines; ++l) {
+    for (int k = 1; k <= 3; ++k) sigma[3 * (l - 1) + k - 1] = st.sigma(k, l);
+  }
+}
 
 Navigator& process_navigator() {
   // Created on first use and never destroyed, like the workspace it uses, so

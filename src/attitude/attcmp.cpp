@@ -44,16 +44,22 @@
 //           single precision over long unmeasured steps, and the merge
 //           of two infinite variances is NaN) gets flag_nav and flag_att
 //           set: its words must not pass for a navigated line.
-//        6. nlines < 0 is taken as 0. nlines > 16000: message, and lines
+//        6. w.estimator = SCANNAV_ATTITUDE_SMOOTHER (with w.smoother): the
+//           attitude smoother (attsmooth) over the scene in place of the
+//           forward and backward passes; the preprocessing, the sun vectors
+//           and the sensor flags, the tilt, ellxfm and the checks of note 5
+//           are the same. Its last line is judged with the others.
+//        7. nlines < 0 is taken as 0. nlines > 16000: message, and lines
 //           1..16000 get flag_nav and flag_att set, tilt 0 with flag 1.
 // Called: suncomp, earcomp, tiltcomp, ydsadd, sun_position,
-//         sun_from_spacecraft, attdet, ellxfm,
+//         sun_from_spacecraft, attdet, attsmooth, ellxfm,
 //         lines_beyond_capacity, Line
 #include <cmath>
 #include <cstdio>
 
 #include "src/attitude/attitude.h"
 #include "src/attitude/attitude_driver.h"
+#include "src/attitude/smoother.h"
 #include "companion/companion.h"
 #include "companion/earth_orientation.h"
 #include "base/message.h"
@@ -110,9 +116,8 @@ void estimate_line(const Scene& s, int l, navblk& b, const attcmp_pieces& w) {
          a.delta_t, a.covar, w.filter, w.constants, w.calcom);
 }
 
-// Sun vector, nadir axis and sensor flags of line l, then its forward
-// estimate unless it has no orbit.
-void forward_line(const Scene& s, int l, const attcmp_pieces& w) {
+// Sun vector, nadir axis and sensor flags of line l.
+void line_geometry(const Scene& s, int l, const attcmp_pieces& w) {
   attcmp_storage& a = w.att;
   navblk& b = s.blk(l);
   a.year = static_cast<int32_t>(s.timref[0]);  // truncation
@@ -124,6 +129,13 @@ void forward_line(const Scene& s, int l, const attcmp_pieces& w) {
   for (int j = 1; j <= 3; ++j) b.nadir[j - 1] = s.attxfm(1, j, l);
   if (a.widphfl(l, 1) != 0 && a.widphfl(l, 2) != 0) b.flag_earth = 1;
   if (a.sunbodfl(l) != 0) b.flag_sun = 1;
+}
+
+// Line l's geometry, then its forward estimate unless it has no orbit.
+void forward_line(const Scene& s, int l, const attcmp_pieces& w) {
+  attcmp_storage& a = w.att;
+  navblk& b = s.blk(l);
+  line_geometry(s, l, w);
   if (b.flag_orb != 0) return;
   if (a.first == 1) {
     a.delta_t = 0.0f;
@@ -188,6 +200,28 @@ void finish_line(const Scene& s, int l, const float* tiltpr, const int32_t* tilt
   }
 }
 
+// The attitude smoother over the scene (estimator 1) in place of the
+// forward-backward filter.
+void smoothed_attitude(const Scene& s, int gaclac, const tlm& telemetry, const navqc& qc, const attcmp_pieces& w) {
+  attcmp_storage& a = w.att;
+  const SmootherScene sm{s.nlines,
+                         gaclac,
+                         s.time.data(),
+                         s.pos.data(),
+                         s.vel.data(),
+                         s.attxfm.data(),
+                         a.sun_seen.data(),
+                         a.sun_bod.data(),
+                         a.sunbodfl.data(),
+                         a.widphse.data(),
+                         a.widphfl.data(),
+                         telemetry.att,
+                         qc.att_lim,
+                         s.ctl,
+                         w.constants};
+  attsmooth(sm, s.blk.data(), a.nad_bod.data(), a.nadbodfl.data(), *w.smoother, w.calcom);
+}
+
 // A scene beyond the line capacity: every line that fits is flagged.
 void refuse_scene(navblk* blk, float* tiltpr, int32_t* tiltfl) {
   for (int l = 0; l < kMaxLines; ++l) {
@@ -224,10 +258,15 @@ void attcmp(int nlines, int gaclac, tlm& telemetry, const float* pos, const floa
   earcomp(telemetry, time, n, gaclac, qc, ctl, a.widphse.data(), a.widphfl.data(), w.ear, w.fit);
   tiltcomp(n, telemetry, timref, time, gaclac, qc, tiltpr, tiltfl, w.tilt, w.fit);
 
-  a.first = 1;
-  for (int l = 1; l <= n; ++l) forward_line(s, l, w);
-  if (n >= 1 && poorly_determined(a.covar[0], s.blk(n).att_ang[0])) flag_quality(s.blk(n));
-  for (int l = n - 1; l >= 1; --l) backward_line(s, l, w);
+  if (w.estimator == SCANNAV_ATTITUDE_SMOOTHER && w.smoother != nullptr) {
+    for (int l = 1; l <= n; ++l) line_geometry(s, l, w);
+    smoothed_attitude(s, gaclac, telemetry, qc, w);
+  } else {
+    a.first = 1;
+    for (int l = 1; l <= n; ++l) forward_line(s, l, w);
+    if (n >= 1 && poorly_determined(a.covar[0], s.blk(n).att_ang[0])) flag_quality(s.blk(n));
+    for (int l = n - 1; l >= 1; --l) backward_line(s, l, w);
+  }
 
   if (ctl.prtlvl > 1) {
     for (int l = 1; l <= n; ++l) a.nadbodfl(l) = (a.widphfl(l, 1) != 0 && a.widphfl(l, 2) != 0) ? 1 : 0;

@@ -60,8 +60,8 @@
 //           6. prtlvl > 2: four free-format lines: att_ap - att_prev;
 //              att_ang - att_ap; the six innovations; G t3 (t3 the state
 //              correction, radians).
-//   Called: euler, matvec, vmag, dmatmp, dxpose, earth, invert_matrix,
-//           Line
+//   Called: euler, attitude_partials, matvec, vmag, dmatmp, dxpose, earth,
+//           invert_matrix, Line
 //
 // dxpose: transpose.
 //   Given:    a  double[n * m], n x m column-major
@@ -113,7 +113,6 @@ void dmatmp(const double* a, const double* b, double* c, int l, int m, int n) {
 
 namespace {
 
-constexpr double kOrbitRate = 0.00106;   // rad/s: yaw-roll exchange of the process model
 constexpr float kRateNoise = 4e-9f;      // rad^2 / s^2: process noise per squared second
 constexpr float kSunNoise = 1e-6f;       // sun component noise scale (dimensionless^2)
 constexpr float kSunNoiseFloor = 1.0001f;  // 1e-6 (1.0001 - sr^2) > 0 even for |sr| = 1
@@ -163,38 +162,6 @@ void predict(float delta_t, const float att_prev[3], float att_ap[3], float apm[
   const double q = static_cast<double>(delta_t * delta_t * kRateNoise);  // float product
   const View2<double> pm(p, 3, 3);
   for (int i = 1; i <= 3; ++i) pm(i, i) += q;
-}
-
-// dmda(., ., k): partial derivative of m = X(yaw) Y(roll) Z(pitch) with
-// respect to angle k (per radian), from m itself and the sines and cosines
-// of att_ap (double, stored as float).
-void attitude_partials(const float att_ap[3], const float apm[9], double radeg, float dmda[27]) {
-  float s[3];
-  float co[3];
-  for (int k = 0; k < 3; ++k) {
-    const double a = static_cast<double>(att_ap[k]) / radeg;
-    s[k] = static_cast<float>(std::sin(a));
-    co[k] = static_cast<float>(std::cos(a));
-  }
-  const auto m = mat3(apm);
-  const View3<float> dm(dmda, 3, 3, 3);
-  for (int j = 1; j <= 3; ++j) {  // yaw: row 1 zero, row 2 = row 3 of m, row 3 = -(row 2 of m)
-    dm(1, j, 1) = 0.0f;
-    dm(2, j, 1) = m(3, j);
-    dm(3, j, 1) = -m(2, j);
-  }
-  for (int i = 1; i <= 3; ++i) {  // roll: columns 1, 2 from column 3 of m
-    dm(i, 1, 2) = -co[2] * m(i, 3);
-    dm(i, 2, 2) = s[2] * m(i, 3);
-  }
-  dm(1, 3, 2) = co[1];
-  dm(2, 3, 2) = -s[0] * s[1];
-  dm(3, 3, 2) = -co[0] * s[1];
-  for (int i = 1; i <= 3; ++i) {  // pitch: column 1 = column 2 of m, column 2 = -(column 1)
-    dm(i, 1, 3) = m(i, 2);
-    dm(i, 2, 3) = -m(i, 1);
-    dm(i, 3, 3) = 0.0f;
-  }
 }
 
 // Innovations measured - apm tv into yg(first..first+2) and the partial

@@ -47,6 +47,10 @@ void dmatmp(const double* a, const double* b, double* c, int l, int m, int n);
 // degrees: orbital-frame components to spacecraft-body components.
 void euler(const float ang[3], float xm[9]);
 
+// dmda(., ., k) = d euler(att) / d(angle k), per radian, from m = euler(att)
+// (3 x 3 x 3 column-major, float); radeg degrees per radian.
+void attitude_partials(const float att[3], const float m[9], double radeg, float dmda[27]);
+
 // Matrix giving the components of a fixed vector in a frame turned by ang
 // (degrees) about the axis u (not normalised); c supplies radeg.
 void eaxis(const float u[3], float ang, const gconst& c, float m[9]);

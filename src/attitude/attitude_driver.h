@@ -18,6 +18,7 @@
 #include "src/attitude/horizon.h"
 #include "src/attitude/sensors.h"
 #include "scannav/records.h"
+#include "src/attitude/smoother.h"
 #include "src/smoothing/smoothing.h"
 #include "src/tilt/tilt.h"
 #include "src/tlm.h"
@@ -57,6 +58,8 @@ struct attcmp_pieces {
   calcom_storage& calcom;   // horizon-scanner calibration table
   const gconst& constants;  // radeg, re, omfsq, earth_rate
   const EarthOrientation& earth;  // the pass's earth orientation (sun_position)
+  smoother_storage* smoother = nullptr;  // storage of the attitude smoother (estimator 1)
+  int32_t estimator = SCANNAV_ATTITUDE_DESCRIBED;  // SCANNAV_ATTITUDE_DESCRIBED or _SMOOTHER
 };
 
 // Yaw magnitude above which a line's attitude is of degraded quality, degrees.

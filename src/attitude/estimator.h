@@ -15,6 +15,10 @@
 
 namespace scannav {
 
+// Orbital rate of the spacecraft, rad/s: the rate at which a momentum-biased
+// spacecraft exchanges yaw and roll (the process model of both estimators).
+constexpr double kOrbitRate = 0.00106;
+
 // What attdet keeps from one call to the next.
 struct attdet_storage {
   // Covariance of the attitude error (yaw, roll, pitch), radians squared;

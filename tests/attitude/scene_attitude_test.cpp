@@ -78,20 +78,17 @@ TEST(SceneAttitude, SunReferenceIsTheSunSeenFromTheSpacecraft) {
 // the same forward models; the driver's own times, orbit interpolation and
 // orbital frames lead to the same attitude.
 TEST(SceneAttitude, ZelnavDeterminesAttitudeFromTheSensors) {
-  SceneDirectory dir;
-  SceneSetup setup;
-  setup.gaclac = 0;
-  setup.nframes = 400;
-  AttitudeScene s(setup);
-  const std::vector<nav_frame> frames = s.frames();
-  const auto table = s.table();
+  const DriverScene d(400);
+  const AttitudeScene& s = d.scene;
+  const std::vector<nav_frame>& frames = d.frames;
+  const auto& table = d.table;
   Navigator nav;
   std::vector<navblk> blk(kMaxLines, navblk{});
   auto tb = std::make_unique<tiltblk>();
   int32_t nlines = 0, tnode_ms = 0;
   float xlon_node = 0.0f;
   MessageCapture cap;
-  nav.zelnav(s.qc, s.ctl, frames.data(), setup.nframes, *table, nlines, blk.data(), *tb, xlon_node, tnode_ms);
+  nav.zelnav(s.qc, s.ctl, frames.data(), static_cast<int32_t>(frames.size()), *table, nlines, blk.data(), *tb, xlon_node, tnode_ms);
   EXPECT_NE(cap.text().find(" ZELNAV: determining attitude from sensor data\n"), std::string::npos) << cap.text();
   ASSERT_EQ(nlines, s.nlines);
   for (int l = 1; l <= nlines; ++l) {

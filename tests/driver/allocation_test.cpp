@@ -49,6 +49,7 @@ struct AllocationCase {
   bool gac, rough;
   int attsrc;
   bool orbit;  // false: an orbit table that ends before the scene (orbit exit)
+  int32_t estimator = SCANNAV_ATTITUDE_DESCRIBED;
 };
 
 TEST(ZelnavAllocation, NoAllocationInACall) {
@@ -60,6 +61,8 @@ TEST(ZelnavAllocation, NoAllocationInACall) {
       {"LAC spacecraft with faults", false, true, 0, true},
       {"LAC sensor", false, false, 1, true},
       {"GAC sensor with faults", true, true, 1, true},
+      {"LAC sensor, attitude smoother", false, false, 1, true, SCANNAV_ATTITUDE_SMOOTHER},
+      {"GAC sensor with faults, attitude smoother", true, true, 1, true, SCANNAV_ATTITUDE_SMOOTHER},
       {"LAC orbit exit", false, false, 0, false},
   };
   for (const AllocationCase& c : cases) {
@@ -74,6 +77,8 @@ TEST(ZelnavAllocation, NoAllocationInACall) {
     int32_t nlines = 0, tnode_ms = 0;
     float xlon_node = 0.0f;
     Navigator nav;
+    nav.set_attitude_estimator(c.estimator);
+    const int32_t entry_estimator = scannav_set_attitude_estimator(c.estimator);
     const int32_t nframes = static_cast<int32_t>(frames.size());
     // The navigator's call, and the C entry's, which reads its settings
     // from the environment at every call (into strings that keep their
@@ -100,6 +105,7 @@ TEST(ZelnavAllocation, NoAllocationInACall) {
       EXPECT_EQ(blk[0].flag_orb, c.orbit ? 0 : 1) << c.name;
       EXPECT_EQ(counted, 0) << c.name << (entry ? ": allocations in a zelnav entry call" : ": allocations in a zelnav call");
     }
+    scannav_set_attitude_estimator(entry_estimator);
   }
 }
 

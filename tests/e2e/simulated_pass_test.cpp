@@ -33,6 +33,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace scannav::test {
 namespace {
@@ -63,13 +64,14 @@ class SimulatedPass : public ::testing::Test {
   // Simulates a pass with the navsim options and navigates it; returns the
   // report's figures. The directory variables are unset, so navpass points
   // them at the pass directory itself.
-  std::map<std::string, double> run(const std::string& name, const std::string& options) {
+  std::map<std::string, double> run(const std::string& name, const std::string& options,
+                                    const std::string& navpass_options = "") {
     const fs::path dir = work_ / name;
     const std::string log = quoted(work_ / (name + ".log"));
     const std::string sim = quoted(tool("navsim")) + " --out " + quoted(dir) + " " + options + " >" + log + " 2>&1";
     EXPECT_EQ(std::system(sim.c_str()), 0) << sim;
     const std::string nav = "env -u NAVCTL -u NAVQC -u ORBCTL -u ELEMENTS -u NORAD " + quoted(tool("navpass")) + " " +
-                            quoted(dir) + " >>" + log + " 2>&1";
+                            quoted(dir) + " " + navpass_options + " >>" + log + " 2>&1";
     EXPECT_EQ(std::system(nav.c_str()), 0) << nav;
     std::map<std::string, double> r;
     std::ifstream in(dir / "navpass" / "report.txt");
@@ -189,6 +191,45 @@ TEST_F(SimulatedPass, GacFaultsSpacecraftAttitude) {
   auto clean = run("clean", "--gac --lines 3000 --seed 16 --attitude spacecraft");
   auto faulty = run("faulty", "--gac --lines 3000 --seed 16 --attitude spacecraft --faults");
   expect_faults_handled(faulty, clean, kSpacecraftPath);
+}
+
+// The attitude smoother (navpass --attitude-estimator smoother) against
+// the truth, with and without a nutation of 0.015 deg at periods of
+// 650-800 s: on a day-side LAC scene every line usable and yaw, roll and
+// pitch within 0.001 deg RMS; on 16000 GAC lines (nearly two orbits, a
+// third of them in the earth's shadow) at least 99.5% of the lines usable,
+// yaw within 0.004 deg RMS over the lines in the shadow and 0.002 deg
+// over all, roll and pitch within 0.0015 deg. (The on-board attitude's
+// noise, 0.002 deg per frame, and the horizon scanners' set the floor.)
+TEST_F(SimulatedPass, SmootherDaySideLac) {
+  for (const char* nutation : {"", " --nutation 0.015 --nutation-periods 650,800"}) {
+    SCOPED_TRACE(nutation);
+    auto r = run("lac", std::string("--lac --lines 8000 --seed 31") + nutation, "--attitude-estimator smoother");
+    expect_accurate(r, kSensorPath);
+    EXPECT_EQ(r["usable_percent"], 100.0);
+    for (const char* axis : {"yaw_rms_deg", "roll_rms_deg", "pitch_rms_deg"}) EXPECT_LE(r[axis], 0.001) << axis;
+    fs::remove_all(work_ / "lac");
+  }
+}
+
+TEST_F(SimulatedPass, SmootherFullGacOrbits) {
+  for (const char* nutation : {"", " --nutation 0.015 --nutation-periods 650,800"}) {
+    SCOPED_TRACE(nutation);
+    auto r = run("gac", std::string("--gac --lines 16000 --seed 32") + nutation, "--attitude-estimator smoother");
+    expect_accurate(r, kSensorPath);
+    ASSERT_TRUE(r.count("shadow_yaw_rms_deg"));
+    EXPECT_GE(r["usable_percent"], 99.5);
+    const std::pair<const char*, double> limits[] = {{"shadow_yaw_rms_deg", 0.004}, {"yaw_rms_deg", 0.002},
+                                                     {"roll_rms_deg", 0.0015}, {"pitch_rms_deg", 0.0015}};
+    for (const auto& [figure, limit] : limits) EXPECT_LE(r[figure], limit) << figure;
+    fs::remove_all(work_ / "gac");
+  }
+}
+
+TEST_F(SimulatedPass, SmootherLacFaults) {
+  auto clean = run("clean", "--lac --lines 1500 --seed 33", "--attitude-estimator smoother");
+  auto faulty = run("faulty", "--lac --lines 1500 --seed 33 --faults", "--attitude-estimator smoother");
+  expect_faults_handled(faulty, clean, kSensorPath);
 }
 
 }  // namespace

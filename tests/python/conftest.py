@@ -46,9 +46,9 @@ def copy_pass(src, dst):
     return Path(dst)
 
 
-def navpass_scenes(pass_dir, scene_lines=16000):
+def navpass_scenes(pass_dir, scene_lines=16000, *options):
     """navpass's navigation blocks, tilt blocks and nodes of every scene of a pass (navigation.dat)."""
-    run_tool(NAVPASS, pass_dir, "--no-truth", "--scene-lines", scene_lines)
+    run_tool(NAVPASS, pass_dir, "--no-truth", "--scene-lines", scene_lines, *options)
     raw = (pass_dir / "navpass" / "navigation.dat").read_bytes()
     assert raw[:16] == b"SCANNAV NAVPASS "
     nscenes = int(np.frombuffer(raw, "<i4", 1, 20)[0])

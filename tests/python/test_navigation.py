@@ -209,3 +209,33 @@ def test_settings_are_the_navigators_own(monkeypatch, tmp_path):
     bad = scannav.Navigator(norad_dir=tmp_path, norad_id="1234")
     with pytest.raises(scannav.ScannavError, match="SCANNAV_NORAD_ID must be a five-digit"):
         bad.getorbit(2004, 123, 0)
+
+
+def test_attitude_smoother_is_navpass_s_and_reports_its_sigma(lac_pass, tmp_path):
+    # The smoother chosen by name gives navpass's blocks bit for bit, a
+    # finite 1-sigma below the flag limit (0.02 deg) on every line, the same
+    # in the xarray view; the described filter leaves the 1-sigma NaN.
+    want = navpass_scenes(copy_pass(lac_pass, tmp_path / "navpass"), 16000, "--attitude-estimator", "smoother")
+    src = copy_pass(lac_pass, tmp_path / "python")
+    frames = scannav.read_frames(src / "frames.dat")
+    d = str(src)
+    nav = scannav.Navigator(navctl_dir=d, navqc_dir=d, orbctl_dir=d, elements_dir=d, norad_dir=d,
+                            attitude_estimator="smoother")
+    assert nav.attitude_estimator == "smoother"
+    orbit = nav.initnav(frames)
+    scene = nav.zelnav(frames, orbit)
+    assert scene_bytes(scene)[0] == want[0]["blocks"]
+    sigma = scene.attitude_sigma
+    assert sigma.shape == (scene.nlines, 3) and sigma.dtype == np.float32
+    assert ((sigma > 0) & (sigma <= 0.02)).all()
+    ds = scene.to_xarray()
+    for k, name in enumerate(("yaw_sigma", "roll_sigma", "pitch_sigma")):
+        np.testing.assert_array_equal(ds[name].values, sigma[:, k])
+        assert ds[name].attrs["units"] == "degree"
+    with pytest.raises(ValueError):
+        nav.attitude_estimator = "kalman"
+    assert nav.attitude_estimator == "smoother"
+    nav.attitude_estimator = "described"
+    assert np.isnan(nav.zelnav(frames, orbit).attitude_sigma).all()
+    with pytest.raises(ValueError):
+        scannav.Navigator(attitude_estimator=1)

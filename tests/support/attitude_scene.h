@@ -74,6 +74,8 @@ struct SceneSetup {
   bool earth = true;   // horizon scanners report
   int gap_first = 0;   // frames gap_first..gap_last: no sensor reports
   int gap_last = -1;
+  bool board = false;  // the on-board attitude (the truth at each frame's first line) reported
+  int32_t estimator = SCANNAV_ATTITUDE_DESCRIBED;  // the attitude stage's estimator
 };
 
 // A directory of its own for a test's files, made the working directory
@@ -152,13 +154,14 @@ class AttitudeScene {
   void run() {
     attcmp_pieces w{ws_->attitude,   ws_->sun_sensors, ws_->earth_sensors, ws_->tilt_fit,
                     ws_->smoothing,  ws_->attdet,      ws_->calcom,        ws_->constants,
-                    ws_->earth};
+                    ws_->earth,      &ws_->smoother,   setup_.estimator};
     attcmp(nlines, setup_.gaclac, ws_->telemetry, pos.data(), vel.data(), timref, time.data(), ctl, qc,
            attxfm.data(), blk.data(), tiltpr.data(), tiltfl.data(), w);
   }
 
   tlm& telemetry() { return ws_->telemetry; }
   const attcmp_storage& storage() const { return ws_->attitude; }
+  const smoother_storage& smoother() const { return ws_->smoother; }
   const gconst& constants() const { return c_; }
 
   // True directions of line l in body components: the sun as the sensors
@@ -286,6 +289,10 @@ class AttitudeScene {
     qc.es_rate[0] = qc.es_rate[1] = 1.0f;
     qc.yr_min = 2000;
     qc.yr_max = 2100;
+    for (int c = 0; c < 3; ++c) {
+      qc.att_lim[2 * c] = -5.0f;
+      qc.att_lim[2 * c + 1] = 5.0f;
+    }
   }
 
   // Line times, the circular orbit (earth-fixed, float), the orbital frames
@@ -409,6 +416,10 @@ class AttitudeScene {
         t.tilt.flag(j, i) = 0;
         t.tilt.val(j, i) = 0.0f;
       }
+      const Attitude a = truth(l);
+      const double board[3] = {a.yaw, a.roll, a.pitch};
+      for (int c = 1; c <= 3; ++c) t.att.val(c, i) = static_cast<float>(board[c - 1]);
+      t.att.flag(i) = setup_.board ? 0 : 1;
       const Vec sb = true_sun_body(l);
       for (int s = 1; s <= kSunSensors; ++s) {
         tlm_sensor& sen = t.sunsen(s);
@@ -440,6 +451,24 @@ class AttitudeScene {
   std::vector<double> sun_distance;  // (l - 1): earth-sun distance of line l, AU
   double tmid_ = 0.0;  // s after the first line: the middle of the scene
   Vec e1_{}, e2_{};    // orbit plane: towards the sun's projection, and 90 degrees on
+};
+
+// A LAC scene of nframes frames and what the scene driver reads of it: its
+// frames and the pass's orbit table.
+struct DriverScene {
+  explicit DriverScene(int nframes, int32_t estimator = SCANNAV_ATTITUDE_DESCRIBED)
+      : scene(lac_setup(nframes, estimator)), frames(scene.frames()), table(scene.table()) {}
+  static SceneSetup lac_setup(int nframes, int32_t estimator) {
+    SceneSetup setup;
+    setup.gaclac = 0;
+    setup.nframes = nframes;
+    setup.estimator = estimator;
+    return setup;
+  }
+  SceneDirectory dir;
+  AttitudeScene scene;
+  std::vector<nav_frame> frames;
+  std::unique_ptr<orbit_table> table;
 };
 
 // Largest difference, degrees, between the estimated and the true attitude

@@ -9,6 +9,7 @@
 //                    [--object-id ID] [--aem-together] [--quiet] [--no-sync]
 //                    [--pixels N | --scan-angles FILE] [--surface ellipsoid|geoid]
 //                    [--elements-origin FILE] [--initnav-only FILE | --initnav-from FILE]
+//                    [--attitude-estimator described|smoother]
 //
 // The navigator's settings are those of the environment (NAVCTL, NAVQC,
 // ORBCTL, ELEMENTS, NORAD, SCANNAV_EOP, ...), with PASS_DIR for each
@@ -35,6 +36,9 @@
 // initnav, which then neither determines the orbit nor rewrites the
 // elements file: the orbit of a pass determined once (initnav_file.cpp). An argument navpass refuses is named on standard
 // error before the usage.
+// --attitude-estimator chooses the estimator of the sensor-attitude path
+// (default described: the forward-backward filter; smoother: the attitude
+// smoother, whose per-line 1-sigma goes into the netCDF file).
 //
 // Exit status: 0 done; 1 a file cannot be read or written, or the pass has
 // no orbit; 2 usage.
@@ -98,6 +102,7 @@ struct Options {
   std::string initnav_only;     // --initnav-only FILE: initnav's outputs into FILE, nothing else
   std::string initnav_from;     // --initnav-from FILE: initnav's outputs from FILE instead of initnav
   bool geoid = false;      // --surface geoid
+  int32_t estimator = SCANNAV_ATTITUDE_DESCRIBED;  // --attitude-estimator described|smoother
 };
 
 int usage() {
@@ -144,7 +149,7 @@ bool parse(int argc, char** argv, Options& o, std::string& why) {
     }
     static const char* const kValued[] = {"--frames", "--truth", "--out", "--log", "--platform", "--sensor",
                                           "--object-id", "--scan-angles", "--surface", "--pixels", "--scene-lines",
-                                          "--elements-origin", "--initnav-only", "--initnav-from"};
+                                          "--elements-origin", "--initnav-only", "--initnav-from", "--attitude-estimator"};
     if (std::find(std::begin(kValued), std::end(kValued), a) == std::end(kValued))
       return refuse(a, nullptr, "unknown option");
     if (k + 1 >= argc) return refuse(a, nullptr, "needs a value");
@@ -162,6 +167,11 @@ bool parse(int argc, char** argv, Options& o, std::string& why) {
     else if (a == "--elements-origin") o.elements_origin = v;
     else if (a == "--initnav-only") o.initnav_only = v;
     else if (a == "--initnav-from") o.initnav_from = v;
+    else if (a == "--attitude-estimator") {
+      const std::string e = v;
+      if (e != "described" && e != "smoother") return refuse(a, v, "not described or smoother");
+      o.estimator = e == "smoother" ? SCANNAV_ATTITUDE_SMOOTHER : SCANNAV_ATTITUDE_DESCRIBED;
+    }
     else if (a == "--surface") {
       const std::string surface = v;
       if (surface != "ellipsoid" && surface != "geoid") return refuse(a, v, "not ellipsoid or geoid");
@@ -354,6 +364,7 @@ int main(int argc, char** argv) {
   // (--initnav-from), its messages then written to the log as it printed them.
   auto nav = std::make_unique<scannav::Navigator>(settings);
   nav->set_message_sink(Log::sink, &log);
+  nav->set_attitude_estimator(opt.estimator);
   navpass::InitnavResult init;
   progress.stage("initnav");
   if (!opt.initnav_from.empty()) {
@@ -412,6 +423,8 @@ int main(int argc, char** argv) {
     sc.tilt = *tilt;
     sc.time.resize(sc.blocks.size());  // the line times of the errors against the truth
     nav->line_times(sc.time.data(), static_cast<int32_t>(sc.time.size()), sc.timref);
+    sc.sigma.resize(3 * static_cast<size_t>(std::clamp(sc.nlines, 0, SCANNAV_MAX_LINES)));
+    nav->attitude_sigma(sc.sigma.data(), sc.nlines);
     lines_done += sc.nlines;
     progress.scenes_done(s + 1, nscenes, lines_done);
     if (nscenes > 1) {

@@ -26,6 +26,7 @@ struct Scene {
   tiltblk tilt{};
   double timref[3] = {};       // the library's reference time of the scene (year, day, s of day)
   std::vector<double> time;    // nlines: the library's line times, s after timref (Navigator::line_times)
+  std::vector<float> sigma;    // (3, nlines): smoothed 1-sigma of yaw, roll, pitch, degrees (NaN: none)
 };
 
 struct PassResult {

@@ -87,6 +87,7 @@ class Nc {
 struct Lines {
   std::vector<float> pos, nadir, sun, sensor, coef;  // 3, 3, 3, 9 (row, column), 6 per line
   std::array<std::vector<float>, 3> angles;          // yaw, roll, pitch
+  std::array<std::vector<float>, 3> sigma;           // their smoothed 1-sigma (NaN: none)
   std::array<std::vector<int32_t>, 8> flags;         // kFlagWords order
   std::vector<float> tilt;
   std::vector<uint8_t> quality;
@@ -110,6 +111,8 @@ Lines gather(const PassResult& r, const PassInfo& info) {
         for (int j = 0; j < 3; ++j) L.sensor.push_back(b.sensor_mat[i + 3 * j]);
       L.coef.insert(L.coef.end(), b.ell_coef, b.ell_coef + 6);
       for (int a = 0; a < 3; ++a) L.angles[static_cast<size_t>(a)].push_back(b.att_ang[a]);
+      for (size_t a = 0; a < 3; ++a)
+        L.sigma[a].push_back(3 * l + a < sc.sigma.size() ? sc.sigma[3 * l + a] : std::numeric_limits<float>::quiet_NaN());
       for (size_t k = 0; k < kFlagWords.size(); ++k) L.flags[k].push_back(b.*kFlagWords[k].member);
       L.tilt.push_back(sc.tilt.tilt[l]);
       L.quality.push_back(quality_bits(b));
@@ -279,6 +282,7 @@ PixelIds define_pixels(Nc& nc, int root, int y, int x, bool geoid) {
 struct NavIds {
   int pos = -1, nadir = -1, sun = -1, sensor = -1, coef = -1, tilt = -1, scene = -1;
   std::array<int, 3> angles{};
+  std::array<int, 3> sigma{};
   std::array<int, 8> flags{};
 };
 
@@ -306,6 +310,13 @@ NavIds define_navigation(Nc& nc, int grp, int y) {
                "degree");
     nc.text(grp, id.angles[static_cast<size_t>(a)], "standard_name", kAngleStandard[a]);
     nc.text(grp, id.angles[static_cast<size_t>(a)], "comment", kAttitudeComment);
+    const std::string sigma = std::string(kAngleName[a]) + "_sigma";
+    id.sigma[static_cast<size_t>(a)] = nc.var(grp, sigma.c_str(), NC_FLOAT, {y},
+                                              ("smoothed 1-sigma uncertainty of " + std::string(kAngleName[a])).c_str(),
+                                              "degree");
+    nc.text(grp, id.sigma[static_cast<size_t>(a)], "comment",
+            "from the attitude smoother (navpass --attitude-estimator smoother); NaN where it did not estimate the "
+            "line (the described filter, the spacecraft's attitude, lines without orbit)");
   }
   id.sensor = nc.var(grp, "sensor_matrix", NC_FLOAT, {y, row, col},
                      "sensor orientation matrix: earth-fixed to tilted-sensor components", "1");
@@ -409,6 +420,7 @@ void write_navigation(Nc& nc, int grp, const NavIds& id, const Lines& L) {
   put(nc, grp, id.nadir, L.nadir);
   put(nc, grp, id.sun, L.sun);
   for (size_t a = 0; a < 3; ++a) put(nc, grp, id.angles[a], L.angles[a]);
+  for (size_t a = 0; a < 3; ++a) put(nc, grp, id.sigma[a], L.sigma[a]);
   put(nc, grp, id.sensor, L.sensor);
   put(nc, grp, id.coef, L.coef);
   for (size_t k = 0; k < kFlagWords.size(); ++k) put(nc, grp, id.flags[k], L.flags[k]);

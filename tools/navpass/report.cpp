@@ -259,7 +259,8 @@ void report_orbit_fit(const OrbitFit& fit, std::vector<ReportItem>& items) {
 }
 
 void report_errors(const PassResult& r, const Truth& truth, std::vector<ReportItem>& items) {
-  Stats pos, sun, yaw, roll, pitch, centre, ends;
+  Stats pos, sun, yaw, roll, pitch, centre, ends, shadow_yaw;
+  long shadow = 0, shadow_usable = 0;
   long sunlit = 0, sunlit_usable = 0, usable = 0, host = 0, host_nav = 0, lines = 0;
   for (const Scene& s : r.scenes) {
     for (int l = 0; l < s.nlines; ++l) {
@@ -278,10 +279,13 @@ void report_errors(const PassResult& r, const Truth& truth, std::vector<ReportIt
       }
       const bool ok = b.flag_nav == 0 && b.flag_att == 0;
       sunlit += t.sunlit;
+      shadow += t.sunlit == 0;
       if (!ok) continue;
       ++usable;
       sunlit_usable += t.sunlit;
+      shadow_usable += t.sunlit == 0;
       yaw.add(b.att_ang[0] - t.yaw);
+      if (t.sunlit == 0) shadow_yaw.add(b.att_ang[0] - t.yaw);
       roll.add(b.att_ang[1] - t.roll);
       pitch.add(b.att_ang[2] - t.pitch);
       double g[3];
@@ -318,6 +322,14 @@ void report_errors(const PassResult& r, const Truth& truth, std::vector<ReportIt
     add(items, std::string(a.name) + "_rms_deg", a.s->rms());
     add(items, std::string(a.name) + "_max_deg", a.s->max());
   }
+  if (!shadow_yaw.v.empty()) {
+    const double share_shadow = 100.0 * static_cast<double>(shadow_usable) / static_cast<double>(shadow);
+    say("  yaw in the shadow       RMS %9.5f deg  max %9.5f deg  (%ld lines, %.1f%% usable)", shadow_yaw.rms(),
+        shadow_yaw.max(), shadow, share_shadow);
+    add(items, "shadow_yaw_rms_deg", shadow_yaw.rms());
+    add(items, "shadow_usable_percent", share_shadow);
+  }
+  add(items, "usable_percent", lines > 0 ? 100.0 * static_cast<double>(usable) / static_cast<double>(lines) : 0.0);
   struct Geo {
     const char* name;
     Stats* s;

@@ -105,6 +105,8 @@ void print_usage() {
       "  --horizon-noise DEG      noise of each horizon crossing angle (default 0.02)",
       "  --sun-noise DEG          noise of each sun angle (default 0.005)",
       "  --acs-noise DEG          noise of the spacecraft-provided angles (default 0.002)",
+      "  --nutation DEG           nutation amplitude on yaw, half of it on roll (default: drawn from 0.01..0.02)",
+      "  --nutation-periods MIN,MAX  range the nutation period is drawn from, s (default 400,800)",
       "  --drop-frames N          frames left out of the stream",
       "  --corrupt-tags N         frames whose time tag is out of range",
       "  --outliers N             sensor samples with gross errors",
@@ -190,6 +192,17 @@ bool parse_options(int argc, char** argv, Options& o, bool& help) {
        : a == "--sun-noise"     ? o.sun_noise
        : a == "--acs-noise"     ? o.acs_noise
                                 : o.scan_angle) = x;
+    } else if (a == "--nutation") {
+      if (!real_arg(v, x) || x < 0 || x > 1) return bad("--nutation", "degrees in [0, 1]");
+      o.nutation = x;
+    } else if (a == "--nutation-periods") {
+      double lo = 0.0, hi = 0.0;
+      int used = 0;
+      if (std::sscanf(v, "%lf,%lf%n", &lo, &hi, &used) != 2 || v[used] != '\0' || !(lo >= 10.0) || !(hi >= lo) ||
+          !(hi <= 1e5))
+        return bad("--nutation-periods", "MIN,MAX seconds, 10 <= MIN <= MAX <= 100000");
+      o.nutation_period_min = lo;
+      o.nutation_period_max = hi;
     } else if (a == "--drop-frames" || a == "--corrupt-tags" || a == "--outliers" || a == "--host-flagged") {
       if (!int_arg(v, 0, 1000, n)) return bad(argv[k - 1], "an integer 0..1000");
       (a == "--drop-frames" ? o.drop_frames : a == "--corrupt-tags" ? o.corrupt_tags

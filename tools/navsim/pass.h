@@ -42,6 +42,11 @@ struct Options {
   double horizon_noise = 0.02;      // deg per crossing angle
   double sun_noise = 0.005;         // deg per sun angle
   double acs_noise = 0.002;         // deg per spacecraft-provided angle
+  // Nutation of the truth attitude: amplitude on yaw (half of it on roll),
+  // deg (< 0: drawn from 0.01..0.02), and the range its period is drawn
+  // from, s.
+  double nutation = -1.0;
+  double nutation_period_min = 400.0, nutation_period_max = 800.0;
   // Faults: counts of affected frames (sensor samples for outliers).
   int drop_frames = 0;
   int corrupt_tags = 0;

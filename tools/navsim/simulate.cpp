@@ -2,7 +2,8 @@
 //
 // Truth: the orbit integrated from osculating elements at the descending
 // node (truth_orbit.h), the attitude of a momentum-biased spacecraft (yaw
-// and roll exchanging at the orbital rate, a slow wobble, pitch on its
+// and roll exchanging at the orbital rate, a nutation of the options'
+// amplitude and period range on yaw and half of it on roll, pitch on its
 // own), the tilt schedule and the sun (sun_ephemeris.h). Frames: every
 // field the library reads, made from that truth through the sensor models
 // (sensors.h) with the noise and the faults of the options. The sun sensors
@@ -245,8 +246,12 @@ Vec Simulator::random_offset(double length) {
 void Simulator::make_attitude() {
   att_.amp = 0.2 + 0.2 * noise_.uniform();
   att_.phase = 2.0 * std::numbers::pi * noise_.uniform();
-  att_.wob_amp = 0.01 + 0.01 * noise_.uniform();
-  att_.wob_period = 400.0 + 400.0 * noise_.uniform();
+  // The draws are made whatever the options, so that the rest of the pass
+  // is the same with and without them.
+  const double amp = 0.01 + 0.01 * noise_.uniform();
+  att_.wob_amp = opt_.nutation < 0.0 ? amp : opt_.nutation;
+  att_.wob_period =
+      opt_.nutation_period_min + (opt_.nutation_period_max - opt_.nutation_period_min) * noise_.uniform();
   att_.wob_phase = 2.0 * std::numbers::pi * noise_.uniform();
   att_.p0 = 0.1 * (noise_.uniform() - 0.5);
   att_.p_amp = 0.05 + 0.05 * noise_.uniform();

@@ -43,11 +43,14 @@ def parse_args(argv):
     a.add_argument("--quicklook-program", default=os.environ.get("SCANNAV_QUICKLOOK", "scannav-quicklook"),
                    help="the quick-look program (default $SCANNAV_QUICKLOOK, else scannav-quicklook beside this "
                    "program, else on PATH)")
+    a.add_argument("--attitude-estimator", choices=("described", "smoother"), default="described",
+                   help="attitude estimator of the sensor path (navpass --attitude-estimator; default described)")
     a.add_argument("--progress", choices=("auto", "bar", "lines", "none"), default="auto",
                    help="progress bar on a terminal (auto), plain lines otherwise")
     o = a.parse_args(argv)
     o.navpass_args = ((["--pixels", str(o.pixels)] if o.pixels is not None else []) +
-                      (["--no-netcdf"] if o.no_netcdf else []))
+                      (["--no-netcdf"] if o.no_netcdf else []) +
+                      ["--attitude-estimator", o.attitude_estimator])
     if o.workers < 1 or o.threads_per_worker < 1 or o.retries < 0:
         a.error("--workers and --threads-per-worker must be >= 1, --retries >= 0")
     if o.quicklooks and o.no_netcdf:

@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "tools/navsim/frames_file.h"
+#include "tools/navsim/pass.h"
 #include "tools/navsim/geometry.h"
 #include "scannav/records.h"
 #include "tools/navsim/sensors.h"
@@ -199,6 +201,43 @@ TEST(TiltLinkage, AgreesWithTheTelemetryConversionAndInvertsOnItsPath) {
     double a = 0, b = 0;
     linkage_readings(83.0, 63.5, 51.0, 205.5, want, a, b);
     EXPECT_NEAR(linkage_tilt(a, b), want, 1e-9);
+  }
+}
+
+// The truth's nutation: the same seed with --nutation 0.015 and a period
+// range of one value (700 s) less the same pass with --nutation 0 is a
+// sinusoid of period 700 s and amplitude 0.015 deg on yaw (fitted as
+// a sin + b cos by least squares; residuals below 1e-9 deg) and -0.5 times
+// it on roll, pitch untouched.
+TEST(TruthAttitude, NutationOfTheOptions) {
+  auto pass_with = [](double amplitude) {
+    Pass p;
+    p.opt.lines = 600;
+    p.opt.seed = 5;
+    p.opt.params = std::string(SCANNAV_SOURCE_DIR) + "/data";
+    p.opt.eop = "";
+    p.opt.nutation = amplitude;
+    p.opt.nutation_period_min = p.opt.nutation_period_max = 700.0;
+    simulate(p);
+    return p;
+  };
+  const Pass with = pass_with(0.015), without = pass_with(0.0);
+  ASSERT_EQ(with.truth.size(), without.truth.size());
+  const double w = 2.0 * std::numbers::pi / 700.0;
+  double ss = 0, sc = 0, cc = 0, ys = 0, yc = 0;
+  for (size_t l = 0; l < with.truth.size(); ++l) {
+    const double t = with.truth[l].t - with.truth[0].t, dy = with.truth[l].yaw - without.truth[l].yaw;
+    const double sn = std::sin(w * t), cs = std::cos(w * t);
+    ss += sn * sn, sc += sn * cs, cc += cs * cs, ys += dy * sn, yc += dy * cs;
+  }
+  const double det = ss * cc - sc * sc;
+  const double a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
+  EXPECT_NEAR(std::hypot(a, b), 0.015, 1e-9);
+  for (size_t l = 0; l < with.truth.size(); ++l) {
+    const double t = with.truth[l].t - with.truth[0].t, dy = with.truth[l].yaw - without.truth[l].yaw;
+    ASSERT_NEAR(dy, a * std::sin(w * t) + b * std::cos(w * t), 1e-9) << "line " << l;
+    ASSERT_NEAR(with.truth[l].roll - without.truth[l].roll, -0.5 * dy, 1e-12) << "line " << l;
+    ASSERT_EQ(with.truth[l].pitch, without.truth[l].pitch) << "line " << l;
   }
 }
 

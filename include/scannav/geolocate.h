@@ -148,6 +148,17 @@ SCANNAV_API int32_t geolocate_threads(std::span<const navblk> blocks, std::span<
                                       std::span<const double> pixel_dt, int32_t options,
                                       const GeolocateOutputs& out, int nthreads = 0) noexcept;
 
+// geolocate and geolocate_threads with a correction of the navigation
+// applied (scannav_correction, scannav.h): the same statuses; the values
+// without it are those of the forms above.
+SCANNAV_API int32_t geolocate(std::span<const navblk> blocks, std::span<const double> scan_deg,
+                              std::span<const double> pixel_dt, int32_t options,
+                              const scannav_correction& correction, const GeolocateOutputs& out) noexcept;
+SCANNAV_API int32_t geolocate_threads(std::span<const navblk> blocks, std::span<const double> scan_deg,
+                                      std::span<const double> pixel_dt, int32_t options,
+                                      const scannav_correction& correction, const GeolocateOutputs& out,
+                                      int nthreads = 0) noexcept;
+
 // The host's surface: its height in metres at a geodetic latitude and
 // longitude in degrees ([-90, 90], (-180, 180]), above the library's
 // ellipsoid, or above the geoid when SCANNAV_GEO_GEOID is set (a digital

@@ -44,6 +44,7 @@
 #include "tools/navpass/atomic_file.h"
 #include "tools/navpass/ccsds_messages.h"
 #include "tools/navpass/navpass.h"
+#include "tools/navpass/image_assessment.h"
 #include "tools/navpass/pass_times.h"
 #include "tools/navpass/progress.h"
 #ifdef NAVPASS_HAVE_NETCDF
@@ -80,6 +81,8 @@ struct Options {
   int pixels = 0;          // --pixels N
   std::string scan_file;   // --scan-angles FILE
   bool geoid = false;      // --surface geoid
+  std::string image;       // --image FILE
+  std::string gshhg;       // --gshhg FILE
 };
 
 int usage() {
@@ -87,7 +90,8 @@ int usage() {
                "usage: navpass PASS_DIR [--frames FILE] [--truth FILE | --no-truth] [--scene-lines N]\n"
                "                        [--out DIR] [--log FILE] [--pixels N | --scan-angles FILE]\n"
                "                        [--surface ellipsoid|geoid] [--netcdf | --no-netcdf] [--platform NAME]\n"
-               "                        [--sensor NAME] [--object-id ID] [--quiet] [--no-sync]\n%s",
+               "                        [--sensor NAME] [--object-id ID] [--quiet] [--no-sync]\n"
+               "                        [--image FILE [--gshhg FILE]]\n%s",
                kHaveNetcdf ? "" : "navpass: built without netCDF (libnetcdf-dev not found): no --netcdf\n");
   return 2;
 }
@@ -123,6 +127,8 @@ bool parse(int argc, char** argv, Options& o) {
     else if (a == "--sensor" && valid_name(v)) o.sensor = v;
     else if (a == "--object-id") o.object_id = v;
     else if (a == "--scan-angles") o.scan_file = v;
+    else if (a == "--image") o.image = v;
+    else if (a == "--gshhg") o.gshhg = v;
     else if (a == "--surface") {
       const std::string surface = v;
       if (surface != "ellipsoid" && surface != "geoid") return false;
@@ -251,6 +257,10 @@ int main(int argc, char** argv) {
   navpass::Truth truth;
   if (!opt.truth.empty() && !navpass::read_truth(opt.truth, truth, why)) return failure(why);
   std::vector<double> scan;
+  navpass::ImageChannel image;
+  if (!opt.image.empty() && !navpass::read_image(opt.image, image, why)) return failure(why);
+  // The image's pixels are geolocated: its width is the pixel count unless given.
+  if (!opt.image.empty() && opt.pixels == 0 && opt.scan_file.empty()) opt.pixels = image.pixels;
   const bool pixels = opt.pixels > 0 || !opt.scan_file.empty();
   if (pixels && !navpass::pixel_scan_angles(opt.pixels, opt.scan_file, scan, why)) return failure(why);
   std::error_code ec;
@@ -328,12 +338,21 @@ int main(int argc, char** argv) {
   if (!navpass::write_outputs(opt.out, result, why)) return failure(why);
   navpass::PixelErrors pixel_errors;
   if (pixels && !navpass::write_pixels(opt.out, result, scan, truth, opt.geoid, pixel_errors, why)) return failure(why);
+  std::vector<navpass::SceneAssessment> assessment;
+  navpass::ImageTruth image_truth;
+  const std::string image_truth_file = std::filesystem::path(opt.image).parent_path() / "image_truth.csv";
+  const bool have_image_truth = !opt.image.empty() && std::filesystem::exists(image_truth_file);
+  if (have_image_truth && !navpass::read_image_truth(image_truth_file, image_truth, why)) return failure(why);
+  if (!opt.image.empty() &&
+      !navpass::assess_image(result, scan, image, opt.gshhg, have_image_truth ? &image_truth : nullptr, assessment, why))
+    return failure(why);
   if (!write_standard_outputs(opt, frames, result, qc, pixels ? &scan : nullptr, info, why)) return failure(why);
 
   std::vector<navpass::ReportItem> items;
   navpass::summarize(result, items);
   if (!truth.lines.empty()) navpass::report_errors(result, truth, items);
   if (!truth.lines.empty() && pixels) navpass::report_pixel_errors(pixel_errors, items);
+  if (!opt.image.empty()) navpass::report_assessment(assessment, have_image_truth ? &image_truth : nullptr, items);
   const std::string report = opt.out + "/report.txt";
   navpass::AtomicFile out;
   if (!out.open(report, why)) return failure(why);

@@ -138,6 +138,8 @@ class Simulator {
   void make_frame(int i);
   void put_tag(nav_frame& f, double t, int32_t& msec_true, CivilTime& date);
   void put_gps(nav_frame& f, double t_tag);
+  Sight image_sight(double t) const;
+  void make_image();
   void put_sensors(nav_frame& f, const CivilTime& date, int32_t tag_ms, bool outlier);
 
   Pass& p_;
@@ -308,6 +310,32 @@ Vec Simulator::ground(const Mat& body, double tilt, const Vec& pos, double scan)
   Vec g{};
   if (!ray_ellipsoid(pos, d, kEllRe, kEllOmfsq, g)) return Vec{0.0, 0.0, 0.0};
   return g;
+}
+
+// The instrument's true line of sight at t: the truth's position and
+// attitude with the instrument's misalignment added to the attitude angles.
+Sight Simulator::image_sight(double t) const {
+  Sight s;
+  Vec vel{};
+  earth_fixed(t, s.pos, vel);
+  const Vec a = att_.at(t - p_.start);
+  const double* m = opt_.image_opt.misalign;
+  const Mat body = mul(attitude_matrix(a[0] + m[0], a[1] + m[1], a[2] + m[2]),
+                       orbital_frame(s.pos, vel, kRmean, kEllOmfsq, kEarthRate));
+  const Vec axis{p_.ctl.tilt_axis[0], p_.ctl.tilt_axis[1], p_.ctl.tilt_axis[2]};
+  s.smat = mul(axis_frame_rotation(axis, tilt_at(t).angle), mul(from_column_major(p_.ctl.sen_align), body));
+  return s;
+}
+
+void Simulator::make_image() {
+#ifdef NAVSIM_HAVE_IMAGE
+  std::vector<double> times;
+  times.reserve(p_.truth.size());
+  for (const TruthLine& l : p_.truth) times.push_back(l.t);
+  ImageOptions o = opt_.image_opt;
+  o.scan_angle = opt_.scan_angle;
+  p_.image = render_image(o, times, line_dt_, opt_.seed, [this](double t) { return image_sight(t); });
+#endif
 }
 
 // Little-endian and big-endian field writers at the documented offsets.
@@ -485,6 +513,7 @@ void Simulator::run() {
   choose_faults();
   for (int i = 0; i < nframes_; ++i)
     if (!dropped_.count(i)) make_frame(i);
+  if (opt_.image) make_image();
 }
 
 }  // namespace

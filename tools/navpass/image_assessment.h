@@ -1,0 +1,64 @@
+// navpass --image: the image channel of a pass (docs/image-file.md)
+// assessed scene by scene against the coastlines (scannav_assess_navigation),
+// with the errors of the image's pixels against the image's own truth
+// (image_truth.csv from navsim) before and after the correction.
+#ifndef NAVPASS_IMAGE_ASSESSMENT_H
+#define NAVPASS_IMAGE_ASSESSMENT_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "scannav/scannav.h"
+#include "tools/navpass/navpass.h"
+
+namespace navpass {
+
+// An image file: lines x pixels float32, pixel fastest.
+struct ImageChannel {
+  int32_t lines = 0, pixels = 0;
+  std::vector<float> value;
+};
+
+// Reads an image file from its bytes: the magic "SNIMAGE1", int32 lines and
+// pixels (little-endian, 1..16000 and 1..8192), then exactly lines x
+// pixels little-endian float32. False with why on anything else.
+bool parse_image(const unsigned char* data, size_t size, ImageChannel& im, std::string& why);
+bool read_image(const std::string& file, ImageChannel& im, std::string& why);
+
+// The true ground points of some image pixels (navsim's image_truth.csv)
+// and the misalignment and clock error the image was made with.
+struct ImageTruth {
+  double misalign[3] = {};
+  double clock_error = 0.0;
+  struct Point {
+    int line, pixel;
+    double lat, lon;
+  };
+  std::vector<Point> points;
+};
+bool read_image_truth(const std::string& file, ImageTruth& t, std::string& why);
+
+// The assessment of one scene.
+struct SceneAssessment {
+  int scene = 0;
+  int32_t first_line = 0;         // the scene's first line in the image, 0-based
+  scannav_assessment result{};
+  std::vector<scannav_chip> chips;
+  Stats before, after;            // errors of the image's truth points, m (with a truth)
+  bool have_best = false;
+  double best[4] = {};            // the correction that fits the truth points best (yaw, roll, pitch, time)
+};
+
+// Assesses every scene whose lines lie in the image; database "" for the
+// library's default. False with why when the image does not fit the pass.
+bool assess_image(const PassResult& r, const std::vector<double>& scan, const ImageChannel& im,
+                  const std::string& database, const ImageTruth* truth, std::vector<SceneAssessment>& out,
+                  std::string& why);
+
+// The assessment's lines printed and its figures added to items.
+void report_assessment(const std::vector<SceneAssessment>& a, const ImageTruth* truth, std::vector<ReportItem>& items);
+
+}  // namespace navpass
+
+#endif  // NAVPASS_IMAGE_ASSESSMENT_H

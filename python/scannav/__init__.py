@@ -30,6 +30,10 @@ geolocate, PIXEL_FLAGS
     host's own surface).
 geoid_height
     Geoid height above the library's ellipsoid (EGM2008 to degree 90).
+assess_navigation, CHIP_REASONS, AssessmentError
+    The navigation checked against the coastlines of an image channel, and
+    the yaw, roll, pitch and time corrections that geolocate(...,
+    correction=) applies.
 getorbit
     Orbit number from two-line elements.
 leapchk, ymd2day, yd2ymd, yds2jul, jul2yds, ydsadd, sctime
@@ -48,6 +52,7 @@ Python thread at a time; navigators are independent of each other.
 from ._scannav import (conv_ins, conv_soh, earthsundist, eci2ecef, intpos, jul2yds, leapchk, sctime, xpose,
                        yd2ymd, yds2jul, ydsadd, ymd2day)
 from .frames import frame_bytes, lines_per_frame, read_frames, write_frames
+from .assessment import CHIP_REASONS, AssessmentError, assess_navigation
 from .geolocation import PIXEL_FLAGS, geoid_height, geolocate
 from .navigator import (InitnavError, NavigationError, Navigator, OrbitTable, Scene, ScannavError, ScannavWarning,
                         getorbit)
@@ -56,7 +61,7 @@ from .records import FLAG_MEANINGS, FLAG_NAMES, NAV_FRAME_DTYPE, NAVBLK_DTYPE, N
 __all__ = [
     "Navigator", "OrbitTable", "Scene", "ScannavError", "InitnavError", "NavigationError", "ScannavWarning",
     "read_frames", "write_frames", "frame_bytes", "lines_per_frame", "geolocate", "geoid_height", "PIXEL_FLAGS",
-    "getorbit",
+    "getorbit", "assess_navigation", "CHIP_REASONS", "AssessmentError",
     "NAV_FRAME_DTYPE", "NAVBLK_DTYPE", "NAVCTL_DTYPE", "NAVQC_DTYPE", "FLAG_NAMES", "FLAG_MEANINGS",
     "leapchk", "ymd2day", "yd2ymd", "yds2jul", "jul2yds", "ydsadd", "sctime", "eci2ecef", "intpos",
     "earthsundist", "xpose", "conv_ins", "conv_soh",

@@ -48,8 +48,12 @@ constexpr int32_t kChipNoGeometry = 6;    // pixels of the chip not geolocated
 
 // ---- Settings and results ------------------------------------------------------
 
+constexpr int32_t kAssessDenseGrid = 4000;
+
 struct AssessSettings {
   int32_t chip = 24;                 // chip side, pixels
+  int32_t step = 0;                  // step of the chips' grid, pixels; 0: chip, or chip / 2 on a
+                                     // scene of fewer than kAssessDenseGrid grid windows
   int32_t search = 8;                // largest displacement searched, pixels each way
   double min_correlation = 0.7;      // smallest accepted correlation peak
   double min_land_contrast = 0.2;    // smallest standard deviation of a chip's land fraction

@@ -18,7 +18,10 @@
 //                                     or a negative argument status
 //
 // Notes:
-// 1. Chips: squares of s.chip pixels on a grid of that step, each with a
+// 1. Chips: squares of s.chip pixels on a grid of step s.step (by default
+//    the chip's side; half of it, overlapping chips, on a scene too small
+//    for kAssessDenseGrid windows: a GAC scene, whose coasts cross a
+//    fifth as many pixels), each with a
 //    window of s.search pixels more on every side (and one more for the
 //    footprints). A chip counts as found when the land fraction rendered
 //    at its navigated positions (chip_land_fraction) varies over it (its
@@ -121,6 +124,51 @@ bool pixel_point(const navblk* blocks, int32_t nlines, const double* scan_deg, c
   return true;
 }
 
+struct Scene {
+  const navblk* blocks;
+  int32_t nlines;
+  const double* scan_deg;
+  const double* pixel_dt;
+  int32_t npix;
+  const float* image;
+};
+
+// True when a shoreline may cross the window from (l0, k0): a bin under
+// the bounding box of its corners' positions (widened by a tenth of a
+// degree) has segments, or its corner levels differ from the others'.
+// False also when a corner is not geolocated.
+bool near_shore(const ShoreDatabase& db, const Scene& sc, int32_t l0, int32_t k0, int32_t side,
+                const GeoCorrection& c) {
+  const GeoEllipsoid e = geoloc_ellipsoid();
+  double la[4], lo[4];
+  const int32_t ls[4] = {l0, l0, l0 + side - 1, l0 + side - 1}, ks[4] = {k0, k0 + side - 1, k0, k0 + side - 1};
+  for (int q = 0; q < 4; ++q) {
+    Vec3 g{};
+    if (!pixel_point(sc.blocks, sc.nlines, sc.scan_deg, sc.pixel_dt, ls[q], ks[q], c, g)) return false;
+    la[q] = std::atan2(g.z, std::sqrt(g.x * g.x + g.y * g.y) * e.omfsq) / kRadian;
+    lo[q] = std::atan2(g.y, g.x) / kRadian;
+    if (q > 0 && lo[q] - lo[0] > 180.0) lo[q] -= 360.0;
+    if (q > 0 && lo[q] - lo[0] < -180.0) lo[q] += 360.0;
+  }
+  constexpr double kMargin = 0.1;  // deg
+  const double south = std::max(-90.0, *std::min_element(la, la + 4) - kMargin);
+  const double north = std::min(90.0, *std::max_element(la, la + 4) + kMargin);
+  const double west = *std::min_element(lo, lo + 4) - kMargin, east = *std::max_element(lo, lo + 4) + kMargin;
+  const int32_t r0 = std::clamp(static_cast<int32_t>((90.0 - north) / db.bin_deg), 0, db.ny - 1);
+  const int32_t r1 = std::clamp(static_cast<int32_t>((90.0 - south) / db.bin_deg), 0, db.ny - 1);
+  const int32_t c0 = static_cast<int32_t>(std::floor(west / db.bin_deg)), c1 = static_cast<int32_t>(std::floor(east / db.bin_deg));
+  int level = -1;
+  for (int32_t r = r0; r <= r1; ++r)
+    for (int32_t cc = c0; cc <= c1; ++cc) {
+      const int32_t b = r * db.nx + ((cc % db.nx) + db.nx) % db.nx;
+      if (db.bin_nseg[b] != 0) return true;
+      const int lv = (static_cast<uint16_t>(db.bin_levels[b]) >> 9) & 7;
+      if (level >= 0 && lv != level) return true;
+      level = lv;
+    }
+  return false;
+}
+
 // Standard deviation of the land fraction over the chip at zero shift.
 double land_contrast(const ChipWindow& w, int32_t chip, int32_t search) {
   double s = 0.0, ss = 0.0;
@@ -133,15 +181,6 @@ double land_contrast(const ChipWindow& w, int32_t chip, int32_t search) {
   const double n = static_cast<double>(chip) * chip, m = s / n;
   return std::sqrt(std::max(0.0, ss / n - m * m));
 }
-
-struct Scene {
-  const navblk* blocks;
-  int32_t nlines;
-  const double* scan_deg;
-  const double* pixel_dt;
-  int32_t npix;
-  const float* image;
-};
 
 // The design row of the chip centred at (l, k): metres along and across
 // per unit of each correction, from the correction c.
@@ -167,58 +206,61 @@ bool design(const Scene& sc, int32_t l, int32_t k, const GeoCorrection& c, const
 // land against water, 0 when not known yet. False when the database cannot
 // be read.
 struct Pass {
+  std::vector<std::pair<int32_t, int32_t>> origins;  // first line and pixel of every chip found
   std::vector<ChipRow> rows;
   std::vector<int32_t> chip_of_row;
   std::vector<int> signs;
 };
 
 bool match_pass(ShoreDatabase& db, const Scene& sc, const AssessSettings& s, const GeoCorrection& c, int sign,
-                ChipWindow& w, AssessResult& r, Pass& p, std::string& why) {
+                const std::vector<std::pair<int32_t, int32_t>>& origins, ChipWindow& w, AssessResult& r, Pass& p,
+                std::string& why) {
   const GeoEllipsoid e = geoloc_ellipsoid();
   const int32_t m = s.search + 1, half = s.chip / 2;
   r.chips.clear();
+  p.origins.clear();
   p.rows.clear();
   p.chip_of_row.clear();
   p.signs.clear();
-  for (int32_t l0 = m; l0 + s.chip + m <= sc.nlines; l0 += s.chip)
-    for (int32_t k0 = m; k0 + s.chip + m <= sc.npix; k0 += s.chip) {
-      if (!chip_geolocate(sc.blocks, sc.nlines, sc.scan_deg, sc.pixel_dt, l0 - m, k0 - m, c, w)) continue;
-      if (!chip_land_fraction(db, w, why)) return false;
-      if (land_contrast(w, s.chip, s.search) < s.min_land_contrast) continue;
-      const int ci = m + half, ck = m + half;  // the centre in the window
-      AssessChip chip;
-      chip.line = l0 + half;
-      chip.pixel = k0 + half;
-      chip.lat = w.lat[static_cast<size_t>(ci * w.side + ck)];
-      chip.lon = w.lon[static_cast<size_t>(ci * w.side + ck)];
-      const ChipMatch mt = chip_match(sc.image, sc.npix, l0, k0, s.chip, s.search, sign, w);
-      chip.correlation = mt.peak;
-      chip.reason = mt.reason;
-      if (chip.reason == kChipUsed && !(mt.peak >= s.min_correlation)) chip.reason = kChipPoorMatch;
-      ChipRow row{};
-      if (chip.reason == kChipUsed) {
-        const Vec3 g0 = window_point(e, w, ci, ck);
-        const Vec3 l1 = minus(window_point(e, w, ci + 1, ck), window_point(e, w, ci - 1, ck));
-        const Vec3 a = unit(l1);
-        const Vec3 k1 = minus(window_point(e, w, ci, ck + 1), window_point(e, w, ci, ck - 1));
-        row.pixel_m[0] = 0.5 * std::sqrt(dot(l1, l1)) * kKmToM;
-        row.pixel_m[1] = 0.5 * std::sqrt(dot(k1, k1)) * kKmToM;
-        const double ka = dot(k1, a);
-        const Vec3 x = unit({k1.x - ka * a.x, k1.y - ka * a.y, k1.z - ka * a.z});
-        const Vec3 d = minus(window_point(e, w, ci + mt.dl, ck + mt.dk), g0);
-        chip.along_m = dot(d, a) * kKmToM;
-        chip.across_m = dot(d, x) * kKmToM;
-        row.d[0] = chip.along_m;
-        row.d[1] = chip.across_m;
-        if (!design(sc, chip.line, chip.pixel, c, a, x, row)) chip.reason = kChipNoGeometry;
-      }
-      if (chip.reason == kChipUsed) {
-        p.rows.push_back(row);
-        p.chip_of_row.push_back(static_cast<int32_t>(r.chips.size()));
-        p.signs.push_back(mt.sign);
-      }
-      r.chips.push_back(chip);
+  for (const auto& [l0, k0] : origins) {
+    if (!chip_geolocate(sc.blocks, sc.nlines, sc.scan_deg, sc.pixel_dt, l0 - m, k0 - m, c, w)) continue;
+    if (!chip_land_fraction(db, w, why)) return false;
+    if (land_contrast(w, s.chip, s.search) < s.min_land_contrast) continue;
+    const int ci = m + half, ck = m + half;  // the centre in the window
+    AssessChip chip;
+    chip.line = l0 + half;
+    chip.pixel = k0 + half;
+    chip.lat = w.lat[static_cast<size_t>(ci * w.side + ck)];
+    chip.lon = w.lon[static_cast<size_t>(ci * w.side + ck)];
+    const ChipMatch mt = chip_match(sc.image, sc.npix, l0, k0, s.chip, s.search, sign, w);
+    chip.correlation = mt.peak;
+    chip.reason = mt.reason;
+    if (chip.reason == kChipUsed && !(mt.peak >= s.min_correlation)) chip.reason = kChipPoorMatch;
+    ChipRow row{};
+    if (chip.reason == kChipUsed) {
+      const Vec3 g0 = window_point(e, w, ci, ck);
+      const Vec3 l1 = minus(window_point(e, w, ci + 1, ck), window_point(e, w, ci - 1, ck));
+      const Vec3 a = unit(l1);
+      const Vec3 k1 = minus(window_point(e, w, ci, ck + 1), window_point(e, w, ci, ck - 1));
+      row.pixel_m[0] = 0.5 * std::sqrt(dot(l1, l1)) * kKmToM;
+      row.pixel_m[1] = 0.5 * std::sqrt(dot(k1, k1)) * kKmToM;
+      const double ka = dot(k1, a);
+      const Vec3 x = unit({k1.x - ka * a.x, k1.y - ka * a.y, k1.z - ka * a.z});
+      const Vec3 d = minus(window_point(e, w, ci + mt.dl, ck + mt.dk), g0);
+      chip.along_m = dot(d, a) * kKmToM;
+      chip.across_m = dot(d, x) * kKmToM;
+      row.d[0] = chip.along_m;
+      row.d[1] = chip.across_m;
+      if (!design(sc, chip.line, chip.pixel, c, a, x, row)) chip.reason = kChipNoGeometry;
     }
+    p.origins.emplace_back(l0, k0);
+    if (chip.reason == kChipUsed) {
+      p.rows.push_back(row);
+      p.chip_of_row.push_back(static_cast<int32_t>(r.chips.size()));
+      p.signs.push_back(mt.sign);
+    }
+    r.chips.push_back(chip);
+  }
   return true;
 }
 
@@ -274,8 +316,18 @@ int32_t assess_navigation(ShoreDatabase& db, const navblk* blocks, int32_t nline
   GeoCorrection c{};
   int sign = 0;
   std::string why;
+  // The first pass's candidates: the grid's windows near a shoreline; a
+  // later pass's: the chips found before.
+  std::vector<std::pair<int32_t, int32_t>> origins;
+  const int32_t m = s.search + 1;
+  const int64_t windows = static_cast<int64_t>(nlines / s.chip) * (npix / s.chip);
+  const int32_t step = s.step > 0 ? s.step : (windows < kAssessDenseGrid ? std::max(1, s.chip / 2) : s.chip);
+  for (int32_t l0 = m; l0 + s.chip + m <= nlines; l0 += step)
+    for (int32_t k0 = m; k0 + s.chip + m <= npix; k0 += step)
+      if (near_shore(db, sc, l0 - m, k0 - m, w.side, c)) origins.emplace_back(l0, k0);
   for (int32_t pass = 0; pass < std::max(1, s.passes); ++pass) {
-    if (!match_pass(db, sc, s, c, sign, w, r, p, why)) {
+    if (pass > 0) origins = p.origins;
+    if (!match_pass(db, sc, s, c, sign, origins, w, r, p, why)) {
       r.message = why;
       return r.status = kAssessErrDatabase;
     }

@@ -36,12 +36,13 @@
 //    in line order (each refitted without one group): it grows with the
 //    errors that stay alike along a stretch of the scene. The correlations
 //    are those of the formal covariance (the geometry's). Added to that in
-//    quadrature, a floor for what no chip statistic shows: kSystematicM
-//    metres common to the chips (the shoreline's placement in the
-//    database's rasters and the navigation's own errors that the chips'
-//    coasts sample unevenly: the bias of the fit found on simulated scenes,
-//    10 to 30 m), as the covariance of a fit to one chip of that error
-//    whose design is the chips' mean. Pitch and time
+//    quadrature, a floor for what no chip statistic shows: kSystematicPixels
+//    of a pixel common to the chips (the shoreline's placement in the
+//    database's rasters, the footprint model and the navigation's own
+//    errors that the chips' coasts sample unevenly: the bias of the fit
+//    found on simulated scenes, 10 to 30 m with LAC pixels of 1.1 km), as
+//    the covariance of a fit to one chip of that error whose design is the
+//    chips' mean. Pitch and time
 //    both move pixels along the track; pitch by the slant range (growing
 //    towards the scan's ends), time by the ground speed (nearly constant):
 //    their separation rests on the chips' spread across the scan, and
@@ -68,7 +69,7 @@ constexpr double kRejectSigmas = 4.0;
 constexpr double kMadToSigma = 1.4826;
 constexpr double kFloorPixels = 1e-3;  // smallest scatter used as a weight, pixels
 constexpr int kGroups = 8;       // jackknife groups (note 2)
-constexpr double kSystematicM = 20.0;  // m: the floor of note 2
+constexpr double kSystematicPixels = 0.02;  // the floor of note 2, pixels
 
 // The rows in pixels (note 1).
 std::vector<ChipRow> in_pixels(const std::vector<ChipRow>& rows) {
@@ -205,12 +206,12 @@ void fit_corrections(const std::vector<ChipRow>& metres, std::vector<AssessChip>
   for (int c = 0; c < 2; ++c) s[c] = std::max(kFloorPixels, std::sqrt(sum[c] / used * dof));
   const double total = std::sqrt(sum_m / used);
   if (!solve(rows, keep, s, x, cov)) return no_fit(r, used, "the chips do not determine the four corrections");
-  // The systematic floor (note 2): kSystematicM on both components of a
-  // chip of the mean design, in metres.
+  // The systematic floor (note 2): kSystematicPixels on both components
+  // of a chip of the mean design.
   double sys[kParams * kParams], unused[kParams];
-  const double s_sys[2] = {kSystematicM * std::sqrt(static_cast<double>(used)),
-                           kSystematicM * std::sqrt(static_cast<double>(used))};
-  if (!solve(metres, keep, s_sys, unused, sys)) return no_fit(r, used, "the chips do not determine the four corrections");
+  const double s_sys[2] = {kSystematicPixels * std::sqrt(static_cast<double>(used)),
+                           kSystematicPixels * std::sqrt(static_cast<double>(used))};
+  if (!solve(rows, keep, s_sys, unused, sys)) return no_fit(r, used, "the chips do not determine the four corrections");
   double var[kParams];
   if (!jackknife(rows, keep, chips, chip_of_row, s, var))
     return no_fit(r, used, "the chips do not determine the four corrections");

@@ -18,10 +18,12 @@
 //    line to line (the intervals of geoloc_line_interval, each 1 ms..10 s
 //    between usable lines) to the line m nearest to it; the state is that
 //    of geoloc_line(m) at tau = the remainder, x(tau) = x0 + tau (v + tau a),
-//    with the motion re-centred there (v + 2 a tau). Beyond the scene's
-//    ends (or a gap) the end line's motion is extrapolated (error of third
-//    order in tau: below 1 m for 1 s in low orbit, plus the quantisation of
-//    the single-precision positions, about 1 m for 0.6 s).
+//    with the motion re-centred there (v + 2 a tau): within 2 m of the
+//    state at that time (the quadratic's error over half a line interval
+//    and the single-precision words). Beyond the scene's ends (or a gap)
+//    the end line's motion is extrapolated: its acceleration, from
+//    single-precision positions 1/6 s apart, is uncertain by some 10 m/s^2,
+//    so the error grows as tau^2, up to about 5 m at 0.6 s.
 // 2. Attitude: the sensor matrix is S = M E(ang) X with X the orbital frame
 //    (rows: geodetic nadir, z x nadir, z = v x nadir / |v x nadir| with v
 //    the inertial velocity), E the yaw-roll-pitch matrix of euler and M the

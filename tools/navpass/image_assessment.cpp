@@ -9,7 +9,11 @@
 #include <sstream>
 
 #include "scannav/geolocate.h"
+#include "tools/navpass/atomic_file.h"
 #include "tools/navsim/say.h"
+#ifdef NAVPASS_HAVE_ASSESS
+#include "src/assess/assess.h"
+#endif
 
 namespace navpass {
 
@@ -222,6 +226,54 @@ bool assess_image(const PassResult& r, const std::vector<double>& scan, const Im
     if (truth != nullptr) truth_errors(sc, scan, *truth, a);
     out.push_back(std::move(a));
   }
+  return true;
+}
+
+bool write_coast_masks(const std::string& dir, const PassResult& r, const std::vector<double>& scan,
+                       const ImageChannel& im, const std::vector<SceneAssessment>& all, const std::string& database,
+                       std::string& why) {
+#ifdef NAVPASS_HAVE_ASSESS
+  constexpr uint8_t kNoPosition = 255;
+  const char* env = std::getenv("SCANNAV_GSHHG");
+  const std::string path = !database.empty() ? database : (env != nullptr && *env != '\0' ? env : SCANNAV_GSHHG_DEFAULT);
+  scannav::ShoreDatabase db;
+  if (!scannav::shore_open(path.c_str(), db, why)) return false;
+  const size_t npix = scan.size();
+  std::vector<uint8_t> mask(static_cast<size_t>(im.lines) * npix, kNoPosition);
+  for (const SceneAssessment& a : all) {
+    const Scene& sc = r.scenes[static_cast<size_t>(a.scene - 1)];
+    const size_t n = static_cast<size_t>(sc.nlines) * npix;
+    std::vector<double> lat(n), lon(n), clat(n), clon(n);
+    scannav_geolocate(sc.blocks.data(), sc.nlines, scan.data(), nullptr, static_cast<int32_t>(npix), 0, lat.data(),
+                      lon.data(), nullptr, nullptr, nullptr, nullptr, nullptr);
+    const bool corrected = a.result.status == SCANNAV_ASSESS_OK;
+    scannav_geolocate_corrected(sc.blocks.data(), sc.nlines, scan.data(), nullptr, static_cast<int32_t>(npix), 0,
+                                corrected ? &a.result.correction : nullptr, clat.data(), clon.data(), nullptr, nullptr,
+                                nullptr, nullptr, nullptr);
+    for (size_t i = 0; i < n; ++i) {
+      const int before = scannav::shore_land(db, lat[i], lon[i], why), after = scannav::shore_land(db, clat[i], clon[i], why);
+      if (before < 0 || after < 0) continue;
+      mask[static_cast<size_t>(a.first_line) * npix + i] = static_cast<uint8_t>(before | after << 1);
+    }
+  }
+  AtomicFile f;
+  if (!f.open(dir + "/image_coast.dat", why)) return false;
+  const char magic[8] = {'S', 'N', 'C', 'O', 'A', 'S', 'T', '1'};
+  const int32_t dims[2] = {im.lines, static_cast<int32_t>(npix)};
+  std::fwrite(magic, 1, sizeof magic, f.get());
+  std::fwrite(dims, sizeof dims, 1, f.get());
+  std::fwrite(mask.data(), 1, mask.size(), f.get());
+  return f.commit(why);
+#else
+  (void)dir, (void)r, (void)scan, (void)im, (void)all, (void)database;
+  why = "navpass was built without the coastline assessment";
+  return false;
+#endif
+}
+
+bool assessment_attribute(const std::string& name) {
+  for (const char* truth_only : {"image_error", "_best", "_simulated", "_error_sigmas"})
+    if (name.find(truth_only) != std::string::npos) return false;
   return true;
 }
 

@@ -59,6 +59,21 @@ bool assess_image(const PassResult& r, const std::vector<double>& scan, const Im
 // The assessment's lines printed and its figures added to items.
 void report_assessment(const std::vector<SceneAssessment>& a, const ImageTruth* truth, std::vector<ReportItem>& items);
 
+// Writes dir/image_coast.dat for the quick-looks: the magic "SNCOAST1",
+// int32 lines and pixels of the image, then one byte per image pixel: bit 0
+// land at its navigated position, bit 1 land at its corrected position
+// (without a correction: as bit 0), 255 where the pixel has no position
+// (a line of no scene, a ray off the earth). False with why when the
+// shoreline database cannot be read or the file written.
+bool write_coast_masks(const std::string& dir, const PassResult& r, const std::vector<double>& scan,
+                       const ImageChannel& im, const std::vector<SceneAssessment>& a, const std::string& database,
+                       std::string& why);
+
+// True for the figures of the assessment itself (corrections, sigmas,
+// correlation, chips, residual, status), which go into the netCDF file; the
+// comparisons with a truth stay in the report.
+bool assessment_attribute(const std::string& name);
+
 }  // namespace navpass
 
 #endif  // NAVPASS_IMAGE_ASSESSMENT_H

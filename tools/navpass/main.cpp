@@ -259,10 +259,13 @@ int main(int argc, char** argv) {
   std::vector<double> scan;
   navpass::ImageChannel image;
   if (!opt.image.empty() && !navpass::read_image(opt.image, image, why)) return failure(why);
-  // The image's pixels are geolocated: its width is the pixel count unless given.
-  if (!opt.image.empty() && opt.pixels == 0 && opt.scan_file.empty()) opt.pixels = image.pixels;
   const bool pixels = opt.pixels > 0 || !opt.scan_file.empty();
   if (pixels && !navpass::pixel_scan_angles(opt.pixels, opt.scan_file, scan, why)) return failure(why);
+  // The image's scan angles: those of --pixels or --scan-angles, else the
+  // default range over its width.
+  std::vector<double> image_scan = scan;
+  if (!opt.image.empty() && !pixels && !navpass::pixel_scan_angles(image.pixels, "", image_scan, why))
+    return failure(why);
   std::error_code ec;
   std::filesystem::create_directories(opt.out, ec);
   if (ec) return failure("cannot create " + opt.out + ": " + ec.message());
@@ -344,15 +347,24 @@ int main(int argc, char** argv) {
   const bool have_image_truth = !opt.image.empty() && std::filesystem::exists(image_truth_file);
   if (have_image_truth && !navpass::read_image_truth(image_truth_file, image_truth, why)) return failure(why);
   if (!opt.image.empty() &&
-      !navpass::assess_image(result, scan, image, opt.gshhg, have_image_truth ? &image_truth : nullptr, assessment, why))
+      !navpass::assess_image(result, image_scan, image, opt.gshhg, have_image_truth ? &image_truth : nullptr, assessment, why))
     return failure(why);
+  std::vector<navpass::ReportItem> assessment_items;
+  if (!opt.image.empty() && !assessment.empty() &&
+      !navpass::write_coast_masks(opt.out, result, image_scan, image, assessment, opt.gshhg, why))
+    say("navpass: no coastline masks for the quick-looks: %s", why.c_str());
+  if (!opt.image.empty()) {
+    navpass::report_assessment(assessment, have_image_truth ? &image_truth : nullptr, assessment_items);
+    for (const navpass::ReportItem& it : assessment_items)
+      if (navpass::assessment_attribute(it.name)) info.assessment.emplace_back(it.name, it.value);
+  }
   if (!write_standard_outputs(opt, frames, result, qc, pixels ? &scan : nullptr, info, why)) return failure(why);
 
   std::vector<navpass::ReportItem> items;
   navpass::summarize(result, items);
   if (!truth.lines.empty()) navpass::report_errors(result, truth, items);
   if (!truth.lines.empty() && pixels) navpass::report_pixel_errors(pixel_errors, items);
-  if (!opt.image.empty()) navpass::report_assessment(assessment, have_image_truth ? &image_truth : nullptr, items);
+  items.insert(items.end(), assessment_items.begin(), assessment_items.end());
   const std::string report = opt.out + "/report.txt";
   navpass::AtomicFile out;
   if (!out.open(report, why)) return failure(why);

@@ -5,12 +5,13 @@ import io
 import os
 import tempfile
 
-from .engine import FLAG_WORDS
+from .engine import ASSESS_FIGURES, FLAG_WORDS
 from .files import write_atomic
 
 COLUMNS = (["name", "status", "scenes", "lines"] + ["flagged_" + w for w in FLAG_WORDS] +
            ["initnav_status", "fit_iterations"] + [f"fit_last_correction_{k}" for k in range(1, 7)] +
-           ["orbit_number", "node_longitude_deg", "node_time_ms", "seconds", "elements_in", "error"])
+           ["orbit_number", "node_longitude_deg", "node_time_ms", "seconds", "elements_in", "error"] +
+           ["assess_" + k for k in ASSESS_FIGURES])
 
 
 def write_csv(path, rows):

@@ -350,7 +350,11 @@ int main(int argc, char** argv) {
       !navpass::assess_image(result, image_scan, image, opt.gshhg, have_image_truth ? &image_truth : nullptr, assessment, why))
     return failure(why);
   std::vector<navpass::ReportItem> assessment_items;
-  if (!opt.image.empty() && !assessment.empty() &&
+  // The masks for the quick-looks, unless the database could not be read
+  // (which the assessment's own line says).
+  const bool assessed = std::any_of(assessment.begin(), assessment.end(),
+                                    [](const navpass::SceneAssessment& a) { return a.result.status >= 0; });
+  if (assessed &&
       !navpass::write_coast_masks(opt.out, result, image_scan, image, assessment, opt.gshhg, why))
     say("navpass: no coastline masks for the quick-looks: %s", why.c_str());
   if (!opt.image.empty()) {

@@ -17,12 +17,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "scannav/scannav.h"
+#include "tests/support/navpass_report.h"
 
 namespace {
 
@@ -51,15 +50,7 @@ std::map<std::string, double> assess_pass(const std::string& name, const std::st
                           dir.string() + "' --image '" + (dir / "image.f32").string() + "' --gshhg '" + database() +
                           "' --no-netcdf --quiet >>" + log + " 2>&1";
   EXPECT_EQ(std::system(nav.c_str()), 0) << nav;
-  std::map<std::string, double> r;
-  std::ifstream in(dir / "navpass" / "report.txt");
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream s(line);
-    std::string key, eq;
-    double v = 0.0;
-    if (s >> key >> eq >> v) r[key] = v;
-  }
+  std::map<std::string, double> r = scannav::test::read_navpass_report(dir / "navpass" / "report.txt");
   EXPECT_FALSE(r.empty()) << "no report; see " << log;
   if (!::testing::Test::HasFailure()) {
     fs::remove_all(dir);

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "companion/companion.h"
 #include "scannav/geolocate.h"
 #include "tools/navpass/atomic_file.h"
 #include "tools/navsim/say.h"
@@ -84,26 +85,12 @@ bool best_correction(const Scene& sc, const std::vector<double>& scan, const std
       for (int b = 0; b < 4; ++b) nm[a][b] += j[a][0] * j[b][0] + j[a][1] * j[b][1];
     }
   }
-  // Gaussian elimination with partial pivoting of the 4 x 4 system.
-  for (int col = 0; col < 4; ++col) {
-    int piv = col;
-    for (int r = col + 1; r < 4; ++r)
-      if (std::fabs(nm[r][col]) > std::fabs(nm[piv][col])) piv = r;
-    if (!(std::fabs(nm[piv][col]) > 0.0)) return false;
-    std::swap(nm[piv], nm[col]);
-    std::swap(rhs[piv], rhs[col]);
-    for (int r = col + 1; r < 4; ++r) {
-      const double f = nm[r][col] / nm[col][col];
-      for (int k = col; k < 4; ++k) nm[r][k] -= f * nm[col][k];
-      rhs[r] -= f * rhs[col];
-    }
-  }
-  double x[4];
-  for (int r = 3; r >= 0; --r) {
-    double v = rhs[r];
-    for (int k = r + 1; k < 4; ++k) v -= nm[r][k] * x[k];
-    x[r] = v / nm[r][r];
-  }
+  double a[16], x[4];
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) a[i + 4 * j] = nm[i][j];
+  int status = 0;
+  scannav::invert_matrix(a, rhs, 4, 4, x, status);
+  if (status != 0) return false;
   const double base[4] = {c.yaw_deg, c.roll_deg, c.pitch_deg, c.time_offset_s};
   for (int k = 0; k < 4; ++k) best[k] = base[k] + x[k];
   return true;

@@ -18,6 +18,20 @@
 
 namespace {
 
+#ifdef SCANNAV_HAVE_ASSESS
+// The public values are those the subsystem uses.
+static_assert(SCANNAV_ASSESS_OK == scannav::kAssessOk && SCANNAV_ASSESS_TOO_FEW_CHIPS == scannav::kAssessTooFewChips &&
+              SCANNAV_ASSESS_ERR_NULL == scannav::kAssessErrNull && SCANNAV_ASSESS_ERR_LINES == scannav::kAssessErrLines &&
+              SCANNAV_ASSESS_ERR_PIXELS == scannav::kAssessErrPixels && SCANNAV_ASSESS_ERR_SCAN == scannav::kAssessErrScan &&
+              SCANNAV_ASSESS_ERR_PIXEL_DT == scannav::kAssessErrPixelDt &&
+              SCANNAV_ASSESS_ERR_IMAGE == scannav::kAssessErrImage &&
+              SCANNAV_ASSESS_ERR_DATABASE == scannav::kAssessErrDatabase);
+static_assert(SCANNAV_CHIP_USED == scannav::kChipUsed && SCANNAV_CHIP_NO_DATA == scannav::kChipNoData &&
+              SCANNAV_CHIP_LOW_CONTRAST == scannav::kChipLowContrast && SCANNAV_CHIP_POOR_MATCH == scannav::kChipPoorMatch &&
+              SCANNAV_CHIP_AT_EDGE == scannav::kChipAtEdge && SCANNAV_CHIP_OUTLIER == scannav::kChipOutlier &&
+              SCANNAV_CHIP_NO_GEOMETRY == scannav::kChipNoGeometry);
+#endif
+
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 void set_message(scannav_assessment& r, const std::string& m) {

@@ -139,6 +139,28 @@ TEST(GeolocateCorrected, NoCorrectionIsTheUncorrectedGeolocationBitForBit) {
   EXPECT_EQ(std::memcmp(want.data(), got0.data(), want.size() * sizeof(double)), 0);
 }
 
+// The C++ forms with a correction (one thread and several) give the C
+// entry's values to the bit.
+TEST(GeolocateCorrected, SpanFormsAreTheCEntrys) {
+  const int nlines = 40, npix = 64;
+  const std::vector<double> scan = g::scan_angles(npix);
+  const double zero[3] = {0.0, 0.0, 0.0};
+  const std::vector<navblk> blocks = scene_of(nlines, 0.0, zero);
+  const scannav_correction corr{0.03, -0.02, 0.05, -0.4};
+  const size_t n = static_cast<size_t>(nlines) * npix;
+  std::vector<double> want(2 * n), one(2 * n), many(2 * n);
+  ASSERT_EQ(scannav_geolocate_corrected(blocks.data(), nlines, scan.data(), nullptr, npix, 0, &corr, want.data(),
+                                        want.data() + n, nullptr, nullptr, nullptr, nullptr, nullptr),
+            0);
+  const auto outputs = [n](std::vector<double>& o) {
+    return scannav::GeolocateOutputs{std::span(o.data(), n), std::span(o.data() + n, n), {}, {}, {}, {}, {}};
+  };
+  EXPECT_EQ(scannav::geolocate(blocks, scan, {}, 0, corr, outputs(one)), 0);
+  EXPECT_EQ(scannav::geolocate_threads(blocks, scan, {}, 0, corr, outputs(many), 4), 0);
+  EXPECT_EQ(std::memcmp(want.data(), one.data(), want.size() * sizeof(double)), 0);
+  EXPECT_EQ(std::memcmp(want.data(), many.data(), want.size() * sizeof(double)), 0);
+}
+
 // A scene of one line has no neighbour to move along or to form the track
 // from: its pixels are located as they stand and flagged no-motion.
 TEST(GeolocateCorrected, LineWithoutNeighbourIsFlaggedNotMoved) {

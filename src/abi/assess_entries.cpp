@@ -1,15 +1,19 @@
-// The assessment entry scannav_assess_navigation (scannav.h): a thin shim
-// that finds the shoreline database, checks the image's shape, runs the
-// assessment subsystem and copies its result and chips out; nothing
-// escapes. Without the assessment in the build it reports
-// SCANNAV_ASSESS_ERR_NOT_BUILT.
+// The assessment entry scannav_assess_navigation (scannav.h) and the C++
+// class scannav::CoastlineAssessment (navigator.h): thin shims that find
+// the shoreline database, check the image's shape, run the assessment
+// subsystem and copy its result and chips out; nothing escapes. The entry
+// opens the database for each call; the class keeps it open, with its
+// rasters and its tables, from call to call. Without the assessment in the
+// build both report SCANNAV_ASSESS_ERR_NOT_BUILT.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 
+#include "scannav/navigator.h"
 #include "scannav/scannav.h"
 #include "src/abi/entry.h"
 #ifdef SCANNAV_HAVE_ASSESS
@@ -84,9 +88,19 @@ void copy_out(const scannav::AssessResult& a, scannav_assessment& r, scannav_chi
 }
 #endif
 
-int32_t assess(const char* database, const navblk* blocks, int32_t nlines, const double* scan_deg,
-               const double* pixel_dt, int32_t npix, const float* image, int32_t image_lines, int32_t image_pixels,
-               scannav_assessment& r, scannav_chip* chips, int32_t max_chips, int32_t* nchips) {
+// The database and the storage of an assessment.
+struct Storage {
+#ifdef SCANNAV_HAVE_ASSESS
+  scannav::ShoreDatabase db;
+  scannav::AssessResult result;
+#endif
+  std::string path;
+  bool opened = false;
+};
+
+int32_t assess(Storage& st, const navblk* blocks, int32_t nlines, const double* scan_deg, const double* pixel_dt,
+               int32_t npix, const float* image, int32_t image_lines, int32_t image_pixels, scannav_assessment& r,
+               scannav_chip* chips, int32_t max_chips, int32_t* nchips) {
 #ifdef SCANNAV_HAVE_ASSESS
   if (blocks == nullptr || scan_deg == nullptr || image == nullptr) {
     no_result(r, SCANNAV_ASSESS_ERR_NULL, "blocks, scan angles or image missing");
@@ -98,19 +112,20 @@ int32_t assess(const char* database, const navblk* blocks, int32_t nlines, const
                   std::to_string(nlines) + " lines x " + std::to_string(npix) + " pixels");
     return r.status;
   }
-  scannav::ShoreDatabase db;
   std::string why;
-  if (!scannav::shore_open(database_path(database).c_str(), db, why)) {
+  if (!st.opened && !scannav::shore_open(st.path.c_str(), st.db, why)) {
     no_result(r, SCANNAV_ASSESS_ERR_DATABASE, why + "; assessment skipped");
     return r.status;
   }
-  scannav::AssessResult a;
-  scannav::assess_navigation(db, blocks, nlines, scan_deg, pixel_dt, npix, image, scannav::AssessSettings{}, a);
+  st.opened = true;
+  scannav::AssessResult& a = st.result;
+  a.message.clear();
+  scannav::assess_navigation(st.db, blocks, nlines, scan_deg, pixel_dt, npix, image, scannav::AssessSettings{}, a);
   if (a.status < 0 && a.message.empty()) a.message = "argument error " + std::to_string(a.status);
   copy_out(a, r, chips, max_chips, nchips);
   return r.status;
 #else
-  (void)database, (void)blocks, (void)nlines, (void)scan_deg, (void)pixel_dt, (void)npix, (void)image;
+  (void)st, (void)blocks, (void)nlines, (void)scan_deg, (void)pixel_dt, (void)npix, (void)image;
   (void)image_lines, (void)image_pixels, (void)chips, (void)max_chips, (void)nchips;
   no_result(r, SCANNAV_ASSESS_ERR_NOT_BUILT, "the library was built without the coastline assessment (netCDF-C)");
   return r.status;
@@ -129,8 +144,38 @@ extern "C" int32_t scannav_assess_navigation(const char* database, const navblk*
   no_result(*result, SCANNAV_ASSESS_ERR_NULL, "internal error");
   int32_t status = SCANNAV_ASSESS_ERR_NULL;
   scannav::guarded("scannav_assess_navigation", [&] {
-    status = assess(database, blocks, nlines, scan_deg, pixel_dt, npix, image, image_lines, image_pixels, *result,
-                    chips, max_chips, nchips);
+    Storage st;
+    st.path = database_path(database);
+    status = assess(st, blocks, nlines, scan_deg, pixel_dt, npix, image, image_lines, image_pixels, *result, chips,
+                    max_chips, nchips);
   });
   return status;
 }
+
+namespace scannav {
+
+struct CoastlineAssessment::Impl {
+  Storage st;
+};
+
+CoastlineAssessment::CoastlineAssessment(std::string database) : impl_(std::make_unique<Impl>()) {
+  impl_->st.path = database_path(database.c_str());
+}
+
+CoastlineAssessment::~CoastlineAssessment() = default;
+
+int32_t CoastlineAssessment::assess(const navblk* blocks, int32_t nlines, const double* scan_deg,
+                                    const double* pixel_dt, int32_t npix, const float* image, int32_t image_lines,
+                                    int32_t image_pixels, scannav_assessment& result, scannav_chip* chips,
+                                    int32_t max_chips, int32_t* nchips) noexcept {
+  if (nchips != nullptr) *nchips = 0;
+  no_result(result, SCANNAV_ASSESS_ERR_NULL, "internal error");
+  int32_t status = SCANNAV_ASSESS_ERR_NULL;
+  guarded("scannav::CoastlineAssessment::assess", [&] {
+    status = ::assess(impl_->st, blocks, nlines, scan_deg, pixel_dt, npix, image, image_lines, image_pixels, result,
+                      chips, max_chips, nchips);
+  });
+  return status;
+}
+
+}  // namespace scannav

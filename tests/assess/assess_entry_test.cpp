@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "scannav/navigator.h"
 #include "scannav/scannav.h"
 #include "tests/support/geoloc_scene.h"
 
@@ -87,6 +88,33 @@ TEST(AssessEntry, BadImages) {
   // A scan angle that is not finite: the geolocation's own check.
   f.scan[3] = NAN;
   EXPECT_EQ(f.run(database().c_str(), f.nlines, f.npix, r), SCANNAV_ASSESS_ERR_SCAN);
+}
+
+}  // namespace
+
+namespace {
+
+// The C++ class keeps its database open: a second scene gives what the C
+// entry gives for it, and a missing database is reported as by the entry.
+TEST(CoastlineAssessment, SameAsTheEntryAndMissingDatabase) {
+  Fixture f;
+  scannav::CoastlineAssessment missing("/nonexistent/gshhg.nc");
+  scannav_assessment r{};
+  EXPECT_EQ(missing.assess(f.blocks.data(), f.nlines, f.scan.data(), nullptr, f.npix, f.image.data(), f.nlines, f.npix,
+                           r),
+            SCANNAV_ASSESS_ERR_DATABASE);
+  EXPECT_NE(std::string(r.message).find("/nonexistent/gshhg.nc"), std::string::npos);
+  if (!std::filesystem::exists(database())) GTEST_SKIP() << "shoreline database " << database() << " not installed";
+  scannav::CoastlineAssessment a(database());
+  for (int scene = 0; scene < 2; ++scene) {
+    for (size_t i = 0; i < f.image.size(); ++i) f.image[i] = (i % 200 < 100) == (scene == 0) ? 300.0f : 290.0f;
+    scannav_assessment c{}, e{};
+    const int32_t sc = a.assess(f.blocks.data(), f.nlines, f.scan.data(), nullptr, f.npix, f.image.data(), f.nlines,
+                                f.npix, c);
+    EXPECT_EQ(sc, f.run(database().c_str(), f.nlines, f.npix, e));
+    EXPECT_EQ(c.chips_found, e.chips_found);
+    EXPECT_EQ(c.chips_used, e.chips_used);
+  }
 }
 
 }  // namespace

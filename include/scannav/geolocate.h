@@ -110,6 +110,8 @@
 #define SCANNAV_GEO_ERR_OPTIONS (-6)   /* options has a bit not defined above, or the reserved one */
 #define SCANNAV_GEO_ERR_SIZE (-7)      /* C++ forms: an output span shorter than nlines x npix, or
                                           pixel_dt neither empty nor npix long */
+#define SCANNAV_GEO_ERR_CORRECTION (-8) /* a value of the correction is not finite (the forms with a
+                                            scannav_correction) */
 
 #ifdef __cplusplus
 #include <functional>

@@ -436,7 +436,8 @@ SCANNAV_API int32_t scannav_assess_navigation(const char* database, const navblk
 /* scannav_geolocate with a correction applied (NULL: none, the values of
  * scannav_geolocate bit for bit). Pixels of a line that has no usable
  * neighbour to apply it with are located uncorrected and flagged
- * SCANNAV_PIX_NO_MOTION. */
+ * SCANNAV_PIX_NO_MOTION. A correction with a value that is not finite is
+ * the argument error SCANNAV_GEO_ERR_CORRECTION (nothing written). */
 SCANNAV_API int32_t scannav_geolocate_corrected(const navblk* blocks, int32_t nlines, const double* scan_deg,
                                                 const double* pixel_dt, int32_t npix, int32_t options,
                                                 const scannav_correction* correction, double* lat, double* lon,

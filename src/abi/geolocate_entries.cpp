@@ -3,6 +3,7 @@
 // C++ forms on std::span (with or without a correction), thin shims
 // over the geolocation subsystem that let nothing escape.
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "scannav/geolocate.h"
@@ -66,6 +67,12 @@ scannav::GeoCorrection geo_correction(const scannav_correction& c) {
   return {c.yaw_deg, c.roll_deg, c.pitch_deg, c.time_offset_s};
 }
 
+// True when every value of the correction is finite.
+bool finite_correction(const scannav_correction& c) {
+  return std::isfinite(c.yaw_deg) && std::isfinite(c.roll_deg) && std::isfinite(c.pitch_deg) &&
+         std::isfinite(c.time_offset_s);
+}
+
 }  // namespace
 
 extern "C" int32_t scannav_geolocate_corrected(const navblk* blocks, int32_t nlines, const double* scan_deg,
@@ -76,6 +83,7 @@ extern "C" int32_t scannav_geolocate_corrected(const navblk* blocks, int32_t nli
   const scannav::GeoOutputs out{lat, lon, sat_zen, sat_azi, sun_zen, sun_azi, pix_flags};
   return shielded("scannav_geolocate_corrected", [&] {
     if (correction == nullptr) return scannav::geolocate(blocks, nlines, scan_deg, pixel_dt, npix, options, out);
+    if (!finite_correction(*correction)) return int32_t{SCANNAV_GEO_ERR_CORRECTION};
     const scannav::GeoCorrection c = geo_correction(*correction);
     return scannav::geolocate(blocks, nlines, scan_deg, pixel_dt, npix, options, out, &c);
   });
@@ -153,6 +161,7 @@ int32_t geolocate(std::span<const navblk> blocks, std::span<const double> scan_d
 int32_t geolocate(std::span<const navblk> blocks, std::span<const double> scan_deg, std::span<const double> pixel_dt,
                   int32_t options, const scannav_correction& correction, const GeolocateOutputs& out) noexcept {
   const GeoCorrection c = geo_correction(correction);
+  if (!finite_correction(correction)) return int32_t{SCANNAV_GEO_ERR_CORRECTION};
   return shielded("scannav::geolocate", [&] { return spans(blocks, scan_deg, pixel_dt, options, out, 1, nullptr, &c); });
 }
 
@@ -160,6 +169,7 @@ int32_t geolocate_threads(std::span<const navblk> blocks, std::span<const double
                           std::span<const double> pixel_dt, int32_t options, const scannav_correction& correction,
                           const GeolocateOutputs& out, int nthreads) noexcept {
   const GeoCorrection c = geo_correction(correction);
+  if (!finite_correction(correction)) return int32_t{SCANNAV_GEO_ERR_CORRECTION};
   return shielded("scannav::geolocate_threads",
                   [&] { return spans(blocks, scan_deg, pixel_dt, options, out, nthreads, nullptr, &c); });
 }

@@ -6,10 +6,11 @@
 // (yaw, roll, pitch added to every line's attitude, a time added to every
 // line's time) with their covariance.
 //
-// Built when netCDF-C is present (optional in the build). The database is
-// opened once per assessment and read as the scene needs its bins; every
-// buffer lives in the Assessment object, sized once for a chip and reused
-// for every chip and every line.
+// Built when netCDF-C is present (optional in the build). The database
+// (ShoreDatabase) is opened by the caller and read as the scenes need its
+// bins; its bin rasters stay for later scenes. An assessment sizes its
+// chip window once and reuses it for every chip and every line; its result
+// keeps the room of its chip table from call to call.
 //
 // Units: degrees, s, metres (displacements), km (positions). Arrays of a
 // scene: (nlines, npix), pixel fastest, as in the geolocation subsystem.

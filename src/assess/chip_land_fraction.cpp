@@ -20,9 +20,11 @@
 //    radiometer's is rounder, which changes the fraction's profile across
 //    a coastline but not where it crosses one half.
 //
-// Called: shore_land.
+// Called: shore_land, std::fill.
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "src/assess/assess.h"
 

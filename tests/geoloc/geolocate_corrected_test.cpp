@@ -161,6 +161,27 @@ TEST(GeolocateCorrected, SpanFormsAreTheCEntrys) {
   EXPECT_EQ(std::memcmp(want.data(), many.data(), want.size() * sizeof(double)), 0);
 }
 
+// A correction that is not finite (the NaN of an assessment without a fit)
+// is an argument error: nothing is written.
+TEST(GeolocateCorrected, CorrectionNotFiniteIsRefused) {
+  const double zero[3] = {0.0, 0.0, 0.0};
+  const std::vector<navblk> blocks = scene_of(5, 0.0, zero);
+  const std::vector<double> scan = g::scan_angles(3);
+  for (double bad : {NAN, INFINITY}) {
+    const scannav_correction c[4] = {{bad, 0, 0, 0}, {0, bad, 0, 0}, {0, 0, bad, 0}, {0, 0, 0, bad}};
+    for (const scannav_correction& k : c) {
+      std::vector<double> lat(15, -1.0), lon(15, -1.0);
+      EXPECT_EQ(scannav_geolocate_corrected(blocks.data(), 5, scan.data(), nullptr, 3, 0, &k, lat.data(), lon.data(),
+                                            nullptr, nullptr, nullptr, nullptr, nullptr),
+                SCANNAV_GEO_ERR_CORRECTION);
+      EXPECT_EQ(lat[0], -1.0);
+      const scannav::GeolocateOutputs o{lat, lon, {}, {}, {}, {}, {}};
+      EXPECT_EQ(scannav::geolocate(blocks, scan, {}, 0, k, o), SCANNAV_GEO_ERR_CORRECTION);
+      EXPECT_EQ(scannav::geolocate_threads(blocks, scan, {}, 0, k, o, 2), SCANNAV_GEO_ERR_CORRECTION);
+    }
+  }
+}
+
 // A scene of one line has no neighbour to move along or to form the track
 // from: its pixels are located as they stand and flagged no-motion.
 TEST(GeolocateCorrected, LineWithoutNeighbourIsFlaggedNotMoved) {

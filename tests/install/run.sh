@@ -14,15 +14,15 @@ work=$prefix/work
 mkdir -p "$work"
 
 # 1. Exports: exactly the C entries of the version script, and C++ symbols
-# of the API class scannav::Navigator, the geolocation forms and the geoid
-# height only.
+# of the API classes scannav::Navigator and scannav::CoastlineAssessment,
+# the geolocation forms and the geoid height only.
 want=$(grep -oE '\b[a-z0-9_]+;' "$src/src/abi/exports.map" | tr -d ';' | sort)
 all=$(nm -D --defined-only "$lib" | awk '$2 ~ /^[TWDBR]$/ {print $3}' | sed 's/@.*//' | sort)
 got=$(echo "$all" | grep -v '^_Z' || true)
 stray=$(echo "$all" | grep '^_Z' | c++filt | grep -v -e '^scannav::Navigator::' -e '^scannav::geolocate(' \
-  -e '^scannav::geolocate_threads(' -e '^scannav::geoid_height(' || true)
+  -e '^scannav::geolocate_threads(' -e '^scannav::geoid_height(' -e '^scannav::CoastlineAssessment::' || true)
 if [ -n "$stray" ]; then
-  echo "C++ symbols exported outside scannav::Navigator, scannav::geolocate* and scannav::geoid_height:"
+  echo "C++ symbols exported outside scannav::Navigator, scannav::CoastlineAssessment, scannav::geolocate* and scannav::geoid_height:"
   echo "$stray"
   exit 1
 fi

@@ -152,8 +152,9 @@ TEST(GeolocateCorrected, SpanFormsAreTheCEntrys) {
   ASSERT_EQ(scannav_geolocate_corrected(blocks.data(), nlines, scan.data(), nullptr, npix, 0, &corr, want.data(),
                                         want.data() + n, nullptr, nullptr, nullptr, nullptr, nullptr),
             0);
-  const auto outputs = [n](std::vector<double>& o) {
-    return scannav::GeolocateOutputs{std::span(o.data(), n), std::span(o.data() + n, n), {}, {}, {}, {}, {}};
+  const auto outputs = [](std::vector<double>& o) {
+    const size_t half = o.size() / 2;
+    return scannav::GeolocateOutputs{std::span(o.data(), half), std::span(o.data() + half, half), {}, {}, {}, {}, {}};
   };
   EXPECT_EQ(scannav::geolocate(blocks, scan, {}, 0, corr, outputs(one)), 0);
   EXPECT_EQ(scannav::geolocate_threads(blocks, scan, {}, 0, corr, outputs(many), 4), 0);

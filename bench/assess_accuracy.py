@@ -4,8 +4,9 @@ figures): scenes made by navsim with a random misalignment (up to 0.06 deg
 per axis), clock error (up to +-0.6 s) and a quarter of the scene under
 cloud, navigated and assessed by navpass --image. For each scene: the
 pixels' p95 error against the true lines of sight before and after the
-correction, and each correction's error against the best fit to the truth
-in units of its stated 1 sigma.
+correction (and with the correction that fits the truth best: the floor the
+navigation's own errors set), and each correction's error against that
+best fit in units of its stated 1 sigma.
 
     /usr/bin/python3 bench/assess_accuracy.py [--build build] [--runs 8] [--gac] [--seed 100] [--jobs 3]
 
@@ -61,7 +62,7 @@ def main():
     with tempfile.TemporaryDirectory() as work, concurrent.futures.ProcessPoolExecutor(o.jobs) as pool:
         runs = list(pool.map(one, [o.build] * o.runs, [o.gac] * o.runs, range(o.seed, o.seed + o.runs),
                              [work] * o.runs))
-    print(f"{'seed':>5} {'start':>8} {'chips':>5} {'p95 before':>10} {'p95 after':>9}  errors / sigma "
+    print(f"{'seed':>5} {'start':>8} {'chips':>5} {'p95 before':>10} {'p95 after':>9} {'p95 best':>8}  errors / sigma "
           "(yaw roll pitch time)")
     for seed, start, mis, clock, r in runs:
         if r.get("assess_status") != 0:
@@ -70,7 +71,7 @@ def main():
             continue
         z = " ".join(f"{r['assess_' + k + '_error_sigmas']:5.1f}" for k in names)
         print(f"{seed:5d} {start:>8} {r['assess_chips_used']:5.0f} {r['assess_image_error_p95_before_m']:10.0f} "
-              f"{r['assess_image_error_p95_after_m']:9.0f}  {z}")
+              f"{r['assess_image_error_p95_after_m']:9.0f} {r.get('assess_image_error_p95_best_m', float('nan')):8.0f}  {z}")
 
 
 if __name__ == "__main__":

@@ -121,6 +121,14 @@ void truth_errors(const Scene& sc, const std::vector<double>& scan, const ImageT
     pts.push_back(p);
   }
   if (corrected) a.have_best = best_correction(sc, scan, at, pts, a.result.correction, a.best);
+  if (!a.have_best) return;
+  // The floor: the errors with the best correction (what the navigation's
+  // own errors leave to any constant correction).
+  const scannav_correction best{a.best[0], a.best[1], a.best[2], a.best[3]};
+  scannav_geolocate_corrected(sc.blocks.data(), sc.nlines, scan.data(), nullptr, static_cast<int32_t>(npix), 0, &best,
+                              clat.data(), clon.data(), nullptr, nullptr, nullptr, nullptr, nullptr);
+  for (size_t q = 0; q < at.size(); ++q)
+    if (std::isfinite(clat[at[q]])) a.floor.add(distance_m(clat[at[q]], clon[at[q]], pts[q].lat, pts[q].lon));
 }
 
 }  // namespace
@@ -318,6 +326,7 @@ void report_assessment(const std::vector<SceneAssessment>& all, const ImageTruth
     const double a50 = a.after.percentile(50.0), a95 = a.after.percentile(95.0);
     items.push_back({p + "image_error_median_after_m", a50});
     items.push_back({p + "image_error_p95_after_m", a95});
+    if (!a.floor.v.empty()) items.push_back({p + "image_error_p95_best_m", a.floor.percentile(95.0)});
     navsim::say("navpass: scene %d: image pixels against their truth: median %.0f m, p95 %.0f m before; "
                 "median %.0f m, p95 %.0f m after the correction",
                 a.scene, b50, b95, a50, a95);

@@ -46,6 +46,7 @@ struct SceneAssessment {
   scannav_assessment result{};
   std::vector<scannav_chip> chips;
   Stats before, after;            // errors of the image's truth points, m (with a truth)
+  Stats floor;                    // the same with the best correction (below)
   bool have_best = false;
   double best[4] = {};            // the correction that fits the truth points best (yaw, roll, pitch, time)
 };

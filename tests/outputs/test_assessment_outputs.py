@@ -16,6 +16,8 @@ from conftest import NAVSIM, NETCDF_BUILT, ROOT, run_navpass
 DATABASE = os.environ.get("SCANNAV_GSHHG") or "/usr/share/gmt-gshhg/binned_GSHHS_f.nc"
 if not Path(DATABASE).exists():
     pytest.skip(f"shoreline database {DATABASE} not installed (gmt-gshhg-full)", allow_module_level=True)
+if subprocess.run([NAVSIM, "--image", "--help"], capture_output=True).returncode != 0:
+    pytest.skip("the library is built without the coastline assessment (netCDF-C)", allow_module_level=True)
 
 
 @pytest.fixture(scope="module")

@@ -4,13 +4,14 @@ result's keys and chip table, the correction applied, and bad arguments
 (image shape, a missing database, a correction without numbers)."""
 
 import os
+import subprocess
 from pathlib import Path
 
 import numpy as np
 import pytest
 
 import scannav
-from conftest import navigator_for, simulate
+from conftest import NAVSIM, navigator_for, simulate
 
 DATABASE = os.environ.get("SCANNAV_GSHHG") or scannav._scannav.GSHHG_DEFAULT
 needs_database = pytest.mark.skipif(not Path(DATABASE).exists(),
@@ -27,10 +28,16 @@ def read_image(path):
     return np.frombuffer(raw, "<f4", offset=16).reshape(lines, pixels)
 
 
+# navsim refuses --image when the build has no assessment (no netCDF-C).
+ASSESS_BUILT = subprocess.run([str(NAVSIM), "--image", "--help"], capture_output=True).returncode == 0
+
+
 @pytest.fixture(scope="module")
 def imaged_scene(short_tmp):
     if not Path(DATABASE).exists():
         pytest.skip(f"shoreline database {DATABASE} not installed")
+    if not ASSESS_BUILT:
+        pytest.skip("the library is built without the coastline assessment (netCDF-C)")
     d = simulate(short_tmp("assess") / "p", "--lac", "--lines", "1200", "--image", "--gshhg", DATABASE,
                  "--misalign", ",".join(map(str, MISALIGN)), "--clock-error", str(CLOCK))
     nav = navigator_for(d)

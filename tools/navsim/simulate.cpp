@@ -312,6 +312,7 @@ Vec Simulator::ground(const Mat& body, double tilt, const Vec& pos, double scan)
   return g;
 }
 
+#ifdef NAVSIM_HAVE_IMAGE
 // The instrument's true line of sight at t: the truth's position and
 // attitude with the instrument's misalignment added to the attitude angles.
 Sight Simulator::image_sight(double t) const {
@@ -328,15 +329,16 @@ Sight Simulator::image_sight(double t) const {
 }
 
 void Simulator::make_image() {
-#ifdef NAVSIM_HAVE_IMAGE
   std::vector<double> times;
   times.reserve(p_.truth.size());
   for (const TruthLine& l : p_.truth) times.push_back(l.t);
   ImageOptions o = opt_.image_opt;
   o.scan_angle = opt_.scan_angle;
   p_.image = render_image(o, times, line_dt_, opt_.seed, [this](double t) { return image_sight(t); });
-#endif
 }
+#else
+void Simulator::make_image() {}  // --image is refused when the image is not built
+#endif
 
 // Little-endian and big-endian field writers at the documented offsets.
 void put_le(nav_frame& f, int off, uint32_t v, int bytes) {

@@ -1,9 +1,12 @@
 // navpass --image (image_assessment.h).
 #include "tools/navpass/image_assessment.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -331,6 +334,26 @@ void report_assessment(const std::vector<SceneAssessment>& all, const ImageTruth
                 "median %.0f m, p95 %.0f m after the correction",
                 a.scene, b50, b95, a50, a95);
   }
+}
+
+bool run_image_assessment(const std::string& image_file, const std::string& database, const std::string& out_dir,
+                          const PassResult& r, const std::vector<double>& scan, const ImageChannel& im,
+                          PassInfo& info, std::vector<ReportItem>& items, std::string& why) {
+  ImageTruth truth;
+  const std::string truth_file = (std::filesystem::path(image_file).parent_path() / "image_truth.csv").string();
+  const bool have_truth = std::filesystem::exists(truth_file);
+  if (have_truth && !read_image_truth(truth_file, truth, why)) return false;
+  std::vector<SceneAssessment> all;
+  if (!assess_image(r, scan, im, database, have_truth ? &truth : nullptr, all, why)) return false;
+  const bool assessed =
+      std::any_of(all.begin(), all.end(), [](const SceneAssessment& a) { return a.result.status >= 0; });
+  std::string masks_why;
+  if (assessed && !write_coast_masks(out_dir, r, scan, im, all, database, masks_why))
+    navsim::say("navpass: no coastline masks for the quick-looks: %s", masks_why.c_str());
+  report_assessment(all, have_truth ? &truth : nullptr, items);
+  for (const ReportItem& it : items)
+    if (assessment_attribute(it.name)) info.assessment.emplace_back(it.name, it.value);
+  return true;
 }
 
 }  // namespace navpass

@@ -70,6 +70,17 @@ bool write_coast_masks(const std::string& dir, const PassResult& r, const std::v
                        const ImageChannel& im, const std::vector<SceneAssessment>& a, const std::string& database,
                        std::string& why);
 
+// navpass --image FILE: reads the image's truth (image_truth.csv beside
+// it) when there is one, assesses every scene (assess_image), writes the
+// coastline masks (unless the database could not be read, which the
+// assessment's own line says), prints the result and adds its figures to
+// items and the assessment's own to info.assessment (the netCDF file's
+// attributes). False with why when the image does not fit the pass or the
+// truth cannot be read.
+bool run_image_assessment(const std::string& image_file, const std::string& database, const std::string& out_dir,
+                          const PassResult& r, const std::vector<double>& scan, const ImageChannel& im,
+                          PassInfo& info, std::vector<ReportItem>& items, std::string& why);
+
 // True for the figures of the assessment itself (corrections, sigmas,
 // correlation, chips, residual, status), which go into the netCDF file; the
 // comparisons with a truth stay in the report.

@@ -341,27 +341,10 @@ int main(int argc, char** argv) {
   if (!navpass::write_outputs(opt.out, result, why)) return failure(why);
   navpass::PixelErrors pixel_errors;
   if (pixels && !navpass::write_pixels(opt.out, result, scan, truth, opt.geoid, pixel_errors, why)) return failure(why);
-  std::vector<navpass::SceneAssessment> assessment;
-  navpass::ImageTruth image_truth;
-  const std::string image_truth_file = std::filesystem::path(opt.image).parent_path() / "image_truth.csv";
-  const bool have_image_truth = !opt.image.empty() && std::filesystem::exists(image_truth_file);
-  if (have_image_truth && !navpass::read_image_truth(image_truth_file, image_truth, why)) return failure(why);
-  if (!opt.image.empty() &&
-      !navpass::assess_image(result, image_scan, image, opt.gshhg, have_image_truth ? &image_truth : nullptr, assessment, why))
-    return failure(why);
   std::vector<navpass::ReportItem> assessment_items;
-  // The masks for the quick-looks, unless the database could not be read
-  // (which the assessment's own line says).
-  const bool assessed = std::any_of(assessment.begin(), assessment.end(),
-                                    [](const navpass::SceneAssessment& a) { return a.result.status >= 0; });
-  if (assessed &&
-      !navpass::write_coast_masks(opt.out, result, image_scan, image, assessment, opt.gshhg, why))
-    say("navpass: no coastline masks for the quick-looks: %s", why.c_str());
-  if (!opt.image.empty()) {
-    navpass::report_assessment(assessment, have_image_truth ? &image_truth : nullptr, assessment_items);
-    for (const navpass::ReportItem& it : assessment_items)
-      if (navpass::assessment_attribute(it.name)) info.assessment.emplace_back(it.name, it.value);
-  }
+  if (!opt.image.empty() && !navpass::run_image_assessment(opt.image, opt.gshhg, opt.out, result, image_scan, image,
+                                                           info, assessment_items, why))
+    return failure(why);
   if (!write_standard_outputs(opt, frames, result, qc, pixels ? &scan : nullptr, info, why)) return failure(why);
 
   std::vector<navpass::ReportItem> items;

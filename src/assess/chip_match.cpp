@@ -25,8 +25,10 @@
 // Notes:
 // 1. The correlation at each integer shift is exact (sums in double);
 //    the sub-pixel peak is the vertex of the parabola through the peak and
-//    its two neighbours in each direction (limited to half a pixel), good
-//    to about 0.05 pixel for a coastline blurred over a pixel or more.
+//    its two neighbours in each direction (limited to half a pixel). Its
+//    bias depends on the fractional shift (peak locking, a few hundredths
+//    of a pixel); the assessment's second pass, matching near zero shift,
+//    keeps it small.
 //    Reference: J. P. Lewis, Fast normalized cross-correlation, Vision
 //    Interface 1995 (the normalised correlation); the parabolic peak is
 //    the usual three-point vertex.

@@ -29,8 +29,10 @@
 // 3. Accuracy: a cell's value is exact at its centre; a point is given the
 //    value of the cell it falls in, so the shoreline is placed within half
 //    a cell (109 m of latitude for 512 cells a degree) with no bias.
-// 4. The table keeps at most kMaxRasters rasters (32 kB each for 1-degree
-//    bins); when it is full it is emptied and filled again.
+// 4. The table keeps at most kMaxRasterBytes of rasters (32 kB each for
+//    the 1-degree bins of the full-resolution file, 128 kB for the 2-degree
+//    bins of the high-resolution one); when it is full it is emptied and
+//    filled again.
 //
 // Called: nc_get_vara_short, std::sort.
 #include <netcdf.h>
@@ -45,7 +47,7 @@ namespace scannav {
 
 namespace {
 
-constexpr int32_t kMaxRasters = 4096;
+constexpr size_t kMaxRasterBytes = size_t{128} << 20;  // 128 MB
 constexpr double kOffsets = 65535.0;   // point offsets across a bin side
 constexpr int kSideWest = 3;
 constexpr int kSideNone = 4;
@@ -134,7 +136,7 @@ void fill(const ShoreDatabase& db, int32_t b, uint64_t* bits) {
 const uint64_t* shore_bin_raster(ShoreDatabase& db, int32_t b, std::string& why) {
   const size_t words = (static_cast<size_t>(db.cells) * db.cells + 63) / 64;
   if (db.raster_of_bin[b] >= 0) return db.rasters.data() + words * static_cast<size_t>(db.raster_of_bin[b]);
-  if (db.nrasters >= kMaxRasters) {
+  if (static_cast<size_t>(db.nrasters + 1) * words * sizeof(uint64_t) > kMaxRasterBytes) {
     std::fill(db.raster_of_bin.begin(), db.raster_of_bin.end(), -1);
     db.nrasters = 0;
   }

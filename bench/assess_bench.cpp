@@ -3,7 +3,7 @@
 // the pass simulator with its image channel (misalignment 0.04, -0.05,
 // 0.03 deg, line times 0.35 s late, a quarter under cloud), navigated by a
 // Navigator; the assessment (database opened, chips found, matched and
-// fitted in two passes) timed on the calling thread. Skipped without the
+// fitted, pass after pass) timed on the calling thread. Skipped without the
 // shoreline database. Counters: chips used and rejected.
 #include <benchmark/benchmark.h>
 

@@ -59,7 +59,8 @@ struct AssessSettings {
   double min_correlation = 0.7;      // smallest accepted correlation peak
   double min_land_contrast = 0.2;    // smallest standard deviation of a chip's land fraction
   int32_t min_chips = 12;            // fewest chips for a fit
-  int32_t passes = 2;                // match and fit passes (each from the previous correction)
+  int32_t passes = 6;                // most match and fit passes (each from the previous correction)
+  double converged = 0.1;            // passes stop once every increment is below this share of its sigma
 };
 
 // One chip: its centre, where it lies, the displacement measured (image

@@ -41,7 +41,13 @@
 // 3. Passes: the first pass matches at the telemetry's navigation; each
 //    further pass matches again at the navigation corrected so far and
 //    fits the increment (the design at that correction), so the last
-//    displacements are small and the linear model exact to the metre.
+//    displacements are small and the linear model exact to the metre; the
+//    matches' own bias, which grows with the shift (the parabola's peak
+//    locking, the footprints' distortion across a shift), fades as the
+//    shifts do. The passes stop after s.passes, or after the second once
+//    every increment is below s.converged of its sigma (on simulated LAC
+//    and GAC scenes three to six passes; from two to four passes the GAC
+//    scenes' p95 error fell by a third).
 // 4. Result: the correction with its 1 sigma and correlations from the
 //    last pass (fit_corrections), the chips of the last pass (centres,
 //    positions, displacements, correlation, reason), chips_found,
@@ -336,8 +342,12 @@ int32_t assess_navigation(ShoreDatabase& db, const navblk* blocks, int32_t nline
     r.chips_found = static_cast<int32_t>(r.chips.size());
     r.chips_rejected = r.chips_found - r.chips_used;
     if (r.status != kAssessOk) return r.status;
-    c = {c.yaw_deg + r.correction.yaw_deg, c.roll_deg + r.correction.roll_deg, c.pitch_deg + r.correction.pitch_deg,
-         c.time_s + r.correction.time_s};
+    const GeoCorrection& d = r.correction;
+    c = {c.yaw_deg + d.yaw_deg, c.roll_deg + d.roll_deg, c.pitch_deg + d.pitch_deg, c.time_s + d.time_s};
+    const double step[4] = {d.yaw_deg, d.roll_deg, d.pitch_deg, d.time_s};
+    bool small = pass > 0;
+    for (int k = 0; k < 4; ++k) small = small && std::fabs(step[k]) < s.converged * r.sigma[k];
+    if (small) break;
   }
   r.correction = c;
   return r.status;

@@ -2,6 +2,7 @@
 #   base        base/             index views, messages, parsers, paths
 #   companion   companion/        time, matrices, sun, orbit mechanics
 #   subsystems  src/<subsystem>/  the navigation routines and the workspace
+#   assess      src/assess/       coastline assessment (optional: netCDF-C)
 #   entries     src/abi/          the C entries and scannav::Navigator
 # A layer sees only the folders of the layers below it and its own: its one
 # include root is a directory of the build tree holding a link per folder it
@@ -38,12 +39,13 @@ scannav_link(${SCANNAV_INCLUDE_ROOTS}/records/scannav/settings.h
 # each subsystem folder and each header at the top of src/.
 file(GLOB SCANNAV_SRC_ENTRIES RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/src/*)
-list(REMOVE_ITEM SCANNAV_SRC_ENTRIES src/abi)
+list(REMOVE_ITEM SCANNAV_SRC_ENTRIES src/abi src/assess)
 list(FILTER SCANNAV_SRC_ENTRIES EXCLUDE REGEX "\\.cpp$")
 
 set(SCANNAV_ROOT_BASE ${SCANNAV_INCLUDE_ROOTS}/base)
 set(SCANNAV_ROOT_COMPANION ${SCANNAV_INCLUDE_ROOTS}/companion)
 set(SCANNAV_ROOT_SUBSYSTEMS ${SCANNAV_INCLUDE_ROOTS}/subsystems)
+set(SCANNAV_ROOT_ASSESS ${SCANNAV_INCLUDE_ROOTS}/assess)
 set(SCANNAV_ROOT_ENTRIES ${SCANNAV_INCLUDE_ROOTS}/entries)
 # Tests, benchmarks, fuzz targets and tools: every folder of the project.
 set(SCANNAV_ROOT_ALL ${SCANNAV_INCLUDE_ROOTS}/all)
@@ -51,6 +53,9 @@ set(SCANNAV_ROOT_ALL ${SCANNAV_INCLUDE_ROOTS}/all)
 scannav_include_root(base base)
 scannav_include_root(companion base companion)
 scannav_include_root(subsystems base companion ${SCANNAV_SRC_ENTRIES})
+# The assessment room sits above the subsystems (geoloc): it sees them,
+# they do not see it.
+scannav_include_root(assess base companion ${SCANNAV_SRC_ENTRIES} src/assess)
 scannav_include_root(entries base companion src)
 scannav_include_root(all base companion src tests tools fuzz)
 

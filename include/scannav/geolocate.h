@@ -114,6 +114,8 @@
                                           stopped the call (a non-zero status, or in C++ an
                                           exception); the outputs, partly written, are not to be
                                           used */
+#define SCANNAV_GEO_ERR_CORRECTION (-9) /* a value of the correction is not finite (the forms with a
+                                            scannav_correction) */
 
 #ifdef __cplusplus
 #include <functional>
@@ -151,6 +153,17 @@ SCANNAV_API int32_t geolocate(std::span<const navblk> blocks, std::span<const do
 SCANNAV_API int32_t geolocate_threads(std::span<const navblk> blocks, std::span<const double> scan_deg,
                                       std::span<const double> pixel_dt, int32_t options,
                                       const GeolocateOutputs& out, int nthreads = 0) noexcept;
+
+// geolocate and geolocate_threads with a correction of the navigation
+// applied (scannav_correction, scannav.h): the same statuses; the values
+// without it are those of the forms above.
+SCANNAV_API int32_t geolocate(std::span<const navblk> blocks, std::span<const double> scan_deg,
+                              std::span<const double> pixel_dt, int32_t options,
+                              const scannav_correction& correction, const GeolocateOutputs& out) noexcept;
+SCANNAV_API int32_t geolocate_threads(std::span<const navblk> blocks, std::span<const double> scan_deg,
+                                      std::span<const double> pixel_dt, int32_t options,
+                                      const scannav_correction& correction, const GeolocateOutputs& out,
+                                      int nthreads = 0) noexcept;
 
 // The host's surface: its height in metres at a geodetic latitude and
 // longitude in degrees ([-90, 90], (-180, 180]), above the library's

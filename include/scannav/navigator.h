@@ -197,6 +197,35 @@ class SCANNAV_API Navigator {
 // the lock is taken. Throws std::bad_alloc only.
 SCANNAV_API Settings settings_from_environment();
 
+// The coastline assessment (scannav_assess_navigation) with its shoreline
+// database opened once and its working storage kept: the database's bin
+// rasters, made as scenes first touch their bins, serve every later scene,
+// and the chip tables keep their room. For a host that assesses many
+// scenes; one object must not be used by two threads at the same time
+// (objects are independent of each other). Nothing here throws but the
+// constructor (std::bad_alloc).
+class SCANNAV_API CoastlineAssessment {
+ public:
+  // database: the binned shoreline file; empty: $SCANNAV_GSHHG, else
+  // SCANNAV_GSHHG_DEFAULT. Opened by the first assess.
+  explicit CoastlineAssessment(std::string database = {});
+  ~CoastlineAssessment();
+  CoastlineAssessment(const CoastlineAssessment&) = delete;
+  CoastlineAssessment& operator=(const CoastlineAssessment&) = delete;
+
+  // As scannav_assess_navigation: blocks (nlines), scan angles and pixel
+  // times (npix; pixel_dt may be null), image (image_lines x image_pixels);
+  // up to max_chips chips into chips (may be null), their count in nchips
+  // (may be null). Returns result.status.
+  int32_t assess(const navblk* blocks, int32_t nlines, const double* scan_deg, const double* pixel_dt, int32_t npix,
+                 const float* image, int32_t image_lines, int32_t image_pixels, scannav_assessment& result,
+                 scannav_chip* chips = nullptr, int32_t max_chips = 0, int32_t* nchips = nullptr) noexcept;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 }  // namespace scannav
 
 #endif  // SCANNAV_NAVIGATOR_H

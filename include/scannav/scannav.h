@@ -395,6 +395,109 @@ SCANNAV_API int32_t scannav_geolocate_heights(const navblk* blocks, int32_t nlin
  * latitude outside [-90, 90]. Pure and reentrant. */
 SCANNAV_API double scannav_geoid_height(double lat_deg, double lon_deg);
 
+/* ---- Assessment against the coastlines ------------------------------
+ * Where the shoreline database is looked for when the host names none and
+ * SCANNAV_GSHHG is not set: the full-resolution binned GSHHG file as
+ * Debian's gmt-gshhg-full installs it (gmt-gshhg-high: _h.nc). */
+#define SCANNAV_GSHHG_DEFAULT "/usr/share/gmt-gshhg/binned_GSHHS_f.nc"
+
+/* A correction of a scene's navigation: angles added to every line's
+ * attitude (the yaw, roll, pitch of navblk att_ang, degrees) and a time
+ * added to every line's time (s): position and attitude are taken at the
+ * corrected time along the scene. */
+typedef struct scannav_correction {
+  double yaw_deg;
+  double roll_deg;
+  double pitch_deg;
+  double time_offset_s;
+} scannav_correction;
+
+/* Statuses of scannav_assess_navigation (also in its result). */
+#define SCANNAV_ASSESS_OK 0              /* the four corrections were fitted */
+#define SCANNAV_ASSESS_TOO_FEW_CHIPS 1   /* too few coastline chips: no corrections (NaN) */
+#define SCANNAV_ASSESS_ERR_NULL (-1)     /* blocks, scan_deg, image or result NULL */
+#define SCANNAV_ASSESS_ERR_LINES (-2)    /* nlines not in 1..16000 */
+#define SCANNAV_ASSESS_ERR_PIXELS (-3)   /* npix not in 1..8192 */
+#define SCANNAV_ASSESS_ERR_SCAN (-4)     /* a scan angle not finite */
+#define SCANNAV_ASSESS_ERR_PIXEL_DT (-5) /* a pixel time not finite */
+#define SCANNAV_ASSESS_ERR_IMAGE (-8)    /* the image is not nlines x npix */
+#define SCANNAV_ASSESS_ERR_DATABASE (-9) /* the shoreline database missing or unreadable */
+#define SCANNAV_ASSESS_ERR_NOT_BUILT (-10) /* the library was built without the assessment */
+
+/* Why a chip was not used (scannav_chip reason; 0: used in the fit). */
+#define SCANNAV_CHIP_USED 0
+#define SCANNAV_CHIP_NO_DATA 1       /* NaN in the image chip */
+#define SCANNAV_CHIP_LOW_CONTRAST 2  /* the image chip is constant */
+#define SCANNAV_CHIP_POOR_MATCH 3    /* correlation peak too low, or of the minority's sign (cloud) */
+#define SCANNAV_CHIP_AT_EDGE 4       /* the peak at the edge of the search */
+#define SCANNAV_CHIP_OUTLIER 5       /* rejected by the fit's residuals */
+#define SCANNAV_CHIP_NO_GEOMETRY 6   /* the chip's centre not geolocated */
+
+/* The result of an assessment. sigma: 1 sigma of yaw, roll, pitch
+ * (degrees) and time (s); correlation: their correlation matrix, row-major
+ * 4 x 4 in that order; residual_m: RMS of the used chips' residual
+ * displacements after the fit (metres). With any status but
+ * SCANNAV_ASSESS_OK the correction, sigma, correlation and residual_m are
+ * NaN and message says why (NUL-terminated). */
+typedef struct scannav_assessment {
+  int32_t status;
+  scannav_correction correction;
+  double sigma[4];
+  double correlation[16];
+  int32_t chips_found;
+  int32_t chips_used;
+  int32_t chips_rejected;
+  double residual_m;
+  char message[256];
+} scannav_assessment;
+
+/* One chip: its centre (0-based line and pixel), navigated position
+ * (degrees), the displacement measured (metres along and across the track:
+ * where the navigation must move the chip's pixels to match the image),
+ * the normalised correlation at the match and the reason it was not used
+ * (SCANNAV_CHIP_*). */
+typedef struct scannav_chip {
+  int32_t line;
+  int32_t pixel;
+  double lat;
+  double lon;
+  double along_m;
+  double across_m;
+  double correlation;
+  int32_t reason;
+} scannav_chip;
+
+/* Assesses the navigation of a scene against the coastlines of one image
+ * channel and fits the corrections of yaw, roll, pitch and time.
+ *   database    in   the binned shoreline file; NULL or "": $SCANNAV_GSHHG,
+ *                    else SCANNAV_GSHHG_DEFAULT
+ *   blocks, nlines, scan_deg, pixel_dt, npix  in  as scannav_geolocate
+ *   image       in   image_lines x image_pixels floats, pixel fastest, in
+ *                    any unit in which land and water differ (a thermal or
+ *                    near-infrared channel); NaN: no data. Its shape must
+ *                    be nlines x npix.
+ *   result      out  the assessment (always written unless NULL)
+ *   chips       out  up to max_chips chips (may be NULL with max_chips 0)
+ *   nchips      out  chips written (may be NULL)
+ * Returns result->status. Reentrant: the database is opened and read
+ * within the call. */
+SCANNAV_API int32_t scannav_assess_navigation(const char* database, const navblk* blocks, int32_t nlines,
+                                              const double* scan_deg, const double* pixel_dt, int32_t npix,
+                                              const float* image, int32_t image_lines, int32_t image_pixels,
+                                              scannav_assessment* result, scannav_chip* chips, int32_t max_chips,
+                                              int32_t* nchips);
+
+/* scannav_geolocate with a correction applied (NULL: none, the values of
+ * scannav_geolocate bit for bit). Pixels of a line that has no usable
+ * neighbour to apply it with are located uncorrected and flagged
+ * SCANNAV_PIX_NO_MOTION. A correction with a value that is not finite is
+ * the argument error SCANNAV_GEO_ERR_CORRECTION (nothing written). */
+SCANNAV_API int32_t scannav_geolocate_corrected(const navblk* blocks, int32_t nlines, const double* scan_deg,
+                                                const double* pixel_dt, int32_t npix, int32_t options,
+                                                const scannav_correction* correction, double* lat, double* lon,
+                                                double* sat_zen, double* sat_azi, double* sun_zen, double* sun_azi,
+                                                uint8_t* pix_flags);
+
 #ifdef __cplusplus
 }
 #endif

@@ -35,6 +35,10 @@ geolocate, PIXEL_FLAGS
     host's own surface).
 geoid_height
     Geoid height above the library's ellipsoid (EGM2008 to degree 90).
+assess_navigation, CHIP_REASONS, AssessmentError
+    The navigation checked against the coastlines of an image channel, and
+    the yaw, roll, pitch and time corrections that geolocate(...,
+    correction=) applies.
 getorbit
     Orbit number from two-line elements.
 leapchk, ymd2day, yd2ymd, yds2jul, jul2yds, ydsadd, sctime
@@ -54,6 +58,7 @@ from ._scannav import VERSION as __version__
 from ._scannav import (conv_ins, conv_soh, earthsundist, eci2ecef, intpos, jul2yds, leapchk, sctime, xpose,
                        yd2ymd, yds2jul, ydsadd, ymd2day)
 from .frames import frame_bytes, lines_per_frame, read_frames, write_frames
+from .assessment import CHIP_REASONS, AssessmentError, assess_navigation
 from .geolocation import PIXEL_FLAGS, geoid_height, geolocate
 from .navigator import (ATTITUDE_ESTIMATORS, InitnavError, NavigationError, Navigator, OrbitFit, OrbitTable, Scene, ScannavError,
                         ScannavWarning, getorbit)
@@ -63,7 +68,7 @@ from .records import (ELLIPSOID, FLAG_MEANINGS, FLAG_NAMES, NAV_FRAME_DTYPE, NAV
 __all__ = [
     "Navigator", "OrbitTable", "OrbitFit", "Scene", "ScannavError", "InitnavError", "NavigationError", "ScannavWarning",
     "read_frames", "write_frames", "frame_bytes", "lines_per_frame", "geolocate", "geoid_height", "PIXEL_FLAGS",
-    "getorbit", "ATTITUDE_ESTIMATORS",
+    "getorbit", "ATTITUDE_ESTIMATORS", "assess_navigation", "CHIP_REASONS", "AssessmentError",
     "NAV_FRAME_DTYPE", "NAVBLK_DTYPE", "NAVCTL_DTYPE", "NAVQC_DTYPE", "ORBIT_TABLE_DTYPE", "FLAG_NAMES",
     "FLAG_MEANINGS", "TILT_STATES", "ELLIPSOID", "__version__",
     "leapchk", "ymd2day", "yd2ymd", "yds2jul", "jul2yds", "ydsadd", "sctime", "eci2ecef", "intpos",

@@ -62,7 +62,8 @@ def _reals(name, values):
     return np.ascontiguousarray(a, dtype=np.float64)
 
 
-def geolocate(scene, scan_deg, pixel_dt=None, angles=True, all_lines=False, surface="ellipsoid", heights=None):
+def geolocate(scene, scan_deg, pixel_dt=None, angles=True, all_lines=False, surface="ellipsoid", heights=None,
+              correction=None):
     """Latitude, longitude and the viewing and solar angles of every pixel.
 
     Parameters
@@ -97,6 +98,15 @@ def geolocate(scene, scan_deg, pixel_dt=None, angles=True, all_lines=False, surf
         is NaN (or infinite: no data there) leaves that pixel unlocated
         (every output NaN, the ``no_surface`` flag); an exception raised by
         the callable stops the geolocation and is raised by this call.
+    correction : mapping, optional
+        A correction of the navigation, e.g. the result of
+        ``assess_navigation``: ``yaw_deg``, ``roll_deg``, ``pitch_deg``
+        (added to every line's attitude, degrees) and ``time_offset_s``
+        (added to every line's time, s); position and attitude are then
+        taken at the corrected time along the scene. Without it (None) the
+        values are those of the uncorrected geolocation, bit for bit. Lines
+        without a usable neighbour to apply it with are located uncorrected
+        and flagged ``no_motion``. Not with ``heights``.
 
     Returns
     -------
@@ -114,6 +124,8 @@ def geolocate(scene, scan_deg, pixel_dt=None, angles=True, all_lines=False, surf
     ------
     ValueError
         Scan angles or pixel times not finite, of a wrong shape or count;
+        a correction without the four keys or with a value not finite, or
+        given with ``heights``;
         a surface not in ``SURFACES``; a result of ``heights`` of another
         length than its arguments.
     TypeError
@@ -153,11 +165,39 @@ def geolocate(scene, scan_deg, pixel_dt=None, angles=True, all_lines=False, surf
         out[k] = np.empty(shape) if angles else None
     out["pix_flags"] = np.empty(shape, dtype=np.uint8)
     options = (_scannav.GEO_ALL_LINES if all_lines else 0) | SURFACES[surface]
-    status = _scannav._geolocate(scene._result.blocks_bytes, scan, dt, options,
-                                 out["lat"], out["lon"], out["sat_zen"], out["sat_azi"], out["sun_zen"],
-                                 out["sun_azi"], out["pix_flags"], heights)
+    if correction is not None:
+        corr = _correction(correction)
+        if heights is not None:
+            raise ValueError("geolocate: correction= and heights= cannot be used together")
+        status = _scannav._geolocate_corrected(scene._result.blocks_bytes, scan, dt, options, corr,
+                                               out["lat"], out["lon"], out["sat_zen"], out["sat_azi"],
+                                               out["sun_zen"], out["sun_azi"], out["pix_flags"])
+    else:
+        status = _geolocate_plain(scene, scan, dt, options, out, heights)
     if status < 0:
         raise ValueError(f"geolocate: {_scannav.GEO_ERRORS.get(status, 'argument error')} (status {status})")
-    out.update(flagged=int(status), scan_deg=scan, pixel_dt=dt, surface=surface, heights=heights is not None)
+    out.update(flagged=int(status), scan_deg=scan, pixel_dt=dt, surface=surface, heights=heights is not None,
+               correction=None if correction is None else dict(zip(CORRECTION_KEYS, corr)))
     scene.geolocation = out
     return out
+
+
+#: The four numbers of a correction, in the order of the library's entries.
+CORRECTION_KEYS = ("yaw_deg", "roll_deg", "pitch_deg", "time_offset_s")
+
+
+def _correction(correction):
+    """The four numbers of a correction mapping, checked."""
+    try:
+        values = [float(correction[k]) for k in CORRECTION_KEYS]
+    except (KeyError, TypeError) as e:
+        raise ValueError(f"correction: a mapping with {', '.join(CORRECTION_KEYS)} wanted") from e
+    if not np.isfinite(values).all():
+        raise ValueError("correction: a value is not finite (an assessment without a result?)")
+    return values
+
+
+def _geolocate_plain(scene, scan, dt, options, out, heights):
+    return _scannav._geolocate(scene._result.blocks_bytes, scan, dt, options,
+                               out["lat"], out["lon"], out["sat_zen"], out["sat_azi"], out["sun_zen"],
+                               out["sun_azi"], out["pix_flags"], heights)

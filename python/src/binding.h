@@ -50,6 +50,7 @@ void bind_navigator(py::module_& m);
 void bind_records(py::module_& m);
 void bind_entries(py::module_& m);
 void bind_geolocate(py::module_& m);
+void bind_assess(py::module_& m);
 
 }  // namespace scannav::python
 

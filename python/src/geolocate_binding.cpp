@@ -127,6 +127,7 @@ void bind_geolocate(py::module_& m) {
   errors[py::int_(SCANNAV_GEO_ERR_PIXEL_DT)] = "a pixel time is not finite";
   errors[py::int_(SCANNAV_GEO_ERR_OPTIONS)] = "bad options";
   errors[py::int_(SCANNAV_GEO_ERR_STOPPED)] = "the heights function stopped the geolocation";
+  errors[py::int_(SCANNAV_GEO_ERR_CORRECTION)] = "a value of the correction is not finite";
   m.attr("GEO_ERRORS") = errors;
   m.def("_geolocate", &geolocate, py::arg("blocks"), py::arg("scan_deg"), py::arg("pixel_dt"), py::arg("options"),
         py::arg("lat"), py::arg("lon"), py::arg("sat_zen"), py::arg("sat_azi"), py::arg("sun_zen"),

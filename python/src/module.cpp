@@ -8,4 +8,5 @@ PYBIND11_MODULE(_scannav, m) {
   scannav::python::bind_entries(m);
   scannav::python::bind_navigator(m);
   scannav::python::bind_geolocate(m);
+  scannav::python::bind_assess(m);
 }

@@ -1,9 +1,11 @@
 // The per-pixel geolocation entries (see scannav.h and scannav/geolocate.h):
-// the C entries scannav_geolocate and scannav_geolocate_heights and the C++
-// forms on std::span, thin shims over the geolocation subsystem that let
-// nothing escape.
+// the C entries scannav_geolocate, scannav_geolocate_heights and
+// scannav_geolocate_corrected and the C++ forms on std::span (with or
+// without a correction), thin shims over the geolocation subsystem that
+// let nothing escape.
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <limits>
 
 #include "scannav/geolocate.h"
@@ -79,6 +81,16 @@ int32_t c_heights(const void* context, const double* lat, const double* lon, dou
   return c.fn(c.user, lat, lon, h, n);
 }
 
+scannav::GeoCorrection geo_correction(const scannav_correction& c) {
+  return {c.yaw_deg, c.roll_deg, c.pitch_deg, c.time_offset_s};
+}
+
+// True when every value of the correction is finite.
+bool finite_correction(const scannav_correction& c) {
+  return std::isfinite(c.yaw_deg) && std::isfinite(c.roll_deg) && std::isfinite(c.pitch_deg) &&
+         std::isfinite(c.time_offset_s);
+}
+
 }  // namespace
 
 extern "C" int32_t scannav_geolocate_heights(const navblk* blocks, int32_t nlines, const double* scan_deg,
@@ -101,6 +113,20 @@ extern "C" int32_t scannav_geolocate_heights(const navblk* blocks, int32_t nline
   });
 }
 
+extern "C" int32_t scannav_geolocate_corrected(const navblk* blocks, int32_t nlines, const double* scan_deg,
+                                               const double* pixel_dt, int32_t npix, int32_t options,
+                                               const scannav_correction* correction, double* lat, double* lon,
+                                               double* sat_zen, double* sat_azi, double* sun_zen, double* sun_azi,
+                                               uint8_t* pix_flags) {
+  const scannav::GeoOutputs out{lat, lon, sat_zen, sat_azi, sun_zen, sun_azi, pix_flags};
+  return shielded("scannav_geolocate_corrected", [&] {
+    if (correction == nullptr) return scannav::geolocate(blocks, nlines, scan_deg, pixel_dt, npix, options, out);
+    if (!finite_correction(*correction)) return int32_t{SCANNAV_GEO_ERR_CORRECTION};
+    const scannav::GeoCorrection c = geo_correction(*correction);
+    return scannav::geolocate(blocks, nlines, scan_deg, pixel_dt, npix, options, out, &c);
+  });
+}
+
 namespace scannav {
 
 namespace {
@@ -109,7 +135,8 @@ namespace {
 // the statuses agree), then the lines on one or several threads, onto the
 // host's surface when heights is not null.
 int32_t spans(std::span<const navblk> blocks, std::span<const double> scan_deg, std::span<const double> pixel_dt,
-              int32_t options, const GeolocateOutputs& out, int nthreads, const GeoHeights* heights) {
+              int32_t options, const GeolocateOutputs& out, int nthreads, const GeoHeights* heights,
+              const GeoCorrection* corr = nullptr) {
   // Empty inputs are counts out of range; a pixel_dt of another length
   // than scan_deg would be read out of bounds by the checks.
   if (blocks.empty()) return int32_t{SCANNAV_GEO_ERR_LINES};
@@ -122,9 +149,9 @@ int32_t spans(std::span<const navblk> blocks, std::span<const double> scan_deg, 
   if (status != 0) return status;
   if (!sized(out, blocks.size() * scan_deg.size())) return int32_t{SCANNAV_GEO_ERR_SIZE};
   return nthreads == 1
-             ? geolocate_lines(blocks.data(), nlines, 0, nlines, scan_deg.data(), dt, npix, options, g, heights)
+             ? geolocate_lines(blocks.data(), nlines, 0, nlines, scan_deg.data(), dt, npix, options, g, heights, corr)
              : scannav::geolocate_threads(blocks.data(), nlines, scan_deg.data(), dt, npix, options, g, nthreads,
-                                          heights);
+                                          heights, corr);
 }
 
 // The host's height functions called through GeoHeights; an exception
@@ -169,6 +196,22 @@ int32_t on_surface(std::span<const navblk> blocks, std::span<const double> scan_
 int32_t geolocate(std::span<const navblk> blocks, std::span<const double> scan_deg, std::span<const double> pixel_dt,
                   int32_t options, const GeolocateOutputs& out) noexcept {
   return shielded("scannav::geolocate", [&] { return spans(blocks, scan_deg, pixel_dt, options, out, 1, nullptr); });
+}
+
+int32_t geolocate(std::span<const navblk> blocks, std::span<const double> scan_deg, std::span<const double> pixel_dt,
+                  int32_t options, const scannav_correction& correction, const GeolocateOutputs& out) noexcept {
+  const GeoCorrection c = geo_correction(correction);
+  if (!finite_correction(correction)) return int32_t{SCANNAV_GEO_ERR_CORRECTION};
+  return shielded("scannav::geolocate", [&] { return spans(blocks, scan_deg, pixel_dt, options, out, 1, nullptr, &c); });
+}
+
+int32_t geolocate_threads(std::span<const navblk> blocks, std::span<const double> scan_deg,
+                          std::span<const double> pixel_dt, int32_t options, const scannav_correction& correction,
+                          const GeolocateOutputs& out, int nthreads) noexcept {
+  const GeoCorrection c = geo_correction(correction);
+  if (!finite_correction(correction)) return int32_t{SCANNAV_GEO_ERR_CORRECTION};
+  return shielded("scannav::geolocate_threads",
+                  [&] { return spans(blocks, scan_deg, pixel_dt, options, out, nthreads, nullptr, &c); });
 }
 
 int32_t geolocate(std::span<const navblk> blocks, std::span<const double> scan_deg, std::span<const double> pixel_dt,

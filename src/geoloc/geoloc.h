@@ -109,6 +109,16 @@ struct GeoLine {
   double a[9] = {};       // second-order coefficients (per s^2)
 };
 
+// A correction of a scene's navigation: angles added to every line's
+// attitude (yaw, roll, pitch of the blocks' att_ang, degrees) and a time
+// added to every line's time (s).
+struct GeoCorrection {
+  double yaw_deg = 0.0;
+  double roll_deg = 0.0;
+  double pitch_deg = 0.0;
+  double time_s = 0.0;
+};
+
 // The ellipsoid of the outputs.
 GeoEllipsoid geoloc_ellipsoid();
 
@@ -130,6 +140,12 @@ double geoloc_line_interval(const double p0[3], const double p1[3]);
 // unflagged neighbours.
 GeoLine geoloc_line(const navblk* blocks, int32_t nlines, int32_t l, int32_t options, const GeoEllipsoid& e);
 
+// The same with the correction applied: the state at the corrected time,
+// the sensor rows of the corrected attitude (kPixNoMotion in flags when the
+// line has no usable neighbour to apply it with).
+GeoLine geoloc_line_corrected(const navblk* blocks, int32_t nlines, int32_t l, int32_t options,
+                              const GeoEllipsoid& e, const GeoCorrection& corr);
+
 // Geolocates pixels [k0, k0 + n) (n <= kGeoChunk) of one usable line: cs,
 // sn the cosines and sines of their scan angles, dt their times or null.
 // Outputs at index `at` (the line's offset plus k0); returns the number of
@@ -141,19 +157,20 @@ int32_t geoloc_pixels(GeoIsa isa, const GeoLine& line, const GeoEllipsoid& e, co
                       const GeoHeights* heights = nullptr);
 
 // Geolocates lines [l0, l1) of a scene whose arguments have been checked;
-// returns the number of pixels flagged.
+// returns the number of pixels flagged. corr: a correction to apply, or
+// null (then every value is that of the lines as they stand).
 int32_t geolocate_lines(const navblk* blocks, int32_t nlines, int32_t l0, int32_t l1, const double* scan_deg,
                         const double* pixel_dt, int32_t npix, int32_t options, const GeoOutputs& out,
-                        const GeoHeights* heights = nullptr);
+                        const GeoHeights* heights = nullptr, const GeoCorrection* corr = nullptr);
 
 // Checks and geolocates a scene on the calling thread.
 int32_t geolocate(const navblk* blocks, int32_t nlines, const double* scan_deg, const double* pixel_dt,
-                  int32_t npix, int32_t options, const GeoOutputs& out);
+                  int32_t npix, int32_t options, const GeoOutputs& out, const GeoCorrection* corr = nullptr);
 
 // The same, over nthreads threads (<= 0: the processors available).
 int32_t geolocate_threads(const navblk* blocks, int32_t nlines, const double* scan_deg, const double* pixel_dt,
                           int32_t npix, int32_t options, const GeoOutputs& out, int nthreads,
-                          const GeoHeights* heights = nullptr);
+                          const GeoHeights* heights = nullptr, const GeoCorrection* corr = nullptr);
 
 // ---- The geoid and other surfaces ---------------------------------------------
 

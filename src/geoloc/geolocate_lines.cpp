@@ -10,6 +10,7 @@
 //           npix      int32_t         1..8192
 //           options   int32_t         kGeoAllLines, kGeoGeoid bits
 //           heights   GeoHeights*     the host's surface, or null
+//           corr      GeoCorrection*  a correction to apply, or null
 // Returned: out       GeoOutputs      lines [l0, l1) of every output
 //           int32_t                   pixels with a flag bit set
 //
@@ -22,8 +23,10 @@
 // 3. The kernel's build is the best the processor has (geo_isa).
 // 4. With heights, a run the host has stopped (*heights->stop not 0) ends
 //    at the next line: the lines not reached are not written.
+// 5. With corr, each line's state is that of geoloc_line_corrected; without,
+//    that of geoloc_line.
 //
-// Called: geoloc_ellipsoid, geo_isa, geoloc_line, geoloc_pixels, std::cos,
+// Called: geoloc_ellipsoid, geo_isa, geoloc_line, geoloc_line_corrected, geoloc_pixels, std::cos,
 // std::sin.
 #include <algorithm>
 #include <cmath>
@@ -46,7 +49,7 @@ void unusable(const GeoOutputs& out, int64_t at, int n) {
 
 int32_t geolocate_lines(const navblk* blocks, int32_t nlines, int32_t l0, int32_t l1, const double* scan_deg,
                         const double* pixel_dt, int32_t npix, int32_t options, const GeoOutputs& out,
-                        const GeoHeights* heights) {
+                        const GeoHeights* heights, const GeoCorrection* corr) {
   const GeoEllipsoid e = geoloc_ellipsoid();
   const GeoIsa isa = geo_isa();
   int32_t flagged = 0;
@@ -61,7 +64,8 @@ int32_t geolocate_lines(const navblk* blocks, int32_t nlines, int32_t l0, int32_
     for (int32_t l = l0; l < l1; ++l) {
       if (heights != nullptr && heights->stop->load(std::memory_order_relaxed) != 0) return flagged;
       const int64_t at = static_cast<int64_t>(l) * npix + k0;
-      const GeoLine line = geoloc_line(blocks, nlines, l, options, e);
+      const GeoLine line = corr != nullptr ? geoloc_line_corrected(blocks, nlines, l, options, e, *corr)
+                                           : geoloc_line(blocks, nlines, l, options, e);
       if (!line.usable) {
         unusable(out, at, n);
         flagged += n;

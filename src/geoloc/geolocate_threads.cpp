@@ -7,6 +7,7 @@
 //                          never more than nlines
 //           heights   GeoHeights*  the host's surface, or null (then called
 //                                  from every thread)
+//           corr      GeoCorrection*  a correction to apply, or null
 // Returned: out      GeoOutputs  as for geolocate, identical values
 //           int32_t              as for geolocate
 //
@@ -42,13 +43,14 @@ struct Range {
   int32_t npix, options;
   const GeoOutputs* out;
   const GeoHeights* heights;
+  const GeoCorrection* corr;
   int32_t flagged;
 };
 
 void* run(void* arg) {
   Range& r = *static_cast<Range*>(arg);
   r.flagged = geolocate_lines(r.blocks, r.nlines, r.l0, r.l1, r.scan_deg, r.pixel_dt, r.npix, r.options, *r.out,
-                              r.heights);
+                              r.heights, r.corr);
   return nullptr;
 }
 
@@ -63,7 +65,7 @@ int processors() {
 
 int32_t geolocate_threads(const navblk* blocks, int32_t nlines, const double* scan_deg, const double* pixel_dt,
                           int32_t npix, int32_t options, const GeoOutputs& out, int nthreads,
-                          const GeoHeights* heights) {
+                          const GeoHeights* heights, const GeoCorrection* corr) {
   const int32_t status = geolocate_check(blocks, nlines, scan_deg, pixel_dt, npix, options, out);
   if (status != 0) return status;
   const int n = std::clamp(nthreads > 0 ? nthreads : processors(), 1, std::min<int>(kMaxThreads, nlines));
@@ -73,7 +75,7 @@ int32_t geolocate_threads(const navblk* blocks, int32_t nlines, const double* sc
   for (int i = 0; i < n; ++i) {
     const int32_t l0 = static_cast<int32_t>(static_cast<int64_t>(nlines) * i / n);
     const int32_t l1 = static_cast<int32_t>(static_cast<int64_t>(nlines) * (i + 1) / n);
-    ranges[i] = {blocks, nlines, l0, l1, scan_deg, pixel_dt, npix, options, &out, heights, 0};
+    ranges[i] = {blocks, nlines, l0, l1, scan_deg, pixel_dt, npix, options, &out, heights, corr, 0};
     if (i > 0) started[i] = pthread_create(&threads[i], nullptr, run, &ranges[i]) == 0;
   }
   run(&ranges[0]);

@@ -35,6 +35,8 @@
 #include <string>
 #include <utility>
 
+#include "tests/support/navpass_report.h"
+
 namespace scannav::test {
 namespace {
 
@@ -73,15 +75,7 @@ class SimulatedPass : public ::testing::Test {
     const std::string nav = "env -u NAVCTL -u NAVQC -u ORBCTL -u ELEMENTS -u NORAD " + quoted(tool("navpass")) + " " +
                             quoted(dir) + " " + navpass_options + " >>" + log + " 2>&1";
     EXPECT_EQ(std::system(nav.c_str()), 0) << nav;
-    std::map<std::string, double> r;
-    std::ifstream in(dir / "navpass" / "report.txt");
-    std::string line;
-    while (std::getline(in, line)) {
-      std::istringstream s(line);
-      std::string key, eq;
-      double v = 0.0;
-      if (s >> key >> eq >> v) r[key] = v;
-    }
+    std::map<std::string, double> r = read_navpass_report(dir / "navpass" / "report.txt");
     EXPECT_FALSE(r.empty()) << "no report; see " << log;
     return r;
   }

@@ -27,10 +27,19 @@ TEST(GeolocateAllocation, NoAllocationInACall) {
                                       sz.data(), sa.data(), uz.data(), ua.data(), fl.data());
   const int32_t s = geolocate(b, scan, dt, 0, out);
   const int32_t t = geolocate_threads(b, scan, dt, 0, out, 4);
+  // The same with a correction.
+  const scannav_correction corr{0.04, -0.05, 0.03, -0.35};
+  const int32_t cc = scannav_geolocate_corrected(b.data(), 40, scan.data(), dt.data(), 600, 0, &corr, lat.data(),
+                                                 lon.data(), sz.data(), sa.data(), uz.data(), ua.data(), fl.data());
+  const int32_t sc = geolocate(b, scan, dt, 0, corr, out);
+  const int32_t tc = geolocate_threads(b, scan, dt, 0, corr, out, 4);
   counting = false;
   EXPECT_EQ(c, 0);
   EXPECT_EQ(s, 0);
   EXPECT_EQ(t, 0);
+  EXPECT_GE(cc, 0);
+  EXPECT_EQ(sc, cc);
+  EXPECT_EQ(tc, cc);
   EXPECT_EQ(allocations, 0);
 }
 

@@ -19,15 +19,17 @@ work=$prefix/work
 mkdir -p "$work"
 
 # 1. Exports: exactly the C entries of the version script, and C++ symbols
-# of the API class scannav::Navigator, the geolocation forms, the geoid
-# height and the settings of the environment only.
+# of the API classes scannav::Navigator and scannav::CoastlineAssessment,
+# the geolocation forms, the geoid height and the settings of the
+# environment only.
 want=$(grep -oE '\b[a-z0-9_]+;' "$src/src/abi/exports.map" | tr -d ';' | sort)
 all=$(nm -D --defined-only "$lib" | awk '$2 ~ /^[TWDBR]$/ {print $3}' | sed 's/@.*//' | sort)
 got=$(echo "$all" | grep -v '^_Z' || true)
 stray=$(echo "$all" | grep '^_Z' | c++filt | grep -v -e '^scannav::Navigator::' -e '^scannav::geolocate(' \
-  -e '^scannav::geolocate_threads(' -e '^scannav::geoid_height(' -e '^scannav::settings_from_environment(' || true)
+  -e '^scannav::geolocate_threads(' -e '^scannav::geoid_height(' -e '^scannav::settings_from_environment(' \
+  -e '^scannav::CoastlineAssessment::' || true)
 if [ -n "$stray" ]; then
-  echo "C++ symbols exported outside scannav::Navigator, scannav::geolocate*, scannav::geoid_height and scannav::settings_from_environment:"
+  echo "C++ symbols exported outside scannav::Navigator, scannav::CoastlineAssessment, scannav::geolocate*, scannav::geoid_height and scannav::settings_from_environment:"
   echo "$stray"
   exit 1
 fi

@@ -62,6 +62,7 @@
 #include "tools/navpass/atomic_file.h"
 #include "tools/navpass/ccsds_messages.h"
 #include "tools/navpass/navpass.h"
+#include "tools/navpass/image_assessment.h"
 #include "tools/navpass/pass_times.h"
 #include "tools/navpass/progress.h"
 #ifdef NAVPASS_HAVE_NETCDF
@@ -103,6 +104,8 @@ struct Options {
   std::string initnav_from;     // --initnav-from FILE: initnav's outputs from FILE instead of initnav
   bool geoid = false;      // --surface geoid
   int32_t estimator = SCANNAV_ATTITUDE_DESCRIBED;  // --attitude-estimator described|smoother
+  std::string image;       // --image FILE
+  std::string gshhg;       // --gshhg FILE
 };
 
 int usage() {
@@ -149,7 +152,8 @@ bool parse(int argc, char** argv, Options& o, std::string& why) {
     }
     static const char* const kValued[] = {"--frames", "--truth", "--out", "--log", "--platform", "--sensor",
                                           "--object-id", "--scan-angles", "--surface", "--pixels", "--scene-lines",
-                                          "--elements-origin", "--initnav-only", "--initnav-from", "--attitude-estimator"};
+                                          "--elements-origin", "--initnav-only", "--initnav-from", "--attitude-estimator",
+                                          "--image", "--gshhg"};
     if (std::find(std::begin(kValued), std::end(kValued), a) == std::end(kValued))
       return refuse(a, nullptr, "unknown option");
     if (k + 1 >= argc) return refuse(a, nullptr, "needs a value");
@@ -172,6 +176,8 @@ bool parse(int argc, char** argv, Options& o, std::string& why) {
       if (e != "described" && e != "smoother") return refuse(a, v, "not described or smoother");
       o.estimator = e == "smoother" ? SCANNAV_ATTITUDE_SMOOTHER : SCANNAV_ATTITUDE_DESCRIBED;
     }
+    else if (a == "--image") o.image = v;
+    else if (a == "--gshhg") o.gshhg = v;
     else if (a == "--surface") {
       const std::string surface = v;
       if (surface != "ellipsoid" && surface != "geoid") return refuse(a, v, "not ellipsoid or geoid");
@@ -352,8 +358,15 @@ int main(int argc, char** argv) {
   navpass::Truth truth;
   if (!opt.truth.empty() && !navpass::read_truth(opt.truth, truth, why)) return failure(why);
   std::vector<double> scan;
+  navpass::ImageChannel image;
+  if (!opt.image.empty() && !navpass::read_image(opt.image, image, why)) return failure(why);
   const bool pixels = opt.pixels > 0 || !opt.scan_file.empty();
   if (pixels && !navpass::pixel_scan_angles(opt.pixels, opt.scan_file, scan, why)) return failure(why);
+  // The image's scan angles: those of --pixels or --scan-angles, else the
+  // default range over its width.
+  std::vector<double> image_scan = scan;
+  if (!opt.image.empty() && !pixels && !navpass::pixel_scan_angles(image.pixels, "", image_scan, why))
+    return failure(why);
   std::error_code ec;
   std::filesystem::create_directories(opt.out, ec);
   if (ec) return failure("cannot create " + opt.out + ": " + ec.message());
@@ -441,6 +454,10 @@ int main(int argc, char** argv) {
   if (!navpass::write_outputs(opt.out, result, why)) return failure(why);
   navpass::PixelErrors pixel_errors;
   if (pixels && !navpass::write_pixels(opt.out, result, scan, truth, opt.geoid, pixel_errors, why)) return failure(why);
+  std::vector<navpass::ReportItem> assessment_items;
+  if (!opt.image.empty() && !navpass::run_image_assessment(opt.image, opt.gshhg, opt.out, result, image_scan, image,
+                                                           info, assessment_items, why))
+    return failure(why);
   if (!write_standard_outputs(opt, object, frames, result, qc, pixels ? &scan : nullptr, info, why)) return failure(why);
 
   std::vector<navpass::ReportItem> items;
@@ -448,6 +465,7 @@ int main(int argc, char** argv) {
   navpass::report_orbit_fit(info.fit, items);
   if (!truth.lines.empty()) navpass::report_errors(result, truth, items);
   if (!truth.lines.empty() && pixels) navpass::report_pixel_errors(pixel_errors, items);
+  items.insert(items.end(), assessment_items.begin(), assessment_items.end());
   const std::string report = opt.out + "/report.txt";
   navpass::AtomicFile out;
   if (!out.open(report, why)) return failure(why);

@@ -76,6 +76,9 @@ struct PassInfo {
   int64_t start_us = 0;          // first line, microseconds since 1970 (UTC)
   std::vector<int64_t> line_us;  // per pass line, microseconds after start_us
   OrbitFit fit;
+  // navpass --image: the assessment's figures (assess_*: corrections,
+  // sigmas, chips, residual), the netCDF file's global attributes.
+  std::vector<std::pair<std::string, double>> assessment;
 };
 
 // The outcome of initnav's orbit fit: its status, the iterations and GPS

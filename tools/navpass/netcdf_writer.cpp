@@ -174,6 +174,7 @@ void global_attributes(Nc& nc, int root, const PassResult& r, const PassInfo& in
   nc.integer(root, NC_GLOBAL, "lines_per_frame", r.lines_per_frame);
   nc.integer(root, NC_GLOBAL, "scenes", static_cast<int>(r.scenes.size()));
   node_attributes(nc, root, r);
+  for (const auto& [name, value] : info.assessment) nc.number(root, NC_GLOBAL, name.c_str(), value);
 }
 
 // flag_masks, flag_meanings of navigation_quality from the flag-word table.

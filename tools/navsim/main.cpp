@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <string>
 
+#include "scannav/geolocate.h"
+#include "scannav/scannav.h"
 #include "tools/navsim/pass.h"
 #include "tools/navsim/say.h"
 
@@ -114,6 +116,14 @@ void print_usage() {
       "  --faults                 all four faults: 5 dropped, 5 corrupt tags, 10 outliers, 20 host-flagged",
       "  --attitude sensor|spacecraft  attitude source written into navctl.dat (default sensor)",
       "  --scan-angle DEG         scan angle of the line ends in the truth (default 55.4)",
+      "  --image                  also render an image channel (image.f32, image_truth.csv) at the true",
+      "                           lines of sight from the shoreline database",
+      "  --image-pixels N         pixels a line of the image (default LAC 2048, GAC 409)",
+      "  --misalign Y,R,P         the instrument's yaw, roll, pitch against the attitude, deg (default 0)",
+      "  --clock-error S          the image's line times are S seconds late (default 0)",
+      "  --image-noise K          noise of the image, K (default 0.3)",
+      "  --clouds F               share of the image under cloud, 0..1 (default 0)",
+      "  --gshhg FILE             shoreline database (default $SCANNAV_GSHHG, else " SCANNAV_GSHHG_DEFAULT ")",
   };
   for (const char* l : kUsage) say("%s", l);
   say("  --params DIR             navctl.dat, navqc.dat, hs_cal.dat to use (default %s)", default_params().c_str());
@@ -124,6 +134,8 @@ void print_usage() {
 bool parse_options(int argc, char** argv, Options& o, bool& help) {
   o.params = default_params();
   o.eop = default_eop();
+  const char* db = std::getenv("SCANNAV_GSHHG");
+  o.image_opt.gshhg = db != nullptr && *db != '\0' ? db : SCANNAV_GSHHG_DEFAULT;
   help = false;
   for (int k = 1; k < argc; ++k) {
     const std::string a = argv[k];
@@ -136,6 +148,12 @@ bool parse_options(int argc, char** argv, Options& o, bool& help) {
       return true;
     } else if (a == "--lac" || a == "--gac") {
       o.gac = a == "--gac";
+      continue;
+    } else if (a == "--image") {
+#ifndef NAVSIM_HAVE_IMAGE
+      return bad("--image", "not built (the image needs netCDF-C to read the shoreline database)");
+#endif
+      o.image = true;
       continue;
     } else if (a == "--faults") {
       o.drop_frames = 5;
@@ -208,6 +226,24 @@ bool parse_options(int argc, char** argv, Options& o, bool& help) {
       (a == "--drop-frames" ? o.drop_frames : a == "--corrupt-tags" ? o.corrupt_tags
                                             : a == "--outliers"      ? o.outliers
                                                                      : o.host_flagged) = static_cast<int>(n);
+    } else if (a == "--image-pixels") {
+      if (!int_arg(v, 2, SCANNAV_MAX_PIXELS, n)) return bad("--image-pixels", "an integer 2..8192");
+      o.image_opt.pixels = static_cast<int>(n);
+    } else if (a == "--misalign") {
+      double* m = o.image_opt.misalign;
+      if (std::sscanf(v, "%lf,%lf,%lf", &m[0], &m[1], &m[2]) != 3 || !(std::fabs(m[0]) + std::fabs(m[1]) + std::fabs(m[2]) < 10.0))
+        return bad("--misalign", "three angles in degrees separated by commas");
+    } else if (a == "--clock-error") {
+      if (!real_arg(v, x) || !(std::fabs(x) <= 10.0)) return bad("--clock-error", "seconds in [-10, 10]");
+      o.image_opt.clock_error = x;
+    } else if (a == "--image-noise") {
+      if (!real_arg(v, x) || !(x >= 0.0 && x <= 100.0)) return bad("--image-noise", "kelvin in [0, 100]");
+      o.image_opt.noise = x;
+    } else if (a == "--clouds") {
+      if (!real_arg(v, x) || !(x >= 0.0 && x <= 1.0)) return bad("--clouds", "a share in [0, 1]");
+      o.image_opt.cloud_fraction = x;
+    } else if (a == "--gshhg") {
+      o.image_opt.gshhg = v;
     } else if (a == "--attitude") {
       const std::string s = v;
       if (s != "sensor" && s != "spacecraft") return bad("--attitude", "sensor or spacecraft");

@@ -10,6 +10,7 @@
 
 #include "tools/navsim/earth_frames.h"
 #include "tools/navsim/geometry.h"
+#include "tools/navsim/image.h"
 #include "scannav/records.h"
 #include "tools/navsim/truth_orbit.h"
 
@@ -57,6 +58,8 @@ struct Options {
   std::string params;               // directory of navctl.dat, navqc.dat, hs_cal.dat
   std::string eop;                  // IERS finals file of the truth's earth orientation ("" none)
   std::string out;                  // pass directory
+  bool image = false;               // render the image channel (--image)
+  ImageOptions image_opt;           // its pixels, misalignment, clock error, noise, clouds, database
 };
 
 // Fault bits of a line in the truth file.
@@ -91,6 +94,7 @@ struct Pass {
   EarthData earth;            // earth-orientation data of the pass's dates (none: UT1 = UTC)
   std::vector<nav_frame> frames;
   std::vector<TruthLine> truth;
+  Image image;                // the image channel, when asked for
 };
 
 // Parses the command line into opt; false (with a message on standard
@@ -103,7 +107,8 @@ void print_usage();
 void simulate(Pass& pass);
 
 // Writes the pass directory: frames.dat, truth.csv, navctl.dat, navqc.dat,
-// hs_cal.dat, orbctl.nml, elements.dat and the two-line-element file.
+// hs_cal.dat, orbctl.nml, elements.dat and the two-line-element file (and
+// image.f32 with image_truth.csv when the image was rendered).
 void write_pass(const Pass& pass);
 
 }  // namespace navsim

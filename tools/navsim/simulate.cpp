@@ -143,6 +143,8 @@ class Simulator {
   void put_tag(nav_frame& f, double t, int32_t& msec_true, CivilTime& date);
   bool put_gps(nav_frame& f, double t_tag);
   Vec random_offset(double length);
+  Sight image_sight(double t) const;
+  void make_image();
   void put_sensors(nav_frame& f, const CivilTime& date, int32_t tag_ms, bool outlier);
 
   Pass& p_;
@@ -336,6 +338,34 @@ Vec Simulator::ground(const Mat& body, double tilt, const Vec& pos, double scan)
   return g;
 }
 
+#ifdef NAVSIM_HAVE_IMAGE
+// The instrument's true line of sight at t: the truth's position and
+// attitude with the instrument's misalignment added to the attitude angles.
+Sight Simulator::image_sight(double t) const {
+  Sight s;
+  Vec vel{};
+  earth_fixed(t, s.pos, vel);
+  const Vec a = att_.at(t - p_.start);
+  const double* m = opt_.image_opt.misalign;
+  const Mat body = mul(attitude_matrix(a[0] + m[0], a[1] + m[1], a[2] + m[2]),
+                       orbital_frame(s.pos, vel, kRmean, kEllOmfsq, kEarthRate));
+  const Vec axis{p_.ctl.tilt_axis[0], p_.ctl.tilt_axis[1], p_.ctl.tilt_axis[2]};
+  s.smat = mul(axis_frame_rotation(axis, tilt_at(t).angle), mul(from_column_major(p_.ctl.sen_align), body));
+  return s;
+}
+
+void Simulator::make_image() {
+  std::vector<double> times;
+  times.reserve(p_.truth.size());
+  for (const TruthLine& l : p_.truth) times.push_back(l.t);
+  ImageOptions o = opt_.image_opt;
+  o.scan_angle = opt_.scan_angle;
+  p_.image = render_image(o, times, line_dt_, opt_.seed, [this](double t) { return image_sight(t); });
+}
+#else
+void Simulator::make_image() {}  // --image is refused when the image is not built
+#endif
+
 // Little-endian and big-endian field writers at the documented offsets.
 void put_le(nav_frame& f, int off, uint32_t v, int bytes) {
   for (int b = 0; b < bytes; ++b) f.raw[off + b] = static_cast<uint8_t>(v >> (8 * b));
@@ -515,6 +545,7 @@ void Simulator::run() {
   choose_faults();
   for (int i = 0; i < nframes_; ++i)
     if (!dropped_.count(i)) make_frame(i);
+  if (opt_.image) make_image();
 }
 
 }  // namespace

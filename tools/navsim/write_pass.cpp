@@ -214,6 +214,9 @@ void write_pass(const Pass& p) {
   const scannav::ElementSet set = stored_elements(p);
   write_elements(p, set);
   write_tle(p, set);
+#ifdef NAVSIM_HAVE_IMAGE
+  if (p.opt.image) write_image(p.opt.out, p.opt.image_opt, p.image);
+#endif
 }
 
 }  // namespace navsim

@@ -15,6 +15,11 @@ ends computed from the navigation blocks) and writes, into OUT_DIR (or
   quicklook-errors.png    with a truth file (a simulated pass, default
                           PASS_DIR/truth.csv): orbit, attitude and
                           centre-pixel geolocation errors against time
+  quicklook-coast.png     after navpass --image (OUT_DIR/image_coast.dat):
+                          the image channel (--image, default
+                          PASS_DIR/image.f32) with the coastlines drawn at
+                          the navigated positions (red) and at the
+                          corrected ones (cyan), whole and a detail
 
 Everything is drawn offline with matplotlib and cartopy: no map data is
 downloaded. The coastlines are the coarse GSHHS shorelines that Debian's
@@ -390,11 +395,81 @@ def draw_errors(data, truth, scan, png):
     plt.close(fig)
 
 
+def read_image(name):
+    """An image file (SNIMAGE1: int32 lines, pixels, then float32 values)."""
+    raw = open(name, "rb").read()
+    if raw[:8] != b"SNIMAGE1":
+        raise ValueError(f"{name}: not an image file")
+    lines, pixels = np.frombuffer(raw, "<i4", 2, 8)
+    return np.frombuffer(raw, "<f4", offset=16).reshape(lines, pixels)
+
+
+def read_coast_masks(name):
+    """navpass's image_coast.dat: land at the navigated (bit 0) and the
+    corrected (bit 1) position of every image pixel, 255 none."""
+    raw = open(name, "rb").read()
+    if raw[:8] != b"SNCOAST1":
+        raise ValueError(f"{name}: not a coastline mask file")
+    lines, pixels = np.frombuffer(raw, "<i4", 2, 8)
+    return np.frombuffer(raw, np.uint8, offset=16).reshape(lines, pixels)
+
+
+def assessment_title(out_dir):
+    """The assessment's figures from navpass's report, as a title line."""
+    r = {}
+    with open(os.path.join(out_dir, "report.txt")) as f:
+        for line in f:
+            name, _, value = line.partition(" = ")
+            if name.startswith("assess_"):
+                r[name[7:]] = float(value)
+    if r.get("status", 1) != 0:
+        return "assessment: too few coastline chips, no correction"
+    return (f"correction: yaw {r['yaw_deg']:.4f}±{r['yaw_deg_sigma']:.4f}, roll {r['roll_deg']:.4f}±"
+            f"{r['roll_deg_sigma']:.4f}, pitch {r['pitch_deg']:.4f}±{r['pitch_deg_sigma']:.4f} deg, "
+            f"time {r['time_offset_s']:.3f}±{r['time_offset_s_sigma']:.3f} s; "
+            f"{r['chips_used']:.0f} chips, residual {r['residual_m']:.0f} m")
+
+
+def draw_coast_check(out_dir, image_name, png):
+    """The image with the coastlines at the navigated positions (red) and
+    at the corrected ones (cyan): the whole image and a detail of the
+    stretch richest in coast."""
+    image = read_image(image_name)
+    masks = read_coast_masks(os.path.join(out_dir, "image_coast.dat"))
+    if masks.shape != image.shape:
+        raise ValueError(f"{image_name}: {image.shape}, the coastline masks {masks.shape}")
+    have = masks != 255
+    before = np.where(have, masks & 1, np.nan)
+    after = np.where(have, (masks >> 1) & 1, np.nan)
+    # The detail: the window of 128 x 128 pixels with the most coast (land
+    # changes along the lines) at the navigated positions.
+    side = min(128, *image.shape)
+    edge = np.abs(np.diff(np.nan_to_num(before), axis=1, append=0))
+    nl, nk = image.shape[0] // side, image.shape[1] // side
+    blocks = edge[:nl * side, :nk * side].reshape(nl, side, nk, side).sum(axis=(1, 3))
+    bl, bk = np.unravel_index(int(np.argmax(blocks)), blocks.shape)
+    l0, k0 = int(bl) * side, int(bk) * side
+    lo, hi = np.nanpercentile(image, [1, 99])
+    fig, axes = plt.subplots(1, 2, figsize=(14, 7))
+    for ax, (ls, ks) in zip(axes, ((slice(None), slice(None)), (slice(l0, l0 + side), slice(k0, k0 + side)))):
+        ax.imshow(image[ls, ks], cmap="gray", vmin=lo, vmax=hi, interpolation="nearest")
+        ax.contour(before[ls, ks], levels=[0.5], colors="red", linewidths=1.0)
+        ax.contour(after[ls, ks], levels=[0.5], colors="cyan", linewidths=0.6)
+        ax.set_xlabel("pixel")
+        ax.set_ylabel("line")
+    axes[0].set_title("image; coastlines navigated (red), corrected (cyan)", fontsize=10)
+    axes[1].set_title(f"detail: lines {l0}-{l0 + side}, pixels {k0}-{k0 + side}", fontsize=10)
+    fig.suptitle(assessment_title(out_dir), fontsize=9)
+    fig.savefig(png, dpi=110, bbox_inches="tight")
+    plt.close(fig)
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(description="Quick-look pictures of a pass navigated by navpass.")
     parser.add_argument("out_dir", help="navpass output directory")
     parser.add_argument("--truth", help="truth file (default: truth.csv of the pass directory, when present)")
     parser.add_argument("--png-dir", help="where the pictures go (default: out_dir)")
+    parser.add_argument("--image", help="image channel of the coastline picture (default: PASS_DIR/image.f32)")
     args = parser.parse_args(argv)
     data = PassData(args.out_dir)
     png_dir = args.png_dir or args.out_dir
@@ -412,6 +487,9 @@ def main(argv=None):
     if os.path.exists(truth_name):
         truth, scan = read_truth(truth_name)
         draw_errors(data, truth, scan, path("quicklook-errors.png"))
+    image_name = args.image or os.path.join(os.path.dirname(os.path.abspath(args.out_dir)), "image.f32")
+    if os.path.exists(os.path.join(args.out_dir, "image_coast.dat")) and os.path.exists(image_name):
+        draw_coast_check(args.out_dir, image_name, path("quicklook-coast.png"))
     for name in written:
         print(f"scannav_quicklook: wrote {name}")
     return written

@@ -50,6 +50,17 @@ class PassFailed(RuntimeError):
     """A pass that could not be navigated; the message says why."""
 
 
+#: The assessment's figures of a pass with an image channel (navpass
+#: --image: assess_* in its report), columns of the batch summary; empty for
+#: a pass without one (or of several scenes, whose figures are per scene).
+ASSESS_FIGURES = ("status", "yaw_deg", "roll_deg", "pitch_deg", "time_offset_s", "yaw_deg_sigma", "roll_deg_sigma",
+                  "pitch_deg_sigma", "time_offset_s_sigma", "chips_used", "chips_rejected", "residual_m")
+
+#: The image channel of a pass directory, assessed when present.
+IMAGE_NAME = "image.f32"
+
+
+
 class EngineError(RuntimeError):
     """The host program cannot navigate any pass; the message says why."""
 
@@ -152,7 +163,9 @@ class Engine:
             # navpass writes every file under a temporary name and renames it;
             # its syncs are left to the task, which makes the whole pass
             # directory durable once (_make_durable).
-            run = subprocess.run([self.navpass[0], p.directory, "--out", tmp, "--no-sync", *given,
+            image = os.path.join(p.directory, IMAGE_NAME)
+            assess = ["--image", image] if os.path.exists(image) else []
+            run = subprocess.run([self.navpass[0], p.directory, "--out", tmp, "--no-sync", *given, *assess,
                                   *self.navpass[1:]], env=env, cwd=elements_dir, capture_output=True, text=True,
                                  check=False)
             seconds = time.monotonic() - started
@@ -284,6 +297,9 @@ def summarize(directory, stdout):
     s["node_longitude_deg"] = lon
     s["node_time_ms"] = tnode
     s.update(_attitude(os.path.join(directory, "navigation.csv")))
+    for k in ASSESS_FIGURES:
+        if "assess_" + k in report:
+            s["assess_" + k] = report["assess_" + k]
     return s
 
 

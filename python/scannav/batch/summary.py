@@ -5,7 +5,7 @@ import io
 import os
 import tempfile
 
-from .engine import ATTITUDE_ANGLES, FIT_QUALITY_COLUMNS, FLAG_WORDS
+from .engine import ASSESS_FIGURES, ATTITUDE_ANGLES, FIT_QUALITY_COLUMNS, FLAG_WORDS
 from .files import write_atomic
 
 COLUMNS = (["name", "status", "scenes", "lines"] + ["flagged_" + w for w in FLAG_WORDS] +
@@ -13,7 +13,8 @@ COLUMNS = (["name", "status", "scenes", "lines"] + ["flagged_" + w for w in FLAG
            list(FIT_QUALITY_COLUMNS) +
            ["orbit_number", "node_longitude_deg", "node_time_ms", "seconds", "elements_in", "error"] +
            ["attempts", "start_utc", "usable_lines"] +
-           [f"{a}_{s}_deg" for a in ATTITUDE_ANGLES for s in ("mean", "std")])
+           [f"{a}_{s}_deg" for a in ATTITUDE_ANGLES for s in ("mean", "std")] +
+           ["assess_" + k for k in ASSESS_FIGURES])
 
 
 def write_csv(path, rows):

@@ -41,6 +41,7 @@
 #define SCANNAV_COMPANION_EARTH_ORIENTATION_H
 
 #include <cstdint>
+#include <string>
 
 namespace scannav {
 
@@ -101,11 +102,11 @@ struct EarthOrientation {
   EarthNode node[kEarthNodes];    // node k at mjd0 + k / kEarthNodesPerDay
 };
 
-// Reads the IERS finals file named file (the settings' eop_file; empty or
-// null: none) into table and points eo at it (have_eop); without a file, or
-// after a failure (one message), eo has no data: UT1 = UTC, no pole. The
-// prepared window is cleared.
-void load_earth_orientation(const char* file, EopTable& table, EarthOrientation& eo);
+// Reads the IERS finals file named file (the settings' eop_file; empty:
+// none) into table and points eo at it (have_eop); without a file, or
+// after a failure (one message; a name holding a NUL character is one), eo
+// has no data: UT1 = UTC, no pole. The prepared window is cleared.
+void load_earth_orientation(const std::string& file, EopTable& table, EarthOrientation& eo);
 
 // Prepares the nodes of eo from 00:00 UTC of day - days_before to 00:00 of
 // day + days_after (at most 64 days) for the date (year, day of year).

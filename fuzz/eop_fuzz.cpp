@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static auto table = std::make_unique<scannav::EopTable>();
   static auto eo = std::make_unique<scannav::EarthOrientation>();
   scannav::MessageCapture capture;
-  scannav::load_earth_orientation((scannav::fuzz::ScratchDir::path() + "/finals.txt").c_str(), *table, *eo);
+  scannav::load_earth_orientation(scannav::fuzz::ScratchDir::path() + "/finals.txt", *table, *eo);
   const int read_messages = lines_of(capture.text());
   require(eo->loaded, "loaded");
   require(eo->have_eop ? read_messages == 0 : read_messages == 1, "one message for a refused file, none else");

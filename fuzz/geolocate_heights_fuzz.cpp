@@ -11,10 +11,13 @@
 // checkerboard of 0.5-degree cells in latitude and longitude with a slope
 // of its own from the next real 4 (metres per degree, clamped to +-1e4);
 // then the scan angles (real 4 each), then words that overwrite the blocks
-// as (word index byte, 4 bytes).
+// as (word index byte, 4 bytes); 4 bytes left at the end are the int32
+// status with which the C form stops (any value but 0, which stands for
+// kCStop; kCStop when fewer are left).
 // Properties: an exception of the heights function stops the call
 // (SCANNAV_GEO_ERR_STOPPED exactly when one was thrown, and on one thread
-// after the first); another argument error writes nothing; otherwise the count is that
+// after the first; the C entry returns the host's own status); another
+// argument error writes nothing; otherwise the count is that
 // of the pixels with a flag bit, every output is NaN exactly where
 // SCANNAV_PIX_NO_EARTH, SCANNAV_PIX_LINE_UNUSABLE or SCANNAV_PIX_NO_SURFACE
 // is set, latitude and longitude lie in their ranges, the heights function
@@ -41,10 +44,13 @@ constexpr double kMaxSlope = 1e4;  // m per degree
 constexpr double kThrowAbove = 9000.0;  // m
 constexpr size_t kMaxBatch = 256;
 
+constexpr int32_t kCStop = 7;  // the C function's status for a height it cannot give, unless the input sets one
+
 struct Terrain {
   double level[kLevels];
   double slope;
   bool throws;
+  int32_t c_stop = kCStop;  // the C function's status when it stops
   mutable std::atomic<int> thrown{0};
   double operator()(double lat, double lon) const {
     using scannav::fuzz::require;
@@ -61,8 +67,6 @@ struct Terrain {
   }
 };
 
-constexpr int32_t kCStop = 7;  // the C function's status for a height it cannot give
-
 // The terrain as the C entry's host function.
 int32_t c_terrain(void* user, const double* lat, const double* lon, double* h, int32_t n) {
   const auto& t = *static_cast<const Terrain*>(user);
@@ -70,7 +74,7 @@ int32_t c_terrain(void* user, const double* lat, const double* lon, double* h, i
   try {
     for (int32_t i = 0; i < n; ++i) h[i] = t(lat[i], lon[i]);
   } catch (const std::runtime_error&) {
-    return kCStop;
+    return t.c_stop;
   }
   return 0;
 }
@@ -100,6 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const uint32_t v = in.u32();
     std::memcpy(reinterpret_cast<uint8_t*>(blocks.data()) + 4 * word, &v, 4);
   }
+  if (in.rest_size() == 4) {
+    const int32_t status = in.i32();
+    if (status != 0) terrain.c_stop = status;
+  }
   const scannav::SurfaceHeights point = [&terrain](double lat, double lon) { return terrain(lat, lon); };
   const scannav::SurfaceHeightsBatch batch = [&terrain](std::span<const double> lat, std::span<const double> lon,
                                                         std::span<double> h) {
@@ -124,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       r.count = scannav_geolocate_heights(blocks.data(), nlines, scan.data(), nullptr, npix, options, c_terrain,
                                           &terrain, &hs, r.v[0].data(), r.v[1].data(), r.v[2].data(), r.v[3].data(),
                                           nullptr, nullptr, r.flags.data());
-      require(hs == (r.count == SCANNAV_GEO_ERR_STOPPED ? kCStop : 0), "the C host's own status returned");
+      require(hs == (r.count == SCANNAV_GEO_ERR_STOPPED ? terrain.c_stop : 0), "the C host's own status returned");
       return r;
     }
     r.count = threads ? (b ? scannav::geolocate_threads(blocks, scan, {}, options, batch, out, 3)

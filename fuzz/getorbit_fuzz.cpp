@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   int32_t status = -1;
   char line1[scannav::kTleLineWidth];
   char line2[scannav::kTleLineWidth];
-  scannav::getorbit(year, day, msec, nullptr, orbit, status, line1, line2);
+  scannav::getorbit(year, day, msec, {}, orbit, status, line1, line2);
   require(status == 0 || status == 1 || status == 2, "getorbit status is 0, 1 or 2");
   require(status == 0 || orbit == 0, "orbit is 0 unless status is 0");
   const bool no_file = capture.text().find("RECENT NORAD TWO LINE ELEMENT FILE NOT FOUND") != std::string::npos;

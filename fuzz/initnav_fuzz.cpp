@@ -8,14 +8,20 @@
 //   uint8  options: bit 0 the control file asks for the fit (fit = F),
 //          else it propagates the elements as they are; bit 1 the elements'
 //          epoch is 00:00 of frame 1's tag date (so that the lookup can
-//          succeed for any date), else 2008 day 167 600 s
+//          succeed for any date), else 2008 day 167 600 s; bit 2 the
+//          host's settings carry the banner's texts (kSource, kContact)
+//          and a lock wait that is not a number (NaN), else the defaults;
+//          bit 4 (with bit 1) the epoch is kOldDays earlier (elements too
+//          old for the pass)
 // The elements are mean elements of a 705 km sun-synchronous orbit (those
 // of a simulated pass starting at 2008 day 167 00:40, whose frames seed the
 // corpus).
 //   uint8, uint16  not used
 // orbcomp runs only for passes whose propagation stays short (at most 300
 // one-minute steps from the epoch), so that every input stays fast; longer
-// spans are the same code with more steps.
+// spans are the same code with more steps. Passes whose data start more
+// than ndmax days after the epoch run too: they end at the old-elements
+// banner, before any propagation.
 // Properties: read_gps keeps at most its capacity, with finite times in the
 // pass's span and finite vectors whose scaled position magnitude lies
 // within pmaglm; a table orbcomp fills (status 0, or 1 after a fit that
@@ -23,7 +29,9 @@
 // other failure leaves no table; the fit's record adds up (vectors used
 // and rejected among those read, finite figures of a fit: the corpus
 // holds passes with 10-60% of their GPS solutions off by up to 100 km);
-// the elements file stays
+// elements too old give the banner, with the settings' texts, status 1 and
+// no table; a lock wait that is not a number is reported once (and the
+// default used); the elements file stays
 // valid; the scratch directory holds only the fixed files afterwards (the
 // copy of a write-back never stays behind).
 #include <cmath>
@@ -49,6 +57,10 @@ constexpr int kRecord = scannav::kElementsRecordBytes;
 
 constexpr char kControlFit[] = "&orbctl fit = F, nmin = 3, pmaglm = 7070.0, 7110.0, ndmax = 1 /\n";
 constexpr char kControlNoFit[] = "&orbctl fit = T, nmin = 3, pmaglm = 7070.0, 7110.0, ndmax = 1 /\n";
+constexpr double kNdmax = 1.0;  // days, the control files' ndmax
+constexpr int32_t kOldDays = 2;  // days before frame 1's date of elements too old (option bit 4)
+constexpr char kSource[] = "https://elements.example.org/scannav";
+constexpr char kContact[] = "operations@example.org";
 
 struct Storage {
   scannav::orbit_determination_storage od;
@@ -129,6 +141,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     day = nav_frame_tag_day(&s.frames[0]);
     seconds = 0.0;
     if (!scannav::epoch_valid(year, day, 0.0)) return 0;
+    if ((options & 16) != 0) {
+      scannav::julian_to_yday(scannav::julian_day(year, 1, day) - kOldDays, year, day);
+      if (!scannav::epoch_valid(year, day, 0.0)) return 0;
+    }
   }
   const char* control = (options & 1) != 0 ? kControlFit : kControlNoFit;
   const std::string elements = elements_file(year, day, seconds);
@@ -154,13 +170,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (!scannav::epoch_valid(gyear, gday, 0.0)) return 0;
   const double from_epoch =
       kDay * (scannav::julian_day(gyear, 1, gday) - scannav::julian_day(year, 1, day)) + end - seconds;
-  if (!(from_epoch / 60.0 + 90.0 <= kMaxSteps)) return 0;
+  const double age = from_epoch - (end - start);  // at the data start
+  const bool too_old = age > kNdmax * kDay;
+  if (!(from_epoch / 60.0 + 90.0 <= kMaxSteps) && !too_old) return 0;
 
   s.od.ctl = scannav::orbctl_values{};
   std::memset(&s.table, 0, sizeof s.table);
   s.table.nvec = -7;
   int status = 0;
-  scannav::orbcomp(s.frames, nframes, scannav::EarthOrientation{}, s.table, status, s.od, scannav::Settings{});
+  scannav::Settings settings;
+  const bool host_texts = (options & 4) != 0;
+  if (host_texts) {
+    settings.elements_source = kSource;
+    settings.operator_contact = kContact;
+    settings.elements_lock_timeout = NAN;
+  }
+  const std::size_t before = capture.text().size();
+  scannav::orbcomp(s.frames, nframes, scannav::EarthOrientation{}, s.table, status, s.od, settings);
+  const std::string said = capture.text().substr(before);
+  require((said.find("the wait for the lock") != std::string::npos) == host_texts,
+          "a lock wait that is not a number reported, no other");
+  if (too_old) {
+    require(status == 1 && s.table.nvec == 0, "elements too old: status 1, no table");
+    require(said.find("DAYS PRIOR TO DATA") != std::string::npos, "elements too old: the banner");
+    require(!host_texts || (said.find(std::string("FROM ") + kSource) != std::string::npos &&
+                            said.find(std::string("OPERATOR AT ") + kContact) != std::string::npos),
+            "the banner names the settings' source and contact");
+  }
   // A fit that does not converge (status 1) still leaves the propagated
   // table; every other failure leaves none or the untouched one.
   if (status == 0 || s.table.nvec > 0) check_table(s.table);

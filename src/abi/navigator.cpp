@@ -175,7 +175,7 @@ void Navigator::getorbit(int32_t year, int32_t day, int32_t msec, int32_t& orbit
   const bool done = guarded("getorbit", [&] {
     const Settings& settings = impl_->call_settings();
     const ScopedDirectories files(settings.directories);
-    scannav::getorbit(year, day, msec, settings.norad_id.c_str(), orbit, status, line1, line2);
+    scannav::getorbit(year, day, msec, settings.norad_id, orbit, status, line1, line2);
   });
   if (!done) {
     orbit = 0;

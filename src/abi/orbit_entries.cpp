@@ -40,7 +40,7 @@ void getorbit(const int32_t* year, const int32_t* day, const int32_t* msec, int3
     // may call it from any thread).
     const scannav::Settings settings = scannav::settings_from_environment();
     const scannav::ScopedDirectories files(settings.directories);
-    scannav::getorbit(*year, *day, *msec, settings.norad_id.c_str(), *orbit, *status, line1, line2);
+    scannav::getorbit(*year, *day, *msec, settings.norad_id, *orbit, *status, line1, line2);
   });
   if (!done) {
     *status = SCANNAV_GETORBIT_INTERNAL_ERROR;

@@ -47,7 +47,7 @@ void initnav(const nav_frame* frames, int nframes, navctl& ctl, navqc& qc, orbit
   if (status != 0) return;
   readqc(qc, status);
   if (status != 0) return;
-  load_earth_orientation(settings.eop_file.c_str(), eop, earth);
+  load_earth_orientation(settings.eop_file, eop, earth);
   if (nframes >= 1) {
     prepare_earth_orientation(earth, nav_frame_tag_year(&frames[0]), nav_frame_tag_day(&frames[0]),
                               kWindowDaysBefore, kWindowDaysAfter);

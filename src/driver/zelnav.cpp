@@ -234,7 +234,7 @@ void sensor_attitude(const zelnav_pieces& ws, const navqc& qc, const navctl& ctl
 // The earth orientation of the scene (note 7).
 void scene_earth_orientation(const zelnav_pieces& ws, int nlines) {
   const zelnav_storage& sc = ws.scene;
-  if (!ws.earth.loaded) load_earth_orientation(ws.settings.eop_file.c_str(), ws.eop, ws.earth);
+  if (!ws.earth.loaded) load_earth_orientation(ws.settings.eop_file, ws.eop, ws.earth);
   const int32_t year = static_cast<int32_t>(sc.timref[0]);  // truncation
   const int32_t day = static_cast<int32_t>(sc.timref[1]);
   const double first = sc.timref[2] + sc.time(1), last = sc.timref[2] + sc.time(nlines);

@@ -6,7 +6,7 @@
 //   Given:    year    int32   year, 1901..2099
 //             day     int32   day of year (counted on linearly)
 //             msec    int32   milliseconds of day (counted on linearly)
-//             norad_id char[] catalogue number, NUL-terminated (note 1)
+//             norad_id string_view catalogue number text (note 1)
 //   Returned: orbit   int32   revolution number; 0 unless status is 0
 //             status  int32   0 success; 1 no file / spacecraft not found /
 //                             file unreadable / bad setting or year;
@@ -23,8 +23,9 @@
 //
 // Notes:
 //  1. Catalogue number: the settings' norad_id (SCANNAV_NORAD_ID for the C
-//     entry), exactly five digits; kDefaultNoradId when null or empty. Anything else is refused with a
-//     message and status 1.
+//     entry), exactly five digits; kDefaultNoradId when empty. Anything else
+//     (a NUL character among the digits too) is refused with a message and
+//     status 1.
 //  2. File search: "$NORAD/selDDDYY.dat" for the requested day and the 29
 //     days before it; the first file that opens is used. Below day 1 the
 //     search continues from the last day of the year before (366 in a year
@@ -88,7 +89,7 @@ constexpr double kKeplerTolerance = 5.0e-16;  // rad
 constexpr int kSearchDays = 30;
 constexpr int32_t kFirstYear = 1901;
 constexpr int32_t kLastYear = 2099;
-constexpr int kNoradIdDigits = 5;
+constexpr std::size_t kNoradIdDigits = 5;
 constexpr int kEpochCentury = 50;             // epoch year field below 50: 20xx, else 19xx
 
 // Line reading.
@@ -260,15 +261,15 @@ Scan find_set(std::FILE* f, int32_t id, TextLine& l1, TextLine& l2, ElementSet& 
 }
 
 // The configured catalogue number (note 1).
-bool configured_norad_id(const char* v, int32_t& id) {
-  if (v == nullptr || v[0] == '\0') {
+bool configured_norad_id(std::string_view v, int32_t& id) {
+  if (v.empty()) {
     id = kDefaultNoradId;
     return true;
   }
   int32_t n = 0;
-  int k = 0;
-  for (; k < kNoradIdDigits && is_digit(v[k]); ++k) n = 10 * n + (v[k] - '0');
-  if (k != kNoradIdDigits || v[k] != '\0') {
+  std::size_t k = 0;
+  for (; k < v.size() && k < kNoradIdDigits && is_digit(v[k]); ++k) n = 10 * n + (v[k] - '0');
+  if (k != kNoradIdDigits || v.size() != kNoradIdDigits) {
     Line().text("GETORBIT: ").text(environment::kNoradId).text(" must be a five-digit NORAD catalogue number").put();
     return false;
   }
@@ -386,7 +387,7 @@ double dkeplr(double m, double e) {
   return std::fmod(ea, kPi2);
 }
 
-void getorbit(int32_t year, int32_t day, int32_t msec, const char* norad_id, int32_t& orbit, int32_t& status,
+void getorbit(int32_t year, int32_t day, int32_t msec, std::string_view norad_id, int32_t& orbit, int32_t& status,
               char line1[kTleLineWidth], char line2[kTleLineWidth]) {
   status = 1;
   orbit = 0;

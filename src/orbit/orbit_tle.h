@@ -5,6 +5,7 @@
 #define SCANNAV_ORBIT_TLE_H
 
 #include <cstdint>
+#include <string_view>
 
 #include "scannav/records.h"
 
@@ -23,14 +24,14 @@ constexpr int32_t kDefaultNoradId = 99999;
 // Revolution number of the spacecraft at (year, day of year, milliseconds
 // of day) from the newest element file $NORAD/selDDDYY.dat of the 30 days up
 // to that date, for the spacecraft of catalogue number norad_id (the
-// settings' norad_id, NUL-terminated; null or empty: kDefaultNoradId). status: 0 success; 1 no file, spacecraft not found, file
+// settings' norad_id; empty: kDefaultNoradId). status: 0 success; 1 no file, spacecraft not found, file
 // unreadable, catalogue-number setting invalid or year outside 1901..2099;
 // 2 the element set gives no orbit (mean motion <= 1e-10, eccentricity
 // outside [0, 1), epoch day outside [0, 367), or a semi-major axis, period or
 // revolution number that is not finite or representable). orbit is 0 unless
 // status is 0. line1, line2 (kTleLineWidth characters, blank padded, no NUL)
 // receive the last line examined as a line 1 and the line read after it.
-void getorbit(int32_t year, int32_t day, int32_t msec, const char* norad_id, int32_t& orbit, int32_t& status,
+void getorbit(int32_t year, int32_t day, int32_t msec, std::string_view norad_id, int32_t& orbit, int32_t& status,
               char line1[kTleLineWidth], char line2[kTleLineWidth]);
 
 // Element file name of a date, "$NORAD/sel" + day of year (3 digits) + year

@@ -26,7 +26,7 @@ class EopFile : public ::testing::Test {
   // Loads the file name; the messages in text.
   void load(const std::string& name) {
     MessageCapture capture;
-    load_earth_orientation(name.c_str(), *table, *eo);
+    load_earth_orientation(name, *table, *eo);
     text = capture.text();
   }
   std::unique_ptr<EopTable> table = std::make_unique<EopTable>();
@@ -82,14 +82,22 @@ TEST_F(EopFile, ValuesEndAtTheFirstLineWithoutFlags) {
 }
 
 TEST_F(EopFile, NoFileMeansNoDataAndNoMessage) {
-  for (const char* none : {static_cast<const char*>(nullptr), ""}) {
-    MessageCapture capture;
-    load_earth_orientation(none, *table, *eo);
-    EXPECT_EQ(capture.text(), "");
-    EXPECT_TRUE(eo->loaded);
-    EXPECT_FALSE(eo->have_eop);
-    EXPECT_EQ(eo->eop, nullptr);
-  }
+  MessageCapture capture;
+  load_earth_orientation("", *table, *eo);
+  EXPECT_EQ(capture.text(), "");
+  EXPECT_TRUE(eo->loaded);
+  EXPECT_FALSE(eo->have_eop);
+  EXPECT_EQ(eo->eop, nullptr);
+}
+
+// Regression: a name holding a NUL character (a C++ or Python host's
+// setting) opened the file named by the text before the NUL.
+TEST_F(EopFile, NameWithANulCharacterIsRefused) {
+  load(june_2003_file() + std::string("\0" ".old", 5));
+  EXPECT_FALSE(eo->have_eop);
+  EXPECT_EQ(eo->eop, nullptr);
+  EXPECT_EQ(text, " SCANNAV_EOP: the file name " + june_2003_file() +
+                      "... holds a NUL character; using UT1 = UTC and no polar motion\n");
 }
 
 TEST_F(EopFile, LeapSecondDoesNotSmearUt1) {

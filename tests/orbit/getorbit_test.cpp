@@ -12,6 +12,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/environment_settings.h"
@@ -116,7 +117,7 @@ class TleTest : public ::testing::Test {
     char l1[kTleLineWidth], l2[kTleLineWidth];
     MessageCapture capture;
     const EnvironmentSettings env;
-    getorbit(year, day, msec, env.settings.norad_id.c_str(), r.orbit, r.status, l1, l2);
+    getorbit(year, day, msec, env.settings.norad_id, r.orbit, r.status, l1, l2);
     r.line1.assign(l1, kTleLineWidth);
     r.line2.assign(l2, kTleLineWidth);
     r.messages = capture.text();
@@ -269,6 +270,20 @@ TEST_F(TleTest, CatalogueNumberSetting) {
     EXPECT_EQ(r.status, 1) << '"' << bad << '"';
     EXPECT_EQ(r.orbit, 0);
     EXPECT_EQ(r.messages, "GETORBIT: SCANNAV_NORAD_ID must be a five-digit NORAD catalogue number\n");
+  }
+
+  // Regression: a C++ host's number with a NUL character after five digits
+  // was taken as those digits (the text was read up to its first NUL).
+  for (const std::string_view bad : {std::string_view("05432\0", 6), std::string_view("05432\0" "1", 7),
+                                     std::string_view("\0" "05432", 6)}) {
+    int32_t orbit = -1, status = -1;
+    char l1[kTleLineWidth], l2[kTleLineWidth];
+    MessageCapture capture;
+    const EnvironmentSettings env;
+    getorbit(2004, 123, 43200000, bad, orbit, status, l1, l2);
+    EXPECT_EQ(status, 1) << bad.size();
+    EXPECT_EQ(orbit, 0);
+    EXPECT_EQ(capture.text(), "GETORBIT: SCANNAV_NORAD_ID must be a five-digit NORAD catalogue number\n");
   }
 }
 

@@ -49,9 +49,9 @@ fs::path pass_dir(const std::string& name) {
   return fs::temp_directory_path() / ("scannav-assess-" + std::to_string(::getpid()) + "-" + name);
 }
 
-// navsim with options and --image, navpass --image; the report's figures
-// (a "nan" figure is left out). The pass's directory (pass_dir) is removed
-// unless keep is set or a check failed.
+// navsim with options and --image, navpass --image (without it when
+// keep is set); the report's figures (a "nan" figure is left out). The
+// pass's directory (pass_dir) is kept when keep is set or a check failed.
 std::map<std::string, double> assess_pass(const std::string& name, const std::string& options, bool keep = false) {
   const fs::path dir = pass_dir(name);
   fs::remove_all(dir);
@@ -60,8 +60,9 @@ std::map<std::string, double> assess_pass(const std::string& name, const std::st
                           database() + "' " + options + " >" + log + " 2>&1";
   EXPECT_EQ(std::system(sim.c_str()), 0) << sim;
   const std::string nav = "env -u NAVCTL -u NAVQC -u ORBCTL -u ELEMENTS -u NORAD '" + tool("navpass").string() + "' '" +
-                          dir.string() + "' --image '" + (dir / "image.f32").string() + "' --gshhg '" + database() +
-                          "' --no-netcdf --quiet >>" + log + " 2>&1";
+                          dir.string() + "' " +
+                          (keep ? "" : "--image '" + (dir / "image.f32").string() + "' --gshhg '" + database() + "' ") +
+                          "--no-netcdf --quiet >>" + log + " 2>&1";
   EXPECT_EQ(std::system(nav.c_str()), 0) << nav;
   std::map<std::string, double> r = scannav::test::read_navpass_report(dir / "navpass" / "report.txt");
   EXPECT_FALSE(r.empty()) << "no report; see " << log;
@@ -184,7 +185,7 @@ bool read_scene(const fs::path& dir, NavigatedScene& s) {
 // the pixel times anywhere would return the first time correction.
 TEST(AssessmentEndToEnd, PixelTimesShiftTheTimeCorrection) {
   SKIP_WITHOUT_DATABASE();
-  // The Adriatic scene of LacCoastRichCloudy, half as long.
+  // The Adriatic scene of LacCoastRichCloudy, half as long, navigated.
   const std::string name = "pixel-dt";
   assess_pass(name, "--lac --lines 900 --seed 21 --node-offset 1200 --misalign 0.05,0.04,-0.05 --clock-error 0.45 "
                     "--clouds 0.25", true);

@@ -70,7 +70,6 @@ namespace scannav {
 
 namespace {
 
-constexpr double kRadian = 0.017453292519943295769;  // radians per degree
 constexpr double kKmToM = 1000.0;
 constexpr double kStep[4] = {0.01, 0.01, 0.01, 0.1};  // design steps: deg, deg, deg, s
 

@@ -28,7 +28,6 @@
 namespace scannav {
 
 namespace {
-constexpr double kRadian = 0.017453292519943295769;  // radians per degree
 }  // namespace
 
 bool chip_geolocate(const navblk* blocks, int32_t nlines, const double* scan_deg, const double* pixel_dt,

@@ -56,6 +56,8 @@ GeoIsa geo_isa();
 
 // Degrees per radian of the outputs' angles (180 / pi in double).
 inline constexpr double kDegree = 57.295779513082320876798;
+// Radians per degree of the hosts' scan angles (pi / 180 in double).
+inline constexpr double kRadian = 0.017453292519943295769;
 // Kilometres per metre (the hosts' heights are metres, the geometry km).
 inline constexpr double kKm = 1e-3;
 // The value of an output that is not computed.

@@ -37,7 +37,6 @@ namespace scannav {
 
 namespace {
 
-constexpr double kRadian = 0.017453292519943295769;  // radians per degree
 
 void unusable(const GeoOutputs& out, int64_t at, int n) {
   for (double* o : {out.lat, out.lon, out.sat_zen, out.sat_azi, out.sun_zen, out.sun_azi})

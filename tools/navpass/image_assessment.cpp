@@ -8,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "companion/companion.h"
@@ -29,11 +28,6 @@ constexpr size_t kLinesAt = 8, kPixelsAt = 12;
 constexpr int32_t kMaxChips = 20000;
 constexpr double kEarthRadiusM = 6371008.8;  // mean radius, m (great-circle distances)
 constexpr double kRadian = 0.017453292519943295769;
-
-int32_t le32(const unsigned char* p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
 
 double distance_m(double lat1, double lon1, double lat2, double lon2) {
   const double a = std::sin(0.5 * (lat2 - lat1) * kRadian), b = std::sin(0.5 * (lon2 - lon1) * kRadian);
@@ -141,7 +135,7 @@ bool parse_image(const unsigned char* data, size_t size, ImageChannel& im, std::
     why = "not an image file (no SNIMAGE1 header)";
     return false;
   }
-  const int32_t lines = le32(data + kLinesAt), pixels = le32(data + kPixelsAt);
+  const int32_t lines = get_le32(data + kLinesAt), pixels = get_le32(data + kPixelsAt);
   if (lines < 1 || lines > SCANNAV_MAX_LINES || pixels < 1 || pixels > SCANNAV_MAX_PIXELS) {
     why = "image of " + std::to_string(lines) + " x " + std::to_string(pixels) + " (1..16000 lines, 1..8192 pixels)";
     return false;
@@ -157,20 +151,16 @@ bool parse_image(const unsigned char* data, size_t size, ImageChannel& im, std::
   im.pixels = pixels;
   im.value.resize(count);
   for (size_t i = 0; i < count; ++i) {
-    const uint32_t u = static_cast<uint32_t>(le32(data + kHeaderBytes + 4 * i));
+    const uint32_t u = static_cast<uint32_t>(get_le32(data + kHeaderBytes + 4 * i));
     std::memcpy(&im.value[i], &u, sizeof u);
   }
   return true;
 }
 
 bool read_image(const std::string& file, ImageChannel& im, std::string& why) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    why = "cannot read " + file;
-    return false;
-  }
-  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!parse_image(bytes.data(), bytes.size(), im, why)) {
+  std::string bytes;
+  if (!read_file_bytes(file, bytes, why)) return false;
+  if (!parse_image(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), im, why)) {
     why = file + ": " + why;
     return false;
   }

@@ -29,8 +29,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <type_traits>
 
 #include "tools/navpass/atomic_file.h"
@@ -55,9 +53,7 @@ void put_i32(unsigned char* p, int32_t v) {
 }
 
 int32_t get_i32(const std::string& s, size_t at) {
-  uint32_t u = 0;
-  for (int k = 0; k < 4; ++k) u |= static_cast<uint32_t>(static_cast<unsigned char>(s[at + k])) << (8 * k);
-  return static_cast<int32_t>(u);
+  return get_le32(reinterpret_cast<const unsigned char*>(s.data() + at));
 }
 
 static_assert(std::is_trivially_copyable_v<scannav::OrbitFitQuality> &&
@@ -118,17 +114,8 @@ bool parse_initnav_file(const std::string& bytes, const std::string& name, Initn
 }
 
 bool read_initnav_file(const std::string& name, InitnavResult& r, std::string& why) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) {
-    why = "cannot read " + name;
-    return false;
-  }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    why = "cannot read " + name;
-    return false;
-  }
-  return parse_initnav_file(bytes, name, r, why);
+  std::string bytes;
+  return read_file_bytes(name, bytes, why) && parse_initnav_file(bytes, name, r, why);
 }
 
 }  // namespace navpass

@@ -113,6 +113,16 @@ bool write_initnav_file(const std::string& name, const InitnavResult& r, std::st
 bool parse_initnav_file(const std::string& bytes, const std::string& name, InitnavResult& r, std::string& why);
 bool read_initnav_file(const std::string& name, InitnavResult& r, std::string& why);
 
+// The whole content of the binary file name; false with "cannot read NAME"
+// in why (read_file_bytes.cpp).
+bool read_file_bytes(const std::string& name, std::string& bytes, std::string& why);
+
+// The little-endian int32 at p (the binary files' integers).
+inline int32_t get_le32(const unsigned char* p) {
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                              static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
 // "{platform}-{sensor}-{start:%Y%m%d%H%M%S}-{end:%Y%m%d%H%M%S}": the stem of
 // the standard output files.
 std::string output_stem(const PassInfo& info);
